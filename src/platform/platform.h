@@ -102,6 +102,10 @@ void SetPresetRowScan(uint8_t rowScan);
 // Text cursor shape (INT 10h AH = 1); start above end hides it.
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
 
+// Loads the card's character generator with 256 glyphs of 8x16 (16 bytes a
+// glyph, bit 7 leftmost): the text-mode display draws with them.
+void SetTextModeFont(const uint8_t* glyphs4096);
+
 // --------------------------------------------------------------- keyboard
 
 // Port 60h: the set-1 scan code of the last key event (make code while the

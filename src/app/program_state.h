@@ -1,0 +1,48 @@
+// The state the whole program shares for its whole run: the music state, the
+// three flags that coordinate nested screens, the six screen stores and the
+// five heap buffers. Owned by the start-up and the shutdown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace app {
+
+inline constexpr uint8_t kMusicFirstTrack = 1;
+inline constexpr uint8_t kMusicSecondTrack = 2;
+inline constexpr uint8_t kMusicNone = 3;
+
+extern uint8_t musicState;
+// A bottom-bar screen has finished: every open loop ends and the main menu
+// repaints from GalSav.
+extern bool unwindToMenu;
+// A bottom-bar screen owns the display: inner screens neither save nor restore.
+extern bool barTookOver;
+// The music menu is open with music playing: hover loops keep the VU meter moving.
+extern bool vuMeterLive;
+
+// Screen store handles, allocated in this order.
+extern uint16_t XmsMem;      // the menu picture as decoded, without labels
+extern uint16_t StatSav;     // the screen under the article viewer
+extern uint16_t MenuSav;     // the screen under a section list opened from the menu
+extern uint16_t GalSav;      // the finished main menu with its labels
+extern uint16_t PicBuf;      // the screen under a gallery picture or the text-mode viewer
+extern uint16_t SubListSav;  // the screen under a nested section list
+
+inline constexpr size_t kButtonUnderlayBytes = 8000;
+inline constexpr size_t kTextBufferBytes = 40000;
+inline constexpr size_t kStripBufferBytes = 10000;
+inline constexpr size_t kLineBufferBytes = 50000;
+inline constexpr size_t kRowUnderlayBytes = 20000;
+
+extern uint8_t* ButtonUnderlay;
+extern uint8_t* TextBuffer;
+extern uint8_t* StripBuffer;
+extern uint8_t* LineBuffer;
+extern uint8_t* RowUnderlay;
+
+// Takes everything down in its fixed order and ends the process with exit
+// code 0. Called on Esc in the main menu and by the bottom bar's exit button.
+[[noreturn]] void Shutdown();
+
+}  // namespace app

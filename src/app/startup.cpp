@@ -1,0 +1,102 @@
+#include "app/startup.h"
+
+#include <new>
+
+#include "app/program_state.h"
+#include "gfx/frame_buffer.h"
+#include "gfx/mouse.h"
+#include "gfx/palette.h"
+#include "gfx/screen_store.h"
+#include "platform/platform.h"
+
+namespace app {
+
+namespace {
+
+constexpr uint16_t kSvgaMode = 0x101;
+constexpr uint16_t kXmsNeededKb = 1500;
+
+[[noreturn]] void FailCheck(const char* message) {
+  platform::ConsoleWriteLine(message);
+  platform::ExitProcess(0);
+}
+
+// Heap blocks that live for the whole run; an exhausted heap is the
+// run-time error 203.
+uint8_t* AllocateBuffer(size_t bytes) {
+  auto* block = new (std::nothrow) uint8_t[bytes]();
+  if (!block) platform::RunError(platform::dos_error::kHeapOverflow);
+  return block;
+}
+
+struct HeapBuffer {
+  uint8_t** slot;
+  size_t bytes;
+};
+
+// Allocation order, which the shutdown keeps when it releases them.
+const HeapBuffer kHeapBuffers[] = {
+    {&ButtonUnderlay, kButtonUnderlayBytes}, {&TextBuffer, kTextBufferBytes}, {&StripBuffer, kStripBufferBytes},
+    {&LineBuffer, kLineBufferBytes},         {&RowUnderlay, kRowUnderlayBytes},
+};
+
+struct StoreRelease {
+  uint16_t* handle;
+  const char* line;  // written after the block is freed; nullptr: none
+};
+
+// The release order and its progress lines; PicBuf and SubListSav share one.
+const StoreRelease kStoreReleases[] = {
+    {&XmsMem, "Free XmsMem..."}, {&StatSav, "Free StatSav..."}, {&MenuSav, "Free MenuSav..."},
+    {&GalSav, "Free GalSav...."}, {&PicBuf, nullptr},           {&SubListSav, "Free PicBuf...."},
+};
+
+}  // namespace
+
+void StartupChecks() {
+  if (!gfx::DetectXms()) FailCheck("Error: XMS memory mananger not installed");
+  if (gfx::XmsFreeKb() < kXmsNeededKb) FailCheck("Error: Not enough XMS memory");
+  if (!platform::files::IsPlainFile(kDataFileName)) FailCheck("Error: File \"zelto#3.dat\" not found");
+  // With less than the 1968 KB the six stores take, the last allocations
+  // would fail unnoticed on the original; the stand-in driver always grants
+  // them, so every store is usable.
+  for (uint16_t* store : {&XmsMem, &StatSav, &MenuSav, &GalSav, &PicBuf, &SubListSav})
+    *store = gfx::XmsAllocate(gfx::kScreenStoreKb);
+  gfx::FadeToBlack();
+  gfx::SetSvgaMode(kSvgaMode);
+  if (!gfx::InitMouse()) {
+    gfx::SetVideoMode(3);
+    FailCheck("Error: Mouse not found");
+  }
+  for (const HeapBuffer& buffer : kHeapBuffers) *buffer.slot = AllocateBuffer(buffer.bytes);
+}
+
+void Shutdown() {
+  for (const HeapBuffer& buffer : kHeapBuffers) {
+    delete[] *buffer.slot;
+    *buffer.slot = nullptr;
+  }
+  gfx::FadeToBlack();
+  gfx::SetVideoMode(3);
+  for (const StoreRelease& release : kStoreReleases) {
+    gfx::XmsFree(*release.handle);
+    if (release.line) platform::ConsoleWriteLine(release.line);
+  }
+  platform::ExitProcess(0);
+}
+
+void MainLoop() {
+  for (;;) {
+    gfx::PollMouse();
+    const uint16_t x = gfx::MouseState.x;
+    const uint16_t y = gfx::MouseState.y;
+    gfx::DrawPointer(x, y);
+    gfx::WaitRetrace();
+    unwindToMenu = false;
+    barTookOver = false;
+    gfx::ErasePointer(x, y);
+    if (platform::ReadPort60() == 1) Shutdown();
+  }
+}
+
+}  // namespace app

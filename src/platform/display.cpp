@@ -1,0 +1,126 @@
+// What the monitor shows: the current mode's memory through the DAC as it
+// was latched at the last retrace, and the BIOS default palettes.
+#include <cmath>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+constexpr int kCellWidth = 9;
+constexpr int kCellHeight = 16;
+// Blink: characters with bit 7 set are hidden for 16 of every 32 frames.
+constexpr uint64_t kBlinkHalfPeriod = 16;
+
+// The attribute controller's default map from the 16 text colours to DAC
+// entries (colour 6 is brown through entry 20, the bright ones 56..63).
+constexpr uint8_t kAttributeToDac[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+uint8_t Widen(uint8_t component) { return static_cast<uint8_t>((component << 2) | (component >> 4)); }
+
+void PutRgb(Frame& frame, int index, const std::array<uint8_t, 768>& dac, uint8_t colour) {
+  frame.rgb[3 * index] = Widen(dac[3 * colour]);
+  frame.rgb[3 * index + 1] = Widen(dac[3 * colour + 1]);
+  frame.rgb[3 * index + 2] = Widen(dac[3 * colour + 2]);
+}
+
+void ComposeIndexed(Frame& frame, const uint8_t* pixels, int width, int height) {
+  frame.width = width;
+  frame.height = height;
+  frame.rgb.resize(size_t(width) * height * 3);
+  for (int i = 0; i < width * height; ++i) PutRgb(frame, i, machine.shownDac, pixels[i]);
+}
+
+// The 9th dot of a cell repeats the 8th for the line-drawing characters, so
+// boxes join up; elsewhere it is background.
+bool NinthDotRepeats(uint8_t character) { return character >= 0xC0 && character <= 0xDF; }
+
+void ComposeText(Frame& frame) {
+  frame.width = kTextColumns * kCellWidth;
+  frame.height = kTextRows * kCellHeight;
+  frame.rgb.assign(size_t(frame.width) * frame.height * 3, 0);
+  const bool blinkHidden = (machine.frameCounter / kBlinkHalfPeriod) % 2 == 1;
+  for (int y = 0; y < frame.height; ++y) {
+    // The preset row scan moves the picture up by that many scan lines.
+    const int line = y + machine.shownRowScan;
+    const int row = line / kCellHeight;
+    const int glyphRow = line % kCellHeight;
+    for (int column = 0; column < kTextColumns; ++column) {
+      const uint32_t cell = (uint32_t{machine.shownStartAddress} + uint32_t(row) * kTextColumns + column) * 2;
+      const uint8_t character = cell + 1 < kTextMemoryBytes ? machine.textMemory[cell] : 0;
+      const uint8_t attribute = cell + 1 < kTextMemoryBytes ? machine.textMemory[cell + 1] : 0;
+      const uint8_t ink = kAttributeToDac[attribute & 0x0F];
+      const uint8_t paper = kAttributeToDac[(attribute >> 4) & 0x07];
+      uint8_t bits = textModeFont[character * 16 + glyphRow];
+      if ((attribute & 0x80) && blinkHidden) bits = 0;
+      for (int dot = 0; dot < kCellWidth; ++dot) {
+        bool on = dot < 8 ? (bits >> (7 - dot)) & 1 : (NinthDotRepeats(character) && (bits & 1));
+        PutRgb(frame, y * frame.width + column * kCellWidth + dot, machine.shownDac, on ? ink : paper);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void ComposeFrame(Frame& frame) {
+  switch (machine.mode) {
+    case DisplayMode::Svga640x480:
+      ComposeIndexed(frame, machine.svgaMemory.data(), 640, 480);
+      break;
+    case DisplayMode::Mode13h:
+      ComposeIndexed(frame, machine.mode13hMemory.data(), 320, 200);
+      break;
+    case DisplayMode::Text80x25:
+      ComposeText(frame);
+      break;
+  }
+}
+
+void LoadDefaultTextPalette(std::array<uint8_t, 768>& dac) {
+  dac.fill(0);
+  // The 64 colours of the EGA palette, rgbRGB bits: the low three give 42,
+  // the high three add 21.
+  for (int i = 0; i < 64; ++i) {
+    dac[3 * i] = static_cast<uint8_t>(((i >> 2) & 1) * 42 + ((i >> 5) & 1) * 21);
+    dac[3 * i + 1] = static_cast<uint8_t>(((i >> 1) & 1) * 42 + ((i >> 4) & 1) * 21);
+    dac[3 * i + 2] = static_cast<uint8_t>((i & 1) * 42 + ((i >> 3) & 1) * 21);
+  }
+}
+
+void LoadDefaultMode13hPalette(std::array<uint8_t, 768>& dac) {
+  dac.fill(0);
+  // 0..15: the sixteen text colours.
+  static constexpr uint8_t kSixteen[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  std::array<uint8_t, 768> ega{};
+  LoadDefaultTextPalette(ega);
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) dac[3 * i + c] = ega[3 * kSixteen[i] + c];
+  // 16..31: a grey ramp.
+  static constexpr uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) dac[3 * (16 + i) + c] = kGreys[i];
+  // 32..247: 24 hues at three saturations and three intensities.
+  static constexpr double kIntensity[3] = {63, 28, 16};
+  static constexpr double kFloor[3] = {0, 0.45, 0.7};
+  int index = 32;
+  for (int level = 0; level < 3; ++level)
+    for (int saturation = 0; saturation < 3; ++saturation)
+      for (int hue = 0; hue < 24; ++hue, ++index) {
+        const double h = hue / 4.0;  // six sectors of four steps
+        auto channel = [&](double offset) {
+          double d = std::fmod(h - offset + 6.0, 6.0);
+          double v = d < 1 ? 1 : d < 2 ? 2 - d : d < 4 ? 0 : d < 5 ? d - 4 : 1;
+          v = kFloor[saturation] + (1 - kFloor[saturation]) * v;
+          return static_cast<uint8_t>(std::lround(v * kIntensity[level]));
+        };
+        dac[3 * index] = channel(0);
+        dac[3 * index + 1] = channel(2);
+        dac[3 * index + 2] = channel(4);
+      }
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// Start and end of the process: the environment settings, the backend, the
+// signal handlers.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+volatile std::sig_atomic_t signalRequests = 0;
+int signalsSeen = 0;
+
+void OnSignal(int) {
+  // A second request ends at once.
+  signalRequests = signalRequests + 1;
+  if (signalRequests >= 2) _exit(130);
+}
+
+[[noreturn]] void FailStart(const std::string& message) {
+  std::fprintf(stderr, "zelto: %s\n", message.c_str());
+  std::exit(2);
+}
+
+void ReadXmsSetting() {
+  const char* value = std::getenv("ZELTO_XMS_KB");
+  if (!value) return;
+  if (std::strcmp(value, "none") == 0) {
+    machine.xmsPresent = false;
+    return;
+  }
+  char* end = nullptr;
+  const unsigned long kb = std::strtoul(value, &end, 10);
+  if (end == value || *end != '\0' || kb > 0xFFFF) FailStart(std::string("ZELTO_XMS_KB must be a number of KB up to 65535 or none, not '") + value + "'");
+  machine.xmsReportedKb = static_cast<uint32_t>(kb);
+}
+
+}  // namespace
+
+void TakeSignalRequests() {
+  while (signalsSeen < signalRequests) {
+    ++signalsSeen;
+    RequestClose();
+  }
+}
+
+void Start() {
+  const char* mouse = std::getenv("ZELTO_MOUSE");
+  machine.mousePresent = !(mouse && std::strcmp(mouse, "none") == 0);
+  ReadXmsSetting();
+  ResetMachine();
+
+  const char* which = std::getenv("ZELTO_BACKEND");
+  const std::string name = which ? which : "sdl";
+  if (name == "headless") backend = MakeHeadlessBackend();
+  else if (name == "sdl") backend = MakeSdlBackend();
+  else FailStart("ZELTO_BACKEND must be sdl or headless, not '" + name + "'");
+
+  if (const char* path = std::getenv("ZELTO_SCRIPT")) {
+    std::string error;
+    if (!LoadScript(path, error)) FailStart(error);
+  } else if (!backend->RealTime()) {
+    // Nothing will ever press a key in a headless run without a script.
+    RequestClose();
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+}
+
+void ExitProcess(int code) {
+  std::fflush(stdout);
+  backend.reset();  // closes the window and the audio device
+  std::exit(code);
+}
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+// Inside the platform layer: the emulated machine that both backends share,
+// and the hooks a backend offers. Nothing outside src/platform includes this.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// Time in nanoseconds since Start, virtual or real depending on the backend.
+using Nanos = int64_t;
+
+inline constexpr Nanos kSecond = 1'000'000'000;
+// Polls of the mouse or keyboard let this much time pass, so that loops that
+// wait without a retrace still move the clock.
+inline constexpr Nanos kPollQuantum = 250'000;
+
+// The retrace periods of the two VGA timings the program uses.
+Nanos RetracePeriod(DisplayMode mode);
+// The vertical retrace lasts this share of a frame (about 45 of 449 lines).
+Nanos RetraceDuration(DisplayMode mode);
+
+struct Keystroke {
+  uint8_t character;  // 0 for an extended key
+  uint8_t scanCode;
+};
+
+struct Machine {
+  DisplayMode mode = DisplayMode::Text80x25;
+
+  // 640x480: five banks plus a sink for window positions beyond them.
+  std::vector<uint8_t> svgaMemory = std::vector<uint8_t>(kSvgaMemoryBytes, 0);
+  std::array<uint8_t, kBankBytes> windowSink{};
+  uint32_t windowBase = 0;  // byte offset of the window into video memory
+  std::vector<uint8_t> mode13hMemory = std::vector<uint8_t>(kBankBytes, 0);
+  std::vector<uint8_t> textMemory = std::vector<uint8_t>(kTextMemoryBytes, 0);
+
+  std::array<uint8_t, 768> dac{};
+  uint16_t crtcStartAddress = 0;
+  uint8_t presetRowScan = 0;
+  uint8_t cursorStart = 13, cursorEnd = 14;
+
+  // What the display shows: latched at the retrace (DAC and start address at
+  // its start, row scan at its end).
+  std::array<uint8_t, 768> shownDac{};
+  uint16_t shownStartAddress = 0;
+  uint8_t shownRowScan = 0;
+  uint64_t frameCounter = 0;  // retraces since start, drives the blink
+
+  // Keyboard.
+  uint8_t port60 = 0;
+  std::deque<Keystroke> keyBuffer;
+  int pendingScanCode = -1;  // second half of an extended key taken by TakeKey
+
+  // Mouse.
+  bool mousePresent = true;
+  uint16_t mouseX = 0, mouseY = 0;
+  uint16_t minX = 0, maxX = 639, minY = 0, maxY = 479;
+  uint16_t buttons = 0;
+
+  // XMS.
+  bool xmsPresent = true;
+  uint32_t xmsReportedKb = 16384;
+  std::map<uint16_t, std::vector<uint8_t>> xmsBlocks;
+  uint16_t nextXmsHandle = 1;
+
+  // Time.
+  Nanos now = 0;
+  Nanos nextRetraceStart = 0;
+  Nanos nextRetraceEnd = -1;  // -1: no retrace in progress
+  int pollsSinceWait = 0;
+
+  // A close request (window closed, SIGINT, SIGTERM): the program is made to
+  // leave as if Esc were held down.
+  int closeRequests = 0;
+
+  uint16_t speakerHertz = 0;
+};
+
+extern Machine machine;
+
+// Resets the machine to its power-on state (used by Start and by tests).
+void ResetMachine();
+
+// A keystroke into the BIOS buffer (dropped when 15 are waiting).
+void PushKeystroke(Keystroke key);
+void SetPort60(uint8_t scanCode);
+void SetMousePosition(int x, int y);  // clamped to the ranges
+void SetMouseButton(int button, bool down);
+void RequestClose();
+
+// Lets time pass up to `until`, handling every retrace edge and script
+// command that falls due on the way. The backend sleeps in real time first.
+void AdvanceTo(Nanos until);
+// A poll of an input device: a quantum of time passes.
+void PollTick();
+
+// The current display as 8-bit RGB, width x height x 3, row-major.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+};
+void ComposeFrame(Frame& frame);
+
+// The host side: a real window or nothing.
+struct Backend {
+  virtual ~Backend() = default;
+  virtual bool RealTime() const = 0;
+  // Real time since Start (only meaningful when RealTime()).
+  virtual Nanos Clock() = 0;
+  virtual void SleepUntil(Nanos when) = 0;
+  // Reads host events into the machine (keys, mouse, window close).
+  virtual void PumpEvents() = 0;
+  // Called at the end of each retrace with the frame to show.
+  virtual void Present() = 0;
+  virtual void StartTone(uint16_t hertz) = 0;
+  virtual void StopTone() = 0;
+};
+
+std::unique_ptr<Backend> MakeSdlBackend();
+std::unique_ptr<Backend> MakeHeadlessBackend();
+extern std::unique_ptr<Backend> backend;
+
+// Shots and dumps of the current display.
+bool WritePng(const std::string& path, const Frame& frame);
+bool WriteDump(const std::string& path);
+
+// The scripted input of ZELTO_SCRIPT.
+bool LoadScript(const std::string& path, std::string& error);
+// Runs the script's commands that are due now; called at each retrace start.
+void RunDueScriptCommands();
+bool ScriptActive();
+
+// Text conversion for the console and for typed text.
+std::string Cp866ToUtf8(std::string_view text);
+std::string Utf8ToCp866(std::string_view text);
+
+// The default DAC contents that the BIOS loads with a mode set.
+void LoadDefaultTextPalette(std::array<uint8_t, 768>& dac);
+void LoadDefaultMode13hPalette(std::array<uint8_t, 768>& dac);
+
+// The character generator's glyphs (blank until the program loads a font).
+extern std::array<uint8_t, 4096> textModeFont;
+
+}  // namespace platform

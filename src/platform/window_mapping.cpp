@@ -1,0 +1,29 @@
+#include "platform/window_mapping.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Viewport FitViewport(int windowWidth, int windowHeight) {
+  if (windowWidth <= 0 || windowHeight <= 0) return {0, 0, 0, 0};
+  int width = windowWidth;
+  int height = width * 3 / 4;
+  if (height > windowHeight) {
+    height = windowHeight;
+    width = height * 4 / 3;
+  }
+  return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+}
+
+ScreenPoint WindowToScreen(const Viewport& viewport, int screenWidth, int screenHeight, int wx, int wy) {
+  if (viewport.width <= 0 || viewport.height <= 0) return {0, 0};
+  // Integer arithmetic: window pixel column c covers screen columns
+  // c * sw / vw, the same cells the nearest-neighbour scaler paints.
+  const long long sx = (static_cast<long long>(wx - viewport.x) * screenWidth) / viewport.width;
+  const long long sy = (static_cast<long long>(wy - viewport.y) * screenHeight) / viewport.height;
+  const int x = static_cast<int>(std::clamp<long long>(wx < viewport.x ? 0 : sx, 0, screenWidth - 1));
+  const int y = static_cast<int>(std::clamp<long long>(wy < viewport.y ? 0 : sy, 0, screenHeight - 1));
+  return {x, y};
+}
+
+}  // namespace platform
