@@ -1,0 +1,117 @@
+#include "issue/data_file.h"
+
+#include <array>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "issue/entry_name.h"
+#include "issue/layout.h"
+#include "issue/scramble.h"
+
+namespace issue {
+
+OpenDataFile dataFile;
+
+namespace {
+
+namespace files = platform::files;
+namespace dos_error = platform::dos_error;
+
+// The run-time library's number for an index outside its range.
+constexpr int kRangeCheckError = 201;
+
+// Each helper ends the program on the first failure, so callers go on only
+// with a successful result. Handles are not closed on that path: the run-time
+// error stop ends the process and leaves everything as it is.
+void Check(int dosError) {
+  if (dosError != 0) platform::RunError(dosError);
+}
+
+void ReadExactly(files::Handle handle, void* buffer, uint32_t count) {
+  uint32_t done = 0;
+  Check(files::Read(handle, buffer, count, done));
+  if (done != count) platform::RunError(dos_error::kDiskRead);
+}
+
+void WriteExactly(files::Handle handle, const void* buffer, uint32_t count) {
+  uint32_t done = 0;
+  Check(files::Write(handle, buffer, count, done));
+  if (done != count) platform::RunError(dos_error::kDiskWrite);
+}
+
+uint32_t ReadUint32(files::Handle handle) {
+  std::array<uint8_t, 4> bytes;
+  ReadExactly(handle, bytes.data(), bytes.size());
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+         uint32_t{bytes[3]} << 24;
+}
+
+// Copies `size` bytes in whole buffers and one final part buffer, which is
+// empty when size is a multiple of the buffer: one read and one write each.
+void CopyBytes(files::Handle from, files::Handle to, uint32_t size, uint8_t* buffer) {
+  for (uint32_t chunk = 0; chunk < size / kCopyBufferBytes; ++chunk) {
+    ReadExactly(from, buffer, kCopyBufferBytes);
+    WriteExactly(to, buffer, kCopyBufferBytes);
+  }
+  const uint32_t rest = size % kCopyBufferBytes;
+  ReadExactly(from, buffer, rest);
+  WriteExactly(to, buffer, rest);
+}
+
+// Reads as much of the text block as the file holds; a short file is not an
+// error here, only a text read from beyond its end is.
+uint8_t FindScrambleKey(files::Handle handle) {
+  std::vector<uint8_t> block(kTextBlockBytes);
+  Check(files::Seek(handle, kTextBlockBase));
+  uint32_t done = 0;
+  Check(files::Read(handle, block.data(), kTextBlockBytes, done));
+  block.resize(done);
+  return DetectScrambleKey(block);
+}
+
+}  // namespace
+
+void OpenIssueDataFile() {
+  Check(files::Open(kDataFileName, files::Access::Read, dataFile.handle));
+  dataFile.scrambleKey = FindScrambleKey(dataFile.handle);
+}
+
+void ExtractEntry(std::string_view fileName, uint8_t index) {
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCopyBufferBytes]);
+  if (!buffer) platform::RunError(dos_error::kHeapOverflow);
+
+  files::Handle input = -1;
+  Check(files::Open(fileName, files::Access::Read, input));
+  Check(files::Seek(input, DirectoryEntryOffset(index)));
+  std::array<uint8_t, kEntryNameBytes> nameField;
+  ReadExactly(input, nameField.data(), nameField.size());
+  const std::string name = EntryNameFromField(nameField);
+  if (!IsSafeEntryName(name)) platform::RunError(dos_error::kPathNotFound);
+
+  files::Handle output = -1;
+  Check(files::Create(name, output));
+  const uint32_t size = ReadUint32(input);
+  const uint32_t end = ReadUint32(input);
+  // A size beyond `end` wraps to a position past any real file, which the
+  // first read then reports as a read past the end.
+  Check(files::Seek(input, end - size));
+  CopyBytes(input, output, size, buffer.get());
+
+  Check(files::Close(input));
+  Check(files::Close(output));
+}
+
+void ReadText(const OpenDataFile& file, std::span<uint8_t> buffer, uint32_t relOffset,
+              uint16_t byteCount) {
+  if (byteCount > buffer.size()) platform::RunError(kRangeCheckError);
+  Check(files::Seek(file.handle, kTextBlockBase + relOffset));
+  ReadExactly(file.handle, buffer.data(), byteCount);
+  ScrambleBytes(buffer.first(byteCount), file.scrambleKey);
+}
+
+bool FileExists(std::string_view name) { return files::IsPlainFile(name); }
+
+void DeleteFile(std::string_view name) { Check(files::Delete(name)); }
+
+}  // namespace issue

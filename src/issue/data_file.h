@@ -1,0 +1,48 @@
+// The reader's four operations on the issue data file. Every file operation
+// is tested at once; the first failure ends the program through the
+// run-time error stop with the DOS error number that fits (2 missing file,
+// 3 refused name, 5 cannot create or remove, 100 read past the end, 101
+// disk full). Nothing is cleaned up on that path.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace issue {
+
+// The data file as the reader keeps it open for the whole run, with the
+// scramble key found in its text block when it was opened.
+struct OpenDataFile {
+  platform::files::Handle handle = -1;
+  uint8_t scrambleKey = 0;
+};
+
+// Opened once at start-up by OpenIssueDataFile and never closed.
+extern OpenDataFile dataFile;
+
+// Opens "zelto#3.dat" for reading into dataFile and finds the key its texts
+// were scrambled with (an issue built with another key stays readable).
+void OpenIssueDataFile();
+
+// Creates, or overwrites, a file in the current directory named by
+// directory entry `index` of `fileName` and fills it with that entry's bytes,
+// copying through one 65500-byte buffer. A name that would leave the current
+// directory is refused (error 3) before anything is created.
+void ExtractEntry(std::string_view fileName, uint8_t index);
+
+// Reads byteCount bytes from the text block at relOffset into
+// buffer[0 .. byteCount - 1] and unscrambles them; the rest of the buffer is
+// left alone. The buffer must hold byteCount bytes.
+void ReadText(const OpenDataFile& file, std::span<uint8_t> buffer, uint32_t relOffset,
+              uint16_t byteCount);
+
+// True when name, in the current directory, is a plain file. Never fails.
+bool FileExists(std::string_view name);
+
+// Removes the file; a name that does not exist ends the program (error 2).
+void DeleteFile(std::string_view name);
+
+}  // namespace issue
