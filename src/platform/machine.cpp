@@ -183,10 +183,12 @@ bool SetVesaMode(uint16_t mode) {
 
 VesaModeInfo GetVesaModeInfo(uint16_t mode) {
   if ((mode & 0x1FF) != 0x101) return {0, 0};
-  return {64, 640};
+  return {machine.windowGranularityKb, 640};
 }
 
-void SetWindowPosition(uint16_t position) { machine.windowBase = uint32_t{position} * 1024 * 64; }
+void SetWindowPosition(uint16_t position) {
+  machine.windowBase = uint32_t{position} * 1024 * machine.windowGranularityKb;
+}
 
 uint8_t* GraphicsWindow() {
   if (machine.mode == DisplayMode::Mode13h) return machine.mode13hMemory.data();

@@ -39,6 +39,7 @@ struct Machine {
   std::vector<uint8_t> svgaMemory = std::vector<uint8_t>(kSvgaMemoryBytes, 0);
   std::array<uint8_t, kBankBytes> windowSink{};
   uint32_t windowBase = 0;  // byte offset of the window into video memory
+  uint16_t windowGranularityKb = 64;
   std::vector<uint8_t> mode13hMemory = std::vector<uint8_t>(kBankBytes, 0);
   std::vector<uint8_t> textMemory = std::vector<uint8_t>(kTextMemoryBytes, 0);
 

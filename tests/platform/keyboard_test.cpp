@@ -1,0 +1,67 @@
+#include "platform_fixture.h"
+
+namespace {
+
+using KeyboardTest = PlatformTest;
+
+TEST_F(KeyboardTest, BufferHoldsFifteenKeystrokesAndSplitsExtendedKeys) {
+  for (int i = 0; i < 20; ++i) platform::PushKeystroke({static_cast<uint8_t>('a' + i), 30});
+  int taken = 0;
+  while (platform::KeyWaiting()) {
+    EXPECT_EQ(platform::TakeKey(), 'a' + taken);
+    ++taken;
+  }
+  EXPECT_EQ(taken, 15);
+
+  platform::PushKeystroke({0, 77});  // Right
+  ASSERT_TRUE(platform::KeyWaiting());
+  EXPECT_EQ(platform::TakeKey(), 0);
+  EXPECT_TRUE(platform::KeyWaiting());
+  EXPECT_EQ(platform::TakeKey(), 77);
+  EXPECT_FALSE(platform::KeyWaiting());
+}
+
+TEST_F(KeyboardTest, CloseRequestLooksLikeEscHeldDown) {
+  platform::SetPort60(31 + 128);
+  platform::RequestClose();
+  EXPECT_EQ(platform::ReadPort60(), 1);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(platform::KeyWaiting());
+    EXPECT_EQ(platform::TakeKey(), 27);  // an Esc waits whenever the buffer is empty
+  }
+}
+
+TEST_F(KeyboardTest, PollsLetTimePass) {
+  const platform::Nanos before = platform::machine.now;
+  for (int i = 0; i < 100; ++i) (void)platform::ReadPort60();
+  EXPECT_EQ(platform::machine.now - before, 100 * platform::kPollQuantum);
+}
+
+TEST_F(KeyboardTest, RetraceRateFollowsTheMode) {
+  platform::WaitForRetrace();
+  platform::Nanos before = platform::machine.now;
+  platform::WaitForRetrace();
+  EXPECT_NEAR(1e9 / double(platform::machine.now - before), 70.086, 0.001);
+  ASSERT_TRUE(platform::SetVesaMode(0x101));
+  platform::WaitForRetrace();
+  before = platform::machine.now;
+  platform::WaitForRetrace();
+  EXPECT_NEAR(1e9 / double(platform::machine.now - before), 59.94, 0.001);
+}
+
+TEST_F(KeyboardTest, DisplayLatchesPaletteAtRetraceStartAndRowScanAtItsEnd) {
+  platform::SetBiosMode(3);
+  platform::WaitForRetrace();
+  platform::WriteDac(1, 10, 20, 30);
+  platform::SetCrtcStartAddress(80);
+  EXPECT_NE(platform::machine.shownDac[3], 10);
+  platform::SetPresetRowScan(5);  // written inside the retrace: shown from this frame on
+  platform::WaitMilliseconds(5);
+  EXPECT_EQ(platform::machine.shownRowScan, 5);
+  EXPECT_EQ(platform::machine.shownStartAddress, 0);
+  platform::WaitForRetrace();
+  EXPECT_EQ(platform::machine.shownDac[3], 10);
+  EXPECT_EQ(platform::machine.shownStartAddress, 80);
+}
+
+}  // namespace

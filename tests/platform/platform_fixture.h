@@ -1,0 +1,17 @@
+// A reset machine on the virtual clock for the platform's own tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/machine.h"
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::backend = platform::MakeHeadlessBackend();
+    platform::machine.mousePresent = true;
+    platform::machine.xmsPresent = true;
+    platform::ResetMachine();
+  }
+  void TearDown() override { platform::backend.reset(); }
+};

@@ -1,0 +1,75 @@
+#include <cstdio>
+#include <fstream>
+
+#include "platform_fixture.h"
+
+namespace {
+
+class ScriptTest : public PlatformTest {
+ protected:
+  std::string Write(const std::string& text) {
+    path = ::testing::TempDir() + "/zelto_script_test.script";
+    std::ofstream(path) << text;
+    return path;
+  }
+  std::string path;
+};
+
+TEST_F(ScriptTest, CommandsTakeEffectAfterTheirWaits) {
+  std::string error;
+  ASSERT_TRUE(platform::LoadScript(Write("move 100 200  # comment\nwait 3\nkeydown Esc\nwait 2\nkeyup Esc\nclick left\n"), error)) << error;
+  platform::MouseReset();
+  platform::WaitForRetrace();  // first retrace: the commands before the first wait
+  EXPECT_EQ(platform::machine.mouseX, 100);
+  EXPECT_EQ(platform::machine.mouseY, 199);  // clamped to the driver's range in text mode
+  platform::WaitForRetrace();
+  platform::WaitForRetrace();
+  EXPECT_NE(platform::machine.port60, 1);
+  platform::WaitForRetrace();
+  EXPECT_EQ(platform::machine.port60, 1);
+  ASSERT_EQ(platform::machine.keyBuffer.size(), 1u);
+  EXPECT_EQ(platform::machine.keyBuffer.front().character, 27);
+  platform::WaitForRetrace();
+  platform::WaitForRetrace();
+  EXPECT_EQ(platform::machine.port60, 129);
+  EXPECT_EQ(platform::machine.buttons, 1);  // the click holds for one frame
+  platform::WaitForRetrace();
+  EXPECT_EQ(platform::machine.buttons, 0);
+  EXPECT_EQ(platform::machine.closeRequests, 1);  // a played-out headless script closes the window
+}
+
+TEST_F(ScriptTest, ExtendedKeysAndTypedText) {
+  std::string error;
+  ASSERT_TRUE(platform::LoadScript(Write("key Right\ntype Hi Ж\n"), error)) << error;
+  platform::WaitForRetrace();
+  EXPECT_EQ(platform::TakeKey(), 0);
+  EXPECT_EQ(platform::TakeKey(), 77);
+  EXPECT_EQ(platform::TakeKey(), 'H');
+  EXPECT_EQ(platform::TakeKey(), 'i');
+  EXPECT_EQ(platform::TakeKey(), ' ');
+  EXPECT_EQ(platform::TakeKey(), 0x86);  // code page 866
+}
+
+struct BadScript {
+  const char* text;
+  const char* message;
+};
+
+TEST_F(ScriptTest, BadLinesAreReportedWithTheirNumber) {
+  const BadScript cases[] = {
+      {"wait 1\nfly away\n", ":2: unknown command 'fly'"},
+      {"key Hyper\n", ":1: unknown key 'Hyper'"},
+      {"move 10\n", ":1: move needs X and Y"},
+      {"press middle\n", ":1: press needs left or right"},
+      {"wait 2 3\n", ":1: unexpected '3'"},
+  };
+  for (const BadScript& c : cases) {
+    std::string error;
+    EXPECT_FALSE(platform::LoadScript(Write(c.text), error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_FALSE(platform::LoadScript("no/such/script", error));
+}
+
+}  // namespace
