@@ -1,0 +1,525 @@
+#include "song_parser.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace zelto::music {
+namespace {
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+enum class Block { None, Instrument, Track, Pattern };
+
+struct LayerKey {
+    const char* name;
+    double Layer::*member;
+    double min;
+    double max;
+};
+
+// Every numeric layer key with its range; unison is handled apart (integer).
+constexpr LayerKey kLayerKeys[] = {
+    {"ratio", &Layer::ratio, 0.01, 64},        {"freq", &Layer::freq, 1, 20000},
+    {"detune", &Layer::detune, -1200, 1200},   {"spread", &Layer::spread, 0, 200},
+    {"amp", &Layer::amp, 0, 4},                {"delay", &Layer::delay, 0, 10},
+    {"attack", &Layer::attack, 0, 10},         {"hold", &Layer::hold, 0, 10},
+    {"decay", &Layer::decay, 0, 30},           {"sustain", &Layer::sustain, 0, 1},
+    {"sweep", &Layer::sweep, 0.05, 32},        {"sweeptime", &Layer::sweepTime, 0.0005, 5},
+    {"cutoff", &Layer::cutoff, 20, 20000},     {"cutoffend", &Layer::cutoffEnd, 20, 20000},
+    {"cutofftime", &Layer::cutoffTime, 0, 30}, {"width", &Layer::width, 0.01, 0.99},
+    {"modratio", &Layer::modRatio, 0.01, 32},  {"index", &Layer::index, 0, 32},
+    {"indexend", &Layer::indexEnd, 0, 32},     {"indextime", &Layer::indexTime, 0, 30},
+    {"lowpass", &Layer::lowpass, 20, 20000},   {"highpass", &Layer::highpass, 20, 20000},
+    {"bandpass", &Layer::bandpass, 20, 20000}, {"q", &Layer::q, 0.1, 30},
+};
+
+struct SongKey {
+    const char* name;
+    int Song::*member;
+    int min;
+    int max;
+    const char* what;
+};
+
+constexpr SongKey kSongKeys[] = {
+    {"speed", &Song::speed, 1, 255, "speed"},
+    {"tempo", &Song::tempo, 33, 255, "tempo"},
+    {"global", &Song::globalVolume, 0, 64, "global volume"},
+    {"master", &Song::mixVolume, 16, 127, "master volume"},
+};
+
+const SongKey* songKey(const std::string& name) {
+    for (const SongKey& k : kSongKeys)
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+const std::map<std::string, Wave, std::less<>> kWaves = {
+    {"sine", Wave::Sine},     {"triangle", Wave::Triangle}, {"saw", Wave::Saw}, {"square", Wave::Square},
+    {"pulse", Wave::Pulse},   {"noise", Wave::Noise},       {"fm", Wave::Fm},
+};
+
+class Parser {
+public:
+    Parser(std::string_view text, const std::string& file) : text_(text) { song_.file = file; }
+
+    Song run() {
+        std::istringstream in{std::string(text_)};
+        std::string line;
+        while (std::getline(in, line)) {
+            ++line_;
+            const std::vector<Token> tokens = tokenize(line);
+            if (!tokens.empty()) dispatch(tokens);
+        }
+        if (block_ != Block::None) failAt(blockLine_, "block opened here has no 'end'");
+        finish();
+        return std::move(song_);
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& message) const { failAt(line_, message); }
+    [[noreturn]] void failAt(int line, const std::string& message) const {
+        throw SongError(song_.file, line, message);
+    }
+
+    std::vector<Token> tokenize(const std::string& line) const {
+        std::vector<Token> tokens;
+        size_t i = 0;
+        while (i < line.size()) {
+            const char c = line[i];
+            if (c == '#') break;
+            if (c == ' ' || c == '\t' || c == '\r') {
+                ++i;
+            } else if (c == '"') {
+                const size_t close = line.find('"', i + 1);
+                if (close == std::string::npos) fail("unterminated quoted text");
+                tokens.push_back({line.substr(i + 1, close - i - 1), true});
+                i = close + 1;
+            } else {
+                size_t end = i;
+                while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+                       line[end] != '#')
+                    ++end;
+                tokens.push_back({line.substr(i, end - i), false});
+                i = end;
+            }
+        }
+        return tokens;
+    }
+
+    void dispatch(const std::vector<Token>& t) {
+        if (t[0].text == "end" && !t[0].quoted) {
+            if (t.size() != 1) fail("'end' takes nothing after it");
+            closeBlock();
+            return;
+        }
+        switch (block_) {
+            case Block::None: topLevel(t); break;
+            case Block::Instrument: instrumentLine(t); break;
+            case Block::Track: trackLine(t); break;
+            case Block::Pattern: placementLine(t); break;
+        }
+    }
+
+    // ---- numbers -------------------------------------------------------
+
+    int integer(const std::string& text, int min, int max, const std::string& what) const {
+        int value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size())
+            fail(what + " must be a whole number, not '" + text + "'");
+        if (value < min || value > max)
+            fail(what + " must be " + std::to_string(min) + ".." + std::to_string(max) + ", not " + text);
+        return value;
+    }
+
+    double real(const std::string& text, double min, double max, const std::string& what) const {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size())
+            fail(what + " must be a number, not '" + text + "'");
+        if (value < min || value > max) {
+            std::ostringstream range;
+            range << what << " must be " << min << ".." << max << ", not " << text;
+            fail(range.str());
+        }
+        return value;
+    }
+
+    void expectCount(const std::vector<Token>& t, size_t count) const {
+        if (t.size() != count)
+            fail("'" + t[0].text + "' takes " + std::to_string(count - 1) + " value" + (count == 2 ? "" : "s"));
+    }
+
+    // ---- top level -----------------------------------------------------
+
+    void topLevel(const std::vector<Token>& t) {
+        const std::string& key = t[0].text;
+        if (key == "title") {
+            expectCount(t, 2);
+            if (!t[1].quoted) fail("the title goes in double quotes");
+            if (t[1].text.empty() || t[1].text.size() > 27) fail("the title must be 1..27 characters");
+            song_.title = t[1].text;
+        } else if (const SongKey* setting = songKey(key)) {
+            expectCount(t, 2);
+            song_.*setting->member = integer(t[1].text, setting->min, setting->max, setting->what);
+        } else if (key == "channels") {
+            expectCount(t, 2);
+            if (!song_.patterns.empty()) fail("'channels' must come before the patterns");
+            song_.channels = integer(t[1].text, 1, 16, "channel count");
+        } else if (key == "pan") {
+            panLine(t);
+        } else if (key == "instrument") {
+            openInstrument(t);
+        } else if (key == "track") {
+            openTrack(t);
+        } else if (key == "pattern") {
+            openPattern(t);
+        } else if (key == "order") {
+            orderLine(t);
+        } else {
+            fail("unknown statement '" + key + "'");
+        }
+    }
+
+    void panLine(const std::vector<Token>& t) {
+        if (song_.channels == 0) fail("'pan' needs 'channels' first");
+        if (static_cast<int>(t.size()) - 1 != song_.channels)
+            fail("'pan' needs one position per channel (" + std::to_string(song_.channels) + ")");
+        for (int c = 0; c < song_.channels; ++c) song_.pan[c] = integer(t[c + 1].text, 0, 15, "pan position");
+        panGiven_ = true;
+    }
+
+    void orderLine(const std::vector<Token>& t) {
+        if (t.size() < 2) fail("'order' needs at least one pattern name");
+        for (size_t i = 1; i < t.size(); ++i) {
+            const auto found = patternIndex_.find(t[i].text);
+            if (found == patternIndex_.end()) fail("unknown pattern '" + t[i].text + "'");
+            song_.order.push_back(found->second);
+        }
+        if (song_.order.size() > 254) fail("the order list is longer than 254 entries");
+    }
+
+    void openBlock(Block block, const std::string& what, const std::string& name,
+                   std::map<std::string, int, std::less<>>& names, int index) {
+        if (name.empty()) fail(what + " needs a name");
+        if (!names.emplace(name, index).second) fail(what + " '" + name + "' is defined twice");
+        block_ = block;
+        blockLine_ = line_;
+    }
+
+    void closeBlock() {
+        switch (block_) {
+            case Block::None: fail("'end' without an open block");
+            case Block::Instrument: checkInstrument(song_.instruments.back()); break;
+            case Block::Track: break;
+            case Block::Pattern:
+                if (song_.patterns.back().placements.empty()) fail("pattern places no track");
+                break;
+        }
+        block_ = Block::None;
+    }
+
+    void finish() const {
+        if (song_.title.empty()) failAt(std::max(line_, 1), "the song has no title");
+        if (song_.channels == 0) failAt(std::max(line_, 1), "the song has no 'channels'");
+        if (!panGiven_) failAt(std::max(line_, 1), "the song has no 'pan' line");
+        if (song_.order.empty()) failAt(std::max(line_, 1), "the song has no order list");
+    }
+
+    // ---- instruments ---------------------------------------------------
+
+    void openInstrument(const std::vector<Token>& t) {
+        if (t.size() != 3 || !t[2].quoted) fail("expected: instrument ID \"sample name\"");
+        if (t[2].text.size() > 27) fail("sample name longer than 27 characters");
+        if (song_.instruments.size() == 99) fail("more than 99 instruments");
+        openBlock(Block::Instrument, "instrument", t[1].text, instrumentIndex_,
+                  static_cast<int>(song_.instruments.size()));
+        Instrument ins;
+        ins.line = line_;
+        ins.id = t[1].text;
+        ins.name = t[2].text;
+        song_.instruments.push_back(ins);
+    }
+
+    void instrumentLine(const std::vector<Token>& t) {
+        Instrument& ins = song_.instruments.back();
+        const std::string& key = t[0].text;
+        if (key == "layer") {
+            ins.layers.push_back(parseLayer(t));
+            return;
+        }
+        expectCount(t, 2);
+        const std::string& v = t[1].text;
+        if (key == "rate") ins.rate = integer(v, 4000, 48000, "rate");
+        else if (key == "length") ins.length = real(v, 0.001, 30, "length");
+        else if (key == "volume") ins.volume = integer(v, 0, 64, "volume");
+        else if (key == "bits") ins.bits = integer(v, 8, 16, "bits");
+        else if (key == "loop") ins.loopStart = real(v, 0, 30, "loop start");
+        else if (key == "gain") ins.gain = real(v, 0.01, 1, "gain");
+        else if (key == "drive") ins.drive = real(v, 0, 20, "drive");
+        else if (key == "lowpass") ins.lowpass = real(v, 20, 20000, "lowpass");
+        else if (key == "highpass") ins.highpass = real(v, 20, 20000, "highpass");
+        else if (key == "pitch") {
+            ins.pitch = parseNoteName(v);
+            if (ins.pitch < 0) fail("pitch must be a note like C-4, not '" + v + "'");
+        } else fail("unknown instrument setting '" + key + "'");
+    }
+
+    Layer parseLayer(const std::vector<Token>& t) const {
+        if (t.size() < 2) fail("'layer' needs a wave");
+        const auto wave = kWaves.find(t[1].text);
+        if (wave == kWaves.end()) fail("unknown wave '" + t[1].text + "'");
+        Layer layer;
+        layer.line = line_;
+        layer.wave = wave->second;
+        for (size_t i = 2; i < t.size(); ++i) setLayerKey(layer, t[i].text);
+        return layer;
+    }
+
+    void setLayerKey(Layer& layer, const std::string& pair) const {
+        const size_t eq = pair.find('=');
+        if (eq == std::string::npos) fail("expected key=value, not '" + pair + "'");
+        const std::string key = pair.substr(0, eq);
+        const std::string value = pair.substr(eq + 1);
+        if (key == "unison") {
+            layer.unison = integer(value, 1, 8, "unison");
+            return;
+        }
+        for (const LayerKey& k : kLayerKeys) {
+            if (key == k.name) {
+                layer.*k.member = real(value, k.min, k.max, key);
+                return;
+            }
+        }
+        fail("unknown layer key '" + key + "'");
+    }
+
+    void checkInstrument(const Instrument& ins) const {
+        if (ins.layers.empty()) fail("instrument '" + ins.id + "' has no layer");
+        if (ins.bits != 8 && ins.bits != 16) fail("bits must be 8 or 16");
+        const double bytes = ins.length * ins.rate * (ins.bits / 8);
+        if (bytes > 64000) fail("instrument '" + ins.id + "' makes a sample longer than 64000 bytes");
+        if (ins.loopStart >= ins.length) fail("the loop of '" + ins.id + "' starts after its end");
+        for (const Layer& layer : ins.layers) {
+            if (ins.pitch < 0 && layer.wave != Wave::Noise && layer.freq == 0)
+                failAt(layer.line, "a layer of an unpitched instrument needs freq=");
+            if (ins.loopStart >= 0 && layer.sweep != 1.0)
+                failAt(layer.line, "a pitch sweep cannot loop");
+        }
+    }
+
+    // ---- tracks --------------------------------------------------------
+
+    int instrumentRef(const std::string& token) const {
+        const auto found = instrumentIndex_.find(token.substr(1));
+        if (found == instrumentIndex_.end()) fail("unknown instrument '" + token.substr(1) + "'");
+        return found->second;
+    }
+
+    void openTrack(const std::vector<Token>& t) {
+        if (t.size() < 2) fail("'track' needs a name");
+        openBlock(Block::Track, "track", t[1].text, trackIndex_, static_cast<int>(song_.tracks.size()));
+        Track track;
+        track.line = line_;
+        track.name = t[1].text;
+        trackInstrument_ = -1;
+        for (size_t i = 2; i < t.size(); ++i) {
+            const std::string& opt = t[i].text;
+            if (opt.starts_with("length=")) track.length = integer(opt.substr(7), 1, 64, "track length");
+            else if (opt.starts_with("voices=")) track.voices = integer(opt.substr(7), 1, 16, "voices");
+            else if (opt.starts_with("@")) trackInstrument_ = instrumentRef(opt);
+            else fail("unknown track option '" + opt + "'");
+        }
+        track.rows.assign(track.length, std::vector<Cell>(track.voices));
+        rowSet_.assign(track.length, false);
+        song_.tracks.push_back(track);
+    }
+
+    // Reads "@instrument", "vNN" and one effect from tokens[from..].
+    void cellAttributes(const std::vector<Token>& t, size_t from, Cell& attrs) const {
+        for (size_t i = from; i < t.size(); ++i) {
+            const std::string& s = t[i].text;
+            if (s.starts_with("@")) {
+                attrs.instrument = instrumentRef(s);
+            } else if (s.size() >= 2 && s[0] == 'v') {
+                attrs.volume = integer(s.substr(1), 0, 64, "volume");
+            } else if (isEffect(s)) {
+                if (attrs.effect != 0) fail("only one effect fits in a cell");
+                attrs.effect = s[0];
+                attrs.param = std::stoi(s.substr(1), nullptr, 16);
+            } else {
+                fail("expected @instrument, vNN or an effect like D04, not '" + s + "'");
+            }
+        }
+    }
+
+    static bool isEffect(const std::string& s) {
+        auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+        return s.size() == 3 && s[0] >= 'A' && s[0] <= 'Z' && hex(s[1]) && hex(s[2]);
+    }
+
+    Cell noteToken(const std::string& s) const {
+        Cell cell;
+        if (s == ".") return cell;
+        if (s == "^^") {
+            cell.kind = NoteKind::Cut;
+            return cell;
+        }
+        cell.note = parseNoteName(s);
+        if (cell.note < 0) fail("expected a note like C-4, '.' or '^^', not '" + s + "'");
+        cell.kind = NoteKind::Note;
+        return cell;
+    }
+
+    // Combines a note with the line's attributes; a note needs an instrument.
+    Cell makeCell(Cell note, const Cell& attrs) const {
+        if (note.kind == NoteKind::Note) {
+            note.instrument = attrs.instrument >= 0 ? attrs.instrument : trackInstrument_;
+            if (note.instrument < 0) fail("note without an instrument");
+        }
+        note.volume = attrs.volume;
+        note.effect = attrs.effect;
+        note.param = attrs.param;
+        return note;
+    }
+
+    void trackLine(const std::vector<Token>& t) {
+        if (t[0].text == "steps") {
+            stepsLine(t);
+            return;
+        }
+        Track& track = song_.tracks.back();
+        const int row = integer(t[0].text, 0, track.length - 1, "row");
+        if (rowSet_[row]) fail("row " + std::to_string(row) + " is given twice");
+        rowSet_[row] = true;
+        const size_t voices = static_cast<size_t>(track.voices);
+        if (t.size() < 1 + voices)
+            fail("expected " + std::to_string(voices) + " note" + (voices == 1 ? "" : "s") + " after the row");
+        Cell attrs;
+        cellAttributes(t, 1 + voices, attrs);
+        std::vector<Cell> notes;
+        for (size_t v = 0; v < voices; ++v) notes.push_back(noteToken(t[1 + v].text));
+        // Volume and effect go with the line's notes; a line without notes
+        // gives them to every voice (a slide over a held chord).
+        const bool anyNote = std::any_of(notes.begin(), notes.end(),
+                                         [](const Cell& c) { return c.kind != NoteKind::None; });
+        for (size_t v = 0; v < voices; ++v)
+            if (!anyNote || notes[v].kind != NoteKind::None) track.rows[row][v] = makeCell(notes[v], attrs);
+    }
+
+    void stepsLine(const std::vector<Token>& t) {
+        Track& track = song_.tracks.back();
+        if (track.voices != 1) fail("'steps' works in single-voice tracks only");
+        if (t.size() < 3) fail("expected: steps STRING NOTE [@instrument] [vNN] [effect]");
+        const std::string& steps = t[1].text;
+        if (steps.size() > static_cast<size_t>(track.length)) fail("steps string is longer than the track");
+        Cell attrs;
+        cellAttributes(t, 3, attrs);
+        Cell hit = makeCell(noteToken(t[2].text), attrs);
+        if (hit.kind != NoteKind::Note) fail("'steps' needs a note");
+        const int base = hit.volume >= 0 ? hit.volume : song_.instruments[hit.instrument].volume;
+        for (int row = 0; row < track.length; ++row) {
+            const char c = steps[row % steps.size()];
+            if (c == '.') continue;
+            Cell cell = hit;
+            if (c == 'x') cell.volume = hit.volume;
+            else if (c == 'X') cell.volume = std::min(64, base + 16);
+            else if (c == '-') cell.volume = base / 2;
+            else fail(std::string("unknown step character '") + c + "' (use . x X -)");
+            track.rows[row][0] = cell;
+        }
+    }
+
+    // ---- patterns ------------------------------------------------------
+
+    void openPattern(const std::vector<Token>& t) {
+        if (t.size() != 2) fail("expected: pattern NAME");
+        if (song_.channels == 0) fail("'channels' must come before the patterns");
+        if (song_.patterns.size() == 100) fail("more than 100 patterns");
+        openBlock(Block::Pattern, "pattern", t[1].text, patternIndex_, static_cast<int>(song_.patterns.size()));
+        Pattern pattern;
+        pattern.line = line_;
+        pattern.name = t[1].text;
+        song_.patterns.push_back(pattern);
+    }
+
+    void placementLine(const std::vector<Token>& t) {
+        if (t.size() < 2) fail("expected: CHANNEL[-CHANNEL] TRACK [options]");
+        Placement p;
+        p.line = line_;
+        const auto [first, last] = channelRange(t[0].text);
+        const auto found = trackIndex_.find(t[1].text);
+        if (found == trackIndex_.end()) fail("unknown track '" + t[1].text + "'");
+        p.track = found->second;
+        p.channel = first - 1;
+        const int voices = song_.tracks[p.track].voices;
+        if (last - first + 1 != voices)
+            fail("track '" + t[1].text + "' has " + std::to_string(voices) + " voice" + (voices == 1 ? "" : "s") +
+                 " but " + std::to_string(last - first + 1) + " channel" + (last == first ? " is" : "s are") +
+                 " given");
+        for (size_t i = 2; i < t.size(); ++i) placementOption(p, t[i].text);
+        song_.patterns.back().placements.push_back(p);
+    }
+
+    std::pair<int, int> channelRange(const std::string& text) const {
+        const size_t dash = text.find('-');
+        const std::string what = "channel (1.." + std::to_string(song_.channels) + ")";
+        const int first = integer(text.substr(0, dash), 1, song_.channels, what);
+        const int last = dash == std::string::npos ? first : integer(text.substr(dash + 1), first, song_.channels, what);
+        return {first, last};
+    }
+
+    void placementOption(Placement& p, const std::string& opt) const {
+        if (opt.starts_with("at=")) p.at = integer(opt.substr(3), 0, 63, "at");
+        else if (opt.starts_with("times=")) p.times = integer(opt.substr(6), 1, 64, "times");
+        else if (opt.starts_with("transpose=")) p.transpose = integer(opt.substr(10), -48, 48, "transpose");
+        else if (opt.starts_with("gain=")) p.gain = real(opt.substr(5), 0, 4, "gain");
+        else fail("unknown placement option '" + opt + "'");
+    }
+
+    std::string_view text_;
+    Song song_;
+    int line_ = 0;
+    Block block_ = Block::None;
+    int blockLine_ = 0;
+    bool panGiven_ = false;
+    int trackInstrument_ = -1;
+    std::vector<bool> rowSet_;
+    std::map<std::string, int, std::less<>> instrumentIndex_;
+    std::map<std::string, int, std::less<>> trackIndex_;
+    std::map<std::string, int, std::less<>> patternIndex_;
+};
+
+}  // namespace
+
+int parseNoteName(std::string_view text) {
+    static constexpr int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    if (text.size() != 3 || text[0] < 'A' || text[0] > 'G' || text[2] < '0' || text[2] > '7') return -1;
+    int semitone = kSemitone[text[0] - 'A'];
+    if (text[1] == '#') {
+        if (semitone == 4 || semitone == 11) return -1;  // no E# or B#
+        ++semitone;
+    } else if (text[1] != '-') {
+        return -1;
+    }
+    return (text[2] - '0') * 12 + semitone;
+}
+
+Song parseSong(std::string_view text, const std::string& fileName) { return Parser(text, fileName).run(); }
+
+Song loadSong(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SongError(path, 0, "cannot open the file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseSong(text.str(), path);
+}
+
+}  // namespace zelto::music

@@ -1,0 +1,54 @@
+// Reader of the .song composition format. The format is line based; '#'
+// starts a comment. Top-level lines:
+//
+//   title "NAME"          song name (at most 27 characters)
+//   speed N / tempo N     initial ticks per row and tempo
+//   global N              global volume 0..64
+//   master N              mixing volume 16..127
+//   channels N            channels used, 1..16
+//   pan P1 P2 ...         default pan per channel, 0 (left) .. 15 (right)
+//
+// Blocks, each closed by "end", every name defined before it is used:
+//
+//   instrument ID "sample name"
+//     rate HZ | length SECONDS | volume 0..64 | pitch NOTE | bits 8|16
+//     loop SECONDS (loop from there to the end) | gain G | drive D
+//     lowpass HZ | highpass HZ
+//     layer WAVE key=value ...   (WAVE: sine triangle saw square pulse noise fm)
+//   end
+//
+//   track NAME [length=ROWS] [voices=N] [@INSTRUMENT]
+//     ROW NOTE... [@INSTRUMENT] [vVOLUME] [EFFECT]
+//     steps STRING NOTE [@INSTRUMENT] [vVOLUME] [EFFECT]
+//   end
+//
+//   pattern NAME
+//     CHANNEL[-CHANNEL] TRACK [at=ROW] [times=N] [transpose=SEMITONES] [gain=G]
+//   end
+//
+//   order PATTERN...      (may repeat; appends)
+//
+// NOTE is C-4, C#4 ... B-7, '.' for none or '^^' for a note cut; a track
+// line gives one NOTE per voice. EFFECT is a command letter and two
+// upper-case hex digits (D04, H24, J37, SD2). In a steps STRING each
+// character is a row: '.' rest, 'x' hit, 'X' accent (16 louder), '-' ghost
+// (half volume); the string repeats over the track.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "song.h"
+
+namespace zelto::music {
+
+// Throws SongError naming `fileName` and the line of the first fault.
+Song parseSong(std::string_view text, const std::string& fileName);
+
+// Reads and parses a file; a file that cannot be read is a SongError too.
+Song loadSong(const std::string& path);
+
+// "C-4" -> 48, "C#4" -> 49; -1 when the text is no note.
+int parseNoteName(std::string_view text);
+
+}  // namespace zelto::music
