@@ -21,17 +21,30 @@ constexpr uint8_t kAttributeToDac[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59
 
 uint8_t Widen(uint8_t component) { return static_cast<uint8_t>((component << 2) | (component >> 4)); }
 
-void PutRgb(Frame& frame, int index, const std::array<uint8_t, 768>& dac, uint8_t colour) {
-  frame.rgb[3 * index] = Widen(dac[3 * colour]);
-  frame.rgb[3 * index + 1] = Widen(dac[3 * colour + 1]);
-  frame.rgb[3 * index + 2] = Widen(dac[3 * colour + 2]);
+// The latched DAC widened to 8-bit components once per frame.
+struct Rgb {
+  uint8_t r, g, b;
+};
+std::array<Rgb, 256> WidenedPalette() {
+  std::array<Rgb, 256> table;
+  for (int i = 0; i < 256; ++i)
+    table[i] = {Widen(machine.shownDac[3 * i]), Widen(machine.shownDac[3 * i + 1]), Widen(machine.shownDac[3 * i + 2])};
+  return table;
+}
+
+void PutRgb(uint8_t* out, const Rgb& colour) {
+  out[0] = colour.r;
+  out[1] = colour.g;
+  out[2] = colour.b;
 }
 
 void ComposeIndexed(Frame& frame, const uint8_t* pixels, int width, int height) {
   frame.width = width;
   frame.height = height;
   frame.rgb.resize(size_t(width) * height * 3);
-  for (int i = 0; i < width * height; ++i) PutRgb(frame, i, machine.shownDac, pixels[i]);
+  const std::array<Rgb, 256> palette = WidenedPalette();
+  uint8_t* out = frame.rgb.data();
+  for (int i = 0; i < width * height; ++i, out += 3) PutRgb(out, palette[pixels[i]]);
 }
 
 // The 9th dot of a cell repeats the 8th for the line-drawing characters, so
@@ -42,6 +55,7 @@ void ComposeText(Frame& frame) {
   frame.width = kTextColumns * kCellWidth;
   frame.height = kTextRows * kCellHeight;
   frame.rgb.assign(size_t(frame.width) * frame.height * 3, 0);
+  const std::array<Rgb, 256> palette = WidenedPalette();
   const bool blinkHidden = (machine.frameCounter / kBlinkHalfPeriod) % 2 == 1;
   for (int y = 0; y < frame.height; ++y) {
     // The preset row scan moves the picture up by that many scan lines.
@@ -52,13 +66,14 @@ void ComposeText(Frame& frame) {
       const uint32_t cell = (uint32_t{machine.shownStartAddress} + uint32_t(row) * kTextColumns + column) * 2;
       const uint8_t character = cell + 1 < kTextMemoryBytes ? machine.textMemory[cell] : 0;
       const uint8_t attribute = cell + 1 < kTextMemoryBytes ? machine.textMemory[cell + 1] : 0;
-      const uint8_t ink = kAttributeToDac[attribute & 0x0F];
-      const uint8_t paper = kAttributeToDac[(attribute >> 4) & 0x07];
+      const Rgb& ink = palette[kAttributeToDac[attribute & 0x0F]];
+      const Rgb& paper = palette[kAttributeToDac[(attribute >> 4) & 0x07]];
       uint8_t bits = textModeFont[character * 16 + glyphRow];
       if ((attribute & 0x80) && blinkHidden) bits = 0;
-      for (int dot = 0; dot < kCellWidth; ++dot) {
-        bool on = dot < 8 ? (bits >> (7 - dot)) & 1 : (NinthDotRepeats(character) && (bits & 1));
-        PutRgb(frame, y * frame.width + column * kCellWidth + dot, machine.shownDac, on ? ink : paper);
+      uint8_t* out = &frame.rgb[(size_t(y) * frame.width + column * kCellWidth) * 3];
+      for (int dot = 0; dot < kCellWidth; ++dot, out += 3) {
+        const bool on = dot < 8 ? (bits >> (7 - dot)) & 1 : (NinthDotRepeats(character) && (bits & 1));
+        PutRgb(out, on ? ink : paper);
       }
     }
   }
