@@ -1,0 +1,34 @@
+// A reset emulated machine in 640x480 on the virtual clock, working in a
+// directory of its own so that tests can write the files they open.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "gfx/frame_buffer.h"
+#include "platform/machine.h"
+
+class VideoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = ::testing::TempDir() + "zelto_gfx_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    ASSERT_EQ(chdir(pattern.c_str()), 0);
+  }
+  void SetUp() override {
+    platform::backend = platform::MakeHeadlessBackend();
+    platform::ResetMachine();
+    gfx::SetSvgaMode(0x101);
+  }
+  void TearDown() override { platform::backend.reset(); }
+
+  static uint8_t VideoByte(uint32_t address) { return platform::machine.svgaMemory[address]; }
+  static uint8_t ScreenPixel(int x, int y) { return VideoByte(uint32_t(y) * 640 + uint32_t(x)); }
+  static void FillVideo(uint8_t value) {
+    std::fill(platform::machine.svgaMemory.begin(), platform::machine.svgaMemory.end(), value);
+  }
+};
