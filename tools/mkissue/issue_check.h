@@ -1,0 +1,30 @@
+// Validation of an issue against what the reader expects of it.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "issue_image.h"
+
+namespace mkissue {
+
+// The reader's pictures have one fixed GIF layout: a 256-colour global
+// table right after the header and a single image, without local colour
+// table or extension blocks before it, no larger than the screen.
+std::vector<std::string> PictureProblems(std::span<const uint8_t> gif);
+
+// Music must be a Scream Tracker 3 module.
+std::vector<std::string> ModuleProblems(std::span<const uint8_t> s3m);
+
+struct CheckReport {
+  std::vector<std::string> problems;
+  std::vector<std::string> notes;  // worth knowing, not wrong
+};
+
+CheckReport CheckIssue(const IssueImage& image);
+
+// How a text slot is called in messages: "text 14 (c--.txt)".
+std::string SlotTitle(const issue::TextSlot& slot);
+
+}  // namespace mkissue
