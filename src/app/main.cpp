@@ -1,10 +1,14 @@
 // The reader's entry: start-up in its fixed order, then the main menu, which
 // ends only through the shutdown.
 #include "app/startup.h"
+#include "gfx/font_data.h"
 #include "platform/platform.h"
 
 int main() {
   platform::Start();
+  // The text-mode display draws with the program's own 8x16 font, the one
+  // the card's character generator would have held in code page 866.
+  platform::SetTextModeFont(gfx::kTextFontData);
   app::StartupChecks();
   app::MainLoop();
 }
