@@ -7,11 +7,15 @@
 #   NAME.out      the console output, followed by a line "[exit N]"
 #   NAME.files    optional: files that must exist afterwards, one a line;
 #                 a line "!name" names a file that must not exist
-# Usage: run_e2e.sh ZELTO_BINARY DEMO_DATA_FILE NAME.script
+#   NAME.checks   optional: pixel counts in dumps the script wrote, a line
+#                 "FILE.dmp INDEX X1 Y1 X2 Y2 OP N" (OP =, > or <): the
+#                 pixels of colour INDEX in the rectangle, compared with N
+# Usage: run_e2e.sh ZELTO_BINARY DUMP_CHECK DEMO_DATA_FILE NAME.script
 set -uo pipefail
 zelto=$1
-demo=$2
-script=$3
+dump_check=$2
+demo=$3
+script=$4
 dir=$(dirname "$script")
 name=$(basename "$script" .script)
 work=$(mktemp -d)
@@ -55,9 +59,15 @@ if [ -f "$dir/$name.files" ]; then
     fi
   done < "$dir/$name.files"
 fi
+if [ -f "$dir/$name.checks" ]; then
+  while read -r dump rest; do
+    case "$dump" in ''|'#'*) continue ;; esac
+    "$dump_check" "$work/$dump" $rest || status=1
+  done < "$dir/$name.checks"
+fi
 # Keep the shots of a run for a look: ZELTO_E2E_KEEP=DIR copies them there.
 if [ -n "${ZELTO_E2E_KEEP:-}" ]; then
   mkdir -p "$ZELTO_E2E_KEEP/$name"
-  cp "$work"/*.png "$ZELTO_E2E_KEEP/$name/" 2>/dev/null || true
+  cp "$work"/*.png "$work"/*.dmp "$ZELTO_E2E_KEEP/$name/" 2>/dev/null || true
 fi
 exit $status
