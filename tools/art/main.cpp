@@ -1,0 +1,79 @@
+// zelto-art: renders the demo issue's pictures, the lit menu buttons and
+// the menu-label font at build time.
+//
+//   zelto-art picture NAME OUT.gif      logo or gallery picture by file name
+//   zelto-art menu OUT.gif OUT.cpp      menu picture and its lit buttons
+//   zelto-art labelfont OUT.cpp         the label font table
+//   zelto-art preview DIR FONT.psf.gz   PNG previews
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "emit_cpp.h"
+#include "gif_encoder.h"
+#include "label_font.h"
+#include "menu_picture.h"
+#include "pictures.h"
+#include "preview.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "zelto-art: %s\n", message.c_str());
+  return 1;
+}
+
+int Usage() {
+  return Fail(
+      "usage: zelto-art picture NAME OUT.gif | menu OUT.gif OUT.cpp | labelfont OUT.cpp | "
+      "preview DIR FONT");
+}
+
+int MakePicture(const std::string& name, const std::string& out) {
+  const art::PictureRecipe* recipe = art::FindPicture(name);
+  if (!recipe) return Fail("no picture called " + name);
+  art::IndexedImage image = art::MakePicture(*recipe);
+  if (!art::WriteFile(out, art::EncodeGif(image, recipe->interlaced))) return Fail("cannot write " + out);
+  return 0;
+}
+
+// The lit buttons in the order the program stores them.
+const char* const kButtonTableNames[] = {"kPicturesButtonImage", "kMusicButtonImage", "kExitButtonImage",
+                                         "kBackArrowImage", "kForwardArrowImage"};
+
+int MakeMenu(const std::string& gifOut, const std::string& cppOut) {
+  art::menu::MenuArt menuArt = art::menu::BuildMenuArt();
+  if (!art::WriteFile(gifOut, art::EncodeGif(menuArt.face, false))) return Fail("cannot write " + gifOut);
+  std::vector<art::ByteTable> tables;
+  for (int b = 0; b < art::menu::kButtonCount; ++b)
+    tables.push_back({kButtonTableNames[b], menuArt.litButtons[size_t(b)]});
+  if (!art::WriteTableSource(cppOut, "reader/button_images.h", "reader", tables))
+    return Fail("cannot write " + cppOut);
+  return 0;
+}
+
+int MakeLabelFont(const std::string& cppOut) {
+  std::vector<art::ByteTable> tables = {{"kLabelFont", art::BuildLabelFont()}};
+  if (!art::WriteTableSource(cppOut, "gfx/label_font_data.h", "gfx", tables))
+    return Fail("cannot write " + cppOut);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.size() == 3 && args[0] == "picture") return MakePicture(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "menu") return MakeMenu(args[1], args[2]);
+    if (args.size() == 2 && args[0] == "labelfont") return MakeLabelFont(args[1]);
+    if (args.size() == 3 && args[0] == "preview") {
+      std::string error = art::WritePreviews(args[1], args[2]);
+      return error.empty() ? 0 : Fail(error);
+    }
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  return Usage();
+}
