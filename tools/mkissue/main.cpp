@@ -140,6 +140,11 @@ int Build(const std::vector<std::string>& positional, const std::vector<std::pai
     std::cerr << "mkissue: " << output.string() << " not written\n";
     return kBadFile;
   }
+  // An unchanged issue keeps its file and time, so builds that depend on it
+  // do not run again.
+  if (std::optional<std::vector<uint8_t>> existing = mkissue::ReadWholeFile(output, error);
+      existing && *existing == result.image)
+    return kSuccess;
   if (!WriteFileAtomically(output, result.image, error)) return FileError(error);
   return kSuccess;
 }

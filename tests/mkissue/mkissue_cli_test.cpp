@@ -1,0 +1,256 @@
+// mkissue as its users run it: on the fixture issue and on damaged copies.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "fixture_issue.h"
+#include "issue/layout.h"
+#include "issue/scramble.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadFile;
+using test_support::WriteFile;
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string Quoted(const std::string& argument) {
+  std::string quoted = "'";
+  for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadText(const fs::path& path) {
+  const std::vector<uint8_t> bytes = ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+RunResult Mkissue(const std::vector<std::string>& arguments) {
+  std::string command = Quoted(MKISSUE_PATH);
+  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  command += " >run.out 2>run.err";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText("run.out"), ReadText("run.err")};
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+const char* const kIssue = "zelto#3.dat";
+
+void AppendToManifest(const fixture::FixtureIssue& sources, const std::string& lines) {
+  std::ofstream(sources.manifest, std::ios::app) << lines;
+}
+
+class MkissueTest : public test_support::ScratchDir {
+ protected:
+  void SetUp() override {
+    ScratchDir::SetUp();
+    sources_ = fixture::WriteFixtureIssue("src");
+  }
+  RunResult BuildFixture(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> arguments = {"build", sources_.manifest.string(), "--assets", sources_.assets.string(),
+                                          "-o", kIssue};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return Mkissue(arguments);
+  }
+
+  fixture::FixtureIssue sources_;
+};
+
+TEST_F(MkissueTest, BuildsAnIssueThatChecksCleanAndGivesItsPartsBack) {
+  const RunResult build = BuildFixture();
+  ASSERT_EQ(build.status, 0) << build.err;
+  const std::vector<uint8_t> issue = ReadFile(kIssue);
+  EXPECT_EQ(issue.size(), issue::kDataFileBytes);
+
+  const RunResult check = Mkissue({"check", kIssue});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, std::string(kIssue) + ": ok\n");
+
+  // The directory: the files back to back behind eight entries.
+  const RunResult list = Mkissue({"list", kIssue});
+  ASSERT_EQ(list.status, 0) << list.err;
+  std::istringstream lines(list.out);
+  uint32_t expectedOffset = issue::DirectoryEntryOffset(8);
+  for (size_t n = 0; n < 8; ++n) {
+    size_t index;
+    std::string name;
+    uint32_t size, offset;
+    ASSERT_TRUE(lines >> index >> name >> size >> offset) << list.out;
+    EXPECT_EQ(index, n);
+    EXPECT_EQ(name, n < 7 ? std::string(issue::kRequiredEntries[n].name) : "extra.bin");
+    EXPECT_EQ(size, fs::file_size(sources_.assets / name));
+    EXPECT_EQ(offset, expectedOffset);
+    expectedOffset += size;
+  }
+  std::string more;
+  EXPECT_FALSE(lines >> more);
+
+  fs::create_directory("out");
+  ASSERT_EQ(Mkissue({"extract", kIssue, "4", "-o", "out"}).status, 0);
+  EXPECT_EQ(ReadFile("out/loft.s3m"), ReadFile(sources_.assets / "loft.s3m"));
+  ASSERT_EQ(Mkissue({"extract", kIssue, "EXTRA.BIN", "-o", "out"}).status, 0);
+  EXPECT_EQ(ReadFile("out/extra.bin"), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+
+  // Texts come out as they went in.
+  const RunResult c = Mkissue({"text", kIssue, "14"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.out, ReadText("src/texts/c--.txt"));
+  EXPECT_EQ(Mkissue({"text", kIssue, "editorial"}).out, ReadText("src/texts/editoral.txt"));
+  const RunResult ansi = Mkissue({"text", kIssue, "31", "--raw"});
+  const std::vector<uint8_t> shown = ReadFile(sources_.assets / "grpinfo31.ans");
+  ASSERT_EQ(ansi.out.size(), issue::CatalogueEntryNumber(31).byteCount);
+  EXPECT_EQ(ansi.out.substr(0, shown.size()), std::string(shown.begin(), shown.end()));
+}
+
+TEST_F(MkissueTest, BuildsTheSameBytesEveryTimeAndWithAnyKey) {
+  ASSERT_EQ(BuildFixture().status, 0);
+  const std::vector<uint8_t> first = ReadFile(kIssue);
+  ASSERT_EQ(BuildFixture().status, 0);
+  EXPECT_EQ(ReadFile(kIssue), first);
+
+  const RunResult other = BuildFixture({"--key", "0x3A"});
+  ASSERT_EQ(other.status, 0) << other.err;
+  const std::vector<uint8_t> rekeyed = ReadFile(kIssue);
+  EXPECT_TRUE(std::equal(first.begin(), first.begin() + issue::kTextBlockBase, rekeyed.begin()));
+  EXPECT_NE(rekeyed, first);
+  const RunResult check = Mkissue({"check", kIssue});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_TRUE(Contains(check.out, "note: the texts are scrambled with key 3Ah")) << check.out;
+  EXPECT_EQ(Mkissue({"text", kIssue, "26"}).out, ReadText("src/texts/credits.txt"));
+}
+
+TEST_F(MkissueTest, RefusesWhatDoesNotFitAndWritesNothing) {
+  const struct {
+    const char* what;
+    std::function<void(const fixture::FixtureIssue&)> damage;
+    std::string message;
+  } cases[] = {
+      {"embedded files past the text block",
+       [](const fixture::FixtureIssue& sources) {
+         WriteFile(sources.assets / "big.bin", std::vector<uint8_t>(issue::kTextBlockBase, 0));
+         AppendToManifest(sources, "entry big.bin\n");
+       },
+       "big.bin (1168334 bytes) would end at"},
+      {"a name over 12 characters", [](const fixture::FixtureIssue& sources) { AppendToManifest(sources, "entry thirteen.char\n"); },
+       "fixture.manifest:40: name 'thirteen.char' is 13 characters long, at most 12"},
+      {"a text over its slot",
+       [](const fixture::FixtureIssue&) {
+         // 25 lines of 70 characters and their line ends pass 823 bytes on the 12th.
+         std::string source = "ZELTO#3 credits.txt\n";
+         for (int n = 0; n < 25; ++n) source += std::string(70, 'x') + "\n";
+         std::ofstream("src/texts/credits.txt") << source;
+       },
+       "src/texts/credits.txt:13: the text passes its slot of 823 bytes on this line"},
+      {"an ANSI text not of its shown length",
+       [](const fixture::FixtureIssue& sources) { std::ofstream(sources.assets / "grpinfo30.ans", std::ios::app) << "x"; },
+       "grpinfo30.ans: 32693 bytes, text 30 shows exactly 32692"},
+      {"a picture of another layout",
+       [](const fixture::FixtureIssue& sources) {
+         std::vector<uint8_t> gif = fixture::Picture(3, 2);
+         gif[790] = 0x80;
+         WriteFile(sources.assets / "face.gif", gif);
+       },
+       "face.gif: the image has a local colour table"},
+      {"a missing source", [](const fixture::FixtureIssue&) { fs::remove("src/texts/www.txt"); }, "src/texts/www.txt: cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("src");
+    sources_ = fixture::WriteFixtureIssue("src");
+    c.damage(sources_);
+    const RunResult build = BuildFixture();
+    EXPECT_EQ(build.status, 1);
+    EXPECT_TRUE(Contains(build.err, c.message)) << build.err;
+    EXPECT_FALSE(fs::exists(kIssue));
+  }
+}
+
+TEST_F(MkissueTest, ChecksFindWhatWouldBreakTheReader) {
+  ASSERT_EQ(BuildFixture().status, 0);
+  const std::vector<uint8_t> good = ReadFile(kIssue);
+  const issue::CatalogueEntry& credits = issue::CatalogueEntryNumber(26);
+  const struct {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    std::string message;
+  } cases[] = {
+      {"a short file", [](std::vector<uint8_t>& f) { f.pop_back(); }, "the file is 1329641 bytes"},
+      {"a lost carriage return",
+       [&](std::vector<uint8_t>& f) {
+         uint8_t* slot = &f[issue::kTextBlockBase + credits.offset];
+         while (*slot != issue::Scramble(issue::kScrambleKey, 13)) ++slot;
+         *slot = issue::Scramble(issue::kScrambleKey, 'x');
+       },
+       "text 26 (credits.txt): 25 lines end with a carriage return, the viewer needs 26"},
+      {"a renamed entry", [](std::vector<uint8_t>& f) { f[issue::DirectoryEntryOffset(4)] = 'L'; },
+       "entry 4 (Loft.s3m): the reader opens this entry as 'loft.s3m'"},
+      {"an unsafe name", [](std::vector<uint8_t>& f) { f[issue::DirectoryEntryOffset(7) + 5] = '/'; },
+       "entry 7 (extra/bin): name 'extra/bin' must be a plain file name"},
+      {"an entry inside the text block",
+       [](std::vector<uint8_t>& f) { f[issue::DirectoryEntryOffset(7) + issue::kEntryEndField + 2] = 0x20; },
+       "past 1168334 where the text block starts"},
+      {"overlapping entries",
+       [](std::vector<uint8_t>& f) { f[issue::DirectoryEntryOffset(1) + issue::kEntrySizeField] += 2; },
+       "entry 1 (face.gif): overlaps entry 0 (zltlogo.gif)"},
+      {"a picture with an extension block",
+       [](std::vector<uint8_t>& f) {
+         const size_t faceStart = issue::DirectoryEntryOffset(8) + fixture::Picture(3, 2).size();
+         f[faceStart + 781] = 0x21;
+       },
+       "entry 1 (face.gif): the image must follow the colour table directly"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> damaged = good;
+    c.damage(damaged);
+    WriteFile(kIssue, damaged);
+    const RunResult check = Mkissue({"check", kIssue});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_TRUE(Contains(check.out, c.message)) << check.out;
+  }
+}
+
+TEST_F(MkissueTest, UsageErrorsExitWith2AndHelpWith0) {
+  ASSERT_EQ(BuildFixture().status, 0);
+  const std::vector<std::vector<std::string>> misuse = {
+      {},
+      {"frobnicate"},
+      {"build"},
+      {"build", sources_.manifest.string(), "--key", "256"},
+      {"list", kIssue, "extra"},
+      {"check", kIssue, "--verbose"},
+      {"text", kIssue, "27"},
+      {"text", kIssue, "32"},
+      {"extract", kIssue, "8"},
+      {"extract", kIssue, "nothing.bin"},
+      {"extract", kIssue, "1", "-o"},
+  };
+  for (const auto& arguments : misuse) {
+    const RunResult run = Mkissue(arguments);
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(arguments);
+    EXPECT_FALSE(run.err.empty());
+  }
+  for (const std::string command : {"build", "list", "extract", "text", "check"}) {
+    const RunResult help = Mkissue({command, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: mkissue " + command)) << help.out;
+  }
+  EXPECT_EQ(Mkissue({"--help"}).status, 0);
+  // A file that is not there is a bad file, not bad usage.
+  EXPECT_EQ(Mkissue({"list", "missing.dat"}).status, 1);
+  EXPECT_EQ(Mkissue({"check", "missing.dat"}).status, 1);
+}
+
+}  // namespace
