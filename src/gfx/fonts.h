@@ -10,15 +10,7 @@
 #include <string_view>
 
 #include "gfx/font_data.h"
-
-#if __has_include("gfx/label_font_data.h")
 #include "gfx/label_font_data.h"
-#define ZELTO_HAVE_LABEL_FONT 1
-#else
-namespace gfx {
-inline constexpr int kLabelFontBytes = 32032;
-}
-#endif
 
 namespace gfx {
 
@@ -35,9 +27,7 @@ inline constexpr const uint8_t* SetupFont = kSetupFontData;
 // width x height pixel bytes column by column (0 transparent, FFh the
 // caller's colour, anything else that palette index); kLabelFontBytes long.
 inline constexpr uint8_t kLabelInk = 0xFF;
-#ifdef ZELTO_HAVE_LABEL_FONT
 inline constexpr const uint8_t* LabelFont = kLabelFont;
-#endif
 
 // The glyphs DrawText, DrawTextOpaque and DrawCodedText read: TextFont
 // unless the start-up chooses otherwise.

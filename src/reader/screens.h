@@ -1,0 +1,24 @@
+// The reading screens the menus open: the article viewer, the section
+// lists and the music menu.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace reader {
+
+// Shows a text of lineCount lines (already read and unscrambled into text)
+// page by page; fileName, author and title are used when it is saved.
+void ShowArticle(const uint8_t* text, uint16_t lineCount, std::string_view fileName, std::string_view author,
+                 std::string_view title);
+
+// Shows catalogue entries first..last as rows counted from baseY, with the
+// page counter's total, the bottom bar in barMode, and the screen under the
+// list kept in the screen store block store.
+void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t barMode, uint16_t baseY,
+                     uint16_t store);
+
+// The music menu: switching between the two tracks, with the VU meter.
+void MusicMenu();
+
+}  // namespace reader

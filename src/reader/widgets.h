@@ -1,0 +1,58 @@
+// The pointer-driven pieces every 640x480 screen is worked with: hover
+// widgets that light an item while the pointer rests on it and answer
+// whether it was clicked, the arrow buttons, the bottom bar of three image
+// buttons, and the two text flashes that soften screen changes.
+//
+// A caller hands an item to a widget only while the pointer is inside the
+// item's rectangle (inclusive on all four sides) and the pointer is on the
+// screen at MouseState's position. The widget leaves the pointer drawn at
+// MouseState's position when it returns.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace reader {
+
+// Colours of the menu screens.
+inline constexpr uint8_t kTextColour = 254;
+inline constexpr uint8_t kFlashColour = 253;
+inline constexpr uint8_t kLitLabelColour = 251;
+
+// A main-menu label: drawn in 251 while the pointer stays inside, back in
+// 254 when it leaves. True on a left click.
+bool HoverLabel(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, std::string_view label);
+// A list row: black on a 254 bar from y1 - 1 to y1 + 17 while the pointer
+// stays inside; the screen under it comes back from RowUnderlay. True on a
+// left click.
+bool HoverRow(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, std::string_view rowText);
+// A button: the lit image (width x height bytes, row by row) over the
+// rectangle while the pointer stays inside; the screen under it is kept in
+// background. True on a left click.
+bool ImageButton(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const uint8_t* image, uint8_t* background);
+
+enum class ArrowChoice : uint8_t { None, Back, Forward };
+// The back arrow is offered while position > 13, the forward arrow while
+// position < limit.
+ArrowChoice ArrowButtons(uint16_t position, uint16_t limit);
+
+enum BarMode : uint8_t {
+  kBarAllButtons = 0,
+  kBarWithoutPictures = 1,
+  kBarWithoutMusic = 2,
+};
+// The pictures list, the music menu and the exit, for a pointer on one of
+// the three buttons. After the pictures list or the music menu every open
+// screen unwinds to the main menu (unwindToMenu); the exit button shuts the
+// program down.
+void BottomBar(uint8_t mode);
+
+// Dims the text colours 254 and 253 over 21 retraces, and brings them back.
+void FadeTextOut();
+void FadeTextIn();
+
+// Redraws the music menu's VU meter from the player's channels; row and
+// button hovers call it each pass while vuMeterLive is set.
+void RefreshVuMeter();
+
+}  // namespace reader

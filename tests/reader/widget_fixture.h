@@ -1,0 +1,91 @@
+// The emulated machine in 640x480 with a mouse, scripted input and a look
+// at every frame the display shows, for the widgets' hover loops.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/program_state.h"
+#include "gfx/frame_buffer.h"
+#include "gfx/mouse.h"
+#include "platform/machine.h"
+
+// Calls onFrame at the end of every retrace, with the screen as it is shown.
+struct WatchingBackend final : platform::Backend {
+  std::function<void()> onFrame;
+  bool RealTime() const override { return false; }
+  platform::Nanos Clock() override { return platform::machine.now; }
+  void SleepUntil(platform::Nanos) override {}
+  void PumpEvents() override {}
+  void Present() override {
+    if (onFrame) onFrame();
+  }
+  void StartTone(uint16_t) override {}
+  void StopTone() override {}
+};
+
+class WidgetTest : public ::testing::Test {
+ protected:
+  static constexpr uint8_t kBackdrop = 3;
+
+  void SetUp() override {
+    auto watcher = std::make_unique<WatchingBackend>();
+    backend = watcher.get();
+    platform::backend = std::move(watcher);
+    platform::ResetMachine();
+    gfx::SetSvgaMode(0x101);
+    ASSERT_TRUE(gfx::InitMouse());
+    FillVideo(kBackdrop);
+    // Heap blocks, as the start-up allocates them: the shutdown frees them.
+    app::RowUnderlay = new uint8_t[app::kRowUnderlayBytes]();
+    app::ButtonUnderlay = new uint8_t[app::kButtonUnderlayBytes]();
+    app::vuMeterLive = app::barTookOver = app::unwindToMenu = false;
+  }
+  void TearDown() override {
+    delete[] app::RowUnderlay;
+    delete[] app::ButtonUnderlay;
+    app::RowUnderlay = app::ButtonUnderlay = nullptr;
+    platform::backend.reset();
+  }
+
+  // Input from now on, one script command a line; the pointer starts at
+  // (x, y) and is drawn there, as a caller leaves it before a widget.
+  void Script(int x, int y, const std::string& text) {
+    const std::string path = ::testing::TempDir() + "zelto_widget_test_" + std::to_string(getpid()) + ".script";
+    std::ofstream(path) << text;
+    std::string error;
+    ASSERT_TRUE(platform::LoadScript(path, error)) << error;
+    platform::SetMousePosition(x, y);
+    gfx::PollMouse();
+    gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y);
+  }
+
+  static uint8_t ScreenPixel(int x, int y) { return platform::machine.svgaMemory[uint32_t(y) * 640 + uint32_t(x)]; }
+  static void FillVideo(uint8_t value) {
+    std::fill(platform::machine.svgaMemory.begin(), platform::machine.svgaMemory.end(), value);
+  }
+  static int CountColour(int x1, int y1, int x2, int y2, uint8_t colour) {
+    int count = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) count += ScreenPixel(x, y) == colour;
+    return count;
+  }
+  static std::vector<uint8_t> Grab(int x1, int y1, int x2, int y2) {
+    std::vector<uint8_t> pixels;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) pixels.push_back(ScreenPixel(x, y));
+    return pixels;
+  }
+  // The pointer's tip, drawn at MouseState's position.
+  static bool PointerShown() {
+    return ScreenPixel(gfx::MouseState.x, gfx::MouseState.y) == gfx::PointerImage[0];
+  }
+
+  WatchingBackend* backend = nullptr;
+};
