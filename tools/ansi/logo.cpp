@@ -1,0 +1,395 @@
+#include "logo.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+#include "cp866.hpp"
+
+namespace zelto::ansi {
+namespace {
+
+constexpr std::uint8_t kLight = 0xB0;    // ░
+constexpr std::uint8_t kUpper = 0xDF;    // ▀
+constexpr std::uint8_t kLower = 0xDC;    // ▄
+constexpr std::uint8_t kLeft = 0xDD;     // ▌
+constexpr std::uint8_t kRight = 0xDE;    // ▐
+
+struct Ink {
+  std::uint8_t ch = ' ';
+  Pen pen;
+};
+
+[[noreturn]] void fail(int number, const std::string& message) {
+  throw std::runtime_error("logo.txt, line " + std::to_string(number) + ": " + message);
+}
+
+int colour(const std::string& word, int limit, int number) {
+  std::size_t used = 0;
+  int value = -1;
+  try {
+    value = std::stoi(word, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != word.size() || value < 0 || value > limit) {
+    fail(number, "colour '" + word + "' is not a number from 0 to " + std::to_string(limit));
+  }
+  return value;
+}
+
+// "glyph fg bg [blink]"
+Ink parse_ink(const std::string& text, int number) {
+  std::istringstream words(text);
+  std::string glyph, fg, bg, flag;
+  if (!(words >> glyph >> fg >> bg)) {
+    fail(number, "an ink is: glyph fg bg [blink]");
+  }
+  const std::string ch = to_cp866(glyph);
+  if (ch.size() != 1) {
+    fail(number, "an ink's glyph is one character");
+  }
+  Ink ink;
+  ink.ch = static_cast<std::uint8_t>(ch[0]);
+  ink.pen.fg = static_cast<std::uint8_t>(colour(fg, 15, number));
+  ink.pen.bg = static_cast<std::uint8_t>(colour(bg, 7, number));
+  if (words >> flag) {
+    if (flag != "blink") {
+      fail(number, "unknown ink flag '" + flag + "'");
+    }
+    ink.pen.blink = true;
+  }
+  return ink;
+}
+
+// The colour a shaded cell reads as from a distance: light shade shows
+// mostly its background, the denser shades mostly their foreground.
+std::uint8_t dominant(const Ink& ink) {
+  return ink.ch == kLight && ink.pen.bg != 0 ? ink.pen.bg : ink.pen.fg;
+}
+
+struct Description {
+  std::map<char, Ink> inks;
+  std::map<char, char> mirrored;
+  std::map<std::string, std::vector<Ink>> ramps;
+  Ink shadow;
+  int shadow_rows = 1;
+  int shadow_columns = 2;
+};
+
+Description describe(const std::vector<Section>& logo) {
+  Description d;
+  for (const Section* section : sections_of(logo, "inks")) {
+    for (const Line& line : section->lines) {
+      if (line.key.size() != 1) {
+        fail(line.number, "an ink's key is one ASCII character");
+      }
+      d.inks[line.key[0]] = parse_ink(line.text, line.number);
+    }
+  }
+  for (const Section* section : sections_of(logo, "mirror")) {
+    for (const Line& line : section->lines) {
+      if (line.key.size() != 1 || line.text.size() != 1) {
+        fail(line.number, "a mirror pair is two keys");
+      }
+      d.mirrored[line.key[0]] = line.text[0];
+      d.mirrored[line.text[0]] = line.key[0];
+    }
+  }
+  for (const Section* section : sections_of(logo, "ramp")) {
+    auto& steps = d.ramps[section->name];
+    for (const Line& line : section->lines) {
+      steps.push_back(parse_ink(line.text, line.number));
+    }
+  }
+  const Section& shadow = only_section(logo, "shadow");
+  d.shadow = parse_ink(shadow.value("ink"), shadow.number);
+  std::istringstream offset(shadow.value("offset"));
+  if (!(offset >> d.shadow_rows >> d.shadow_columns)) {
+    fail(shadow.number, "offset is: rows columns");
+  }
+  return d;
+}
+
+std::string mirror_row(const std::string& half, const Description& d) {
+  std::string row = half;
+  for (auto it = half.rbegin(); it != half.rend(); ++it) {
+    const auto pair = d.mirrored.find(*it);
+    row += pair == d.mirrored.end() ? *it : pair->second;
+  }
+  return row;
+}
+
+// Ordered dithering: a 4x4 Bayer threshold in [0, 1) for each cell, so
+// that a gradient steps between neighbouring shades in a fine, even
+// pattern instead of in hard bands.
+double dither_threshold(int row, int column) {
+  static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  return (kBayer[row & 3][column & 3] + 0.5) / 16.0;
+}
+
+// A ramp shades the body of block letters from its first step at the top
+// row to its last step at the bottom row; half and side blocks take the
+// step's dominant colour so the letter outlines stay crisp.
+Ink ramp_ink(char key, const std::vector<Ink>& ramp, int row, int column, int rows) {
+  const double position = rows > 1 ? row * (ramp.size() - 1.0) / (rows - 1) : 0.0;
+  const auto step = std::min(ramp.size() - 1,
+                             static_cast<std::size_t>(position + dither_threshold(row, column)));
+  const Ink& shade = ramp[step];
+  const Pen solid{dominant(shade), 0, false};
+  switch (key) {
+    case '#': return shade;
+    case '^': return Ink{kUpper, solid};
+    case 'v': return Ink{kLower, solid};
+    case '[': return Ink{kLeft, solid};
+    case ']': return Ink{kRight, solid};
+    default: return Ink{};
+  }
+}
+
+struct Block {
+  int top = 0;
+  int left = 0;
+  std::vector<std::string> mask;
+  const std::vector<Ink>* ramp = nullptr;
+  bool shadow = false;
+  // A halo around the block: ramp steps from its rim to its middle.
+  const std::vector<Ink>* glow = nullptr;
+  double glow_columns = 0;
+  double glow_rows = 0;
+  int number = 0;
+};
+
+const std::vector<Ink>& named_ramp(const Description& d, const std::string& name, int number) {
+  const auto ramp = d.ramps.find(name);
+  if (ramp == d.ramps.end() || ramp->second.empty()) {
+    fail(number, "no ramp named '" + name + "'");
+  }
+  return ramp->second;
+}
+
+Block read_block(const Section& section, const Description& d) {
+  Block block;
+  block.number = section.number;
+  std::istringstream at(section.value("at"));
+  if (!(at >> block.top >> block.left)) {
+    fail(section.number, "at is: row column");
+  }
+  if (section.has("ramp")) {
+    block.ramp = &named_ramp(d, section.value("ramp"), section.number);
+  }
+  if (section.has("glow")) {
+    std::istringstream glow(section.value("glow"));
+    std::string name;
+    if (!(glow >> name >> block.glow_columns >> block.glow_rows) || block.glow_columns <= 0 ||
+        block.glow_rows <= 0) {
+      fail(section.number, "glow is: ramp columns rows");
+    }
+    block.glow = &named_ramp(d, name, section.number);
+  }
+  block.shadow = section.has("shadow");
+  block.mask = section.plain_lines();
+  if (section.has("mirror")) {
+    // Both halves must be equally wide or the right half would shift.
+    std::size_t width = 0;
+    for (const std::string& row : block.mask) {
+      width = std::max(width, row.size());
+    }
+    for (std::string& row : block.mask) {
+      row.resize(width, ' ');
+      row = mirror_row(row, d);
+    }
+  }
+  return block;
+}
+
+Ink ink_for(char key, const Block& block, int row, int column, const Description& d) {
+  if (block.ramp != nullptr) {
+    const Ink shaded = ramp_ink(key, *block.ramp, row, column, static_cast<int>(block.mask.size()));
+    if (shaded.ch != ' ') {
+      return shaded;
+    }
+  }
+  const auto ink = d.inks.find(key);
+  if (ink == d.inks.end()) {
+    fail(block.number, std::string("mask uses '") + key + "', which is no ink");
+  }
+  return ink->second;
+}
+
+bool painted(const Block& block, int row, int column) {
+  return row >= 0 && row < static_cast<int>(block.mask.size()) && column >= 0 &&
+         column < static_cast<int>(block.mask[row].size()) && block.mask[row][column] != ' ';
+}
+
+int block_width(const Block& block) {
+  std::size_t width = 0;
+  for (const std::string& row : block.mask) {
+    width = std::max(width, row.size());
+  }
+  return static_cast<int>(width);
+}
+
+double middle_row(const Block& block) {
+  return block.top + (static_cast<int>(block.mask.size()) - 1) / 2.0;
+}
+
+// The halo is an ellipse around the middle of the block, densest in the
+// middle and dithered out to nothing at its rim. It never climbs above the
+// logo's top row, where other things may already stand, and the block
+// itself is drawn over it.
+void draw_glow(Screen& screen, int top, const Block& block) {
+  const auto& steps = *block.glow;
+  const double centre_row = middle_row(block);
+  const double centre_column = block.left + (block_width(block) - 1) / 2.0;
+  for (int r = std::max(0, static_cast<int>(centre_row - block.glow_rows));
+       r <= static_cast<int>(centre_row + block.glow_rows); ++r) {
+    for (int c = 0; c < kDrawWidth; ++c) {
+      const double dr = (r - centre_row) / block.glow_rows;
+      const double dc = (c - centre_column) / block.glow_columns;
+      const double strength = (1.0 - std::sqrt(dr * dr + dc * dc)) * steps.size();
+      const int step = static_cast<int>(std::floor(strength + dither_threshold(top + r, c))) - 1;
+      if (step < 0) {
+        continue;
+      }
+      const Ink& ink = steps[std::min(steps.size() - 1, static_cast<std::size_t>(step))];
+      Cell& cell = row_at(screen, top + r).base[c];
+      if (cell.blank()) {
+        cell = Cell{ink.ch, ink.pen};
+      }
+    }
+  }
+}
+
+void draw_block(Screen& screen, int top, const Block& block, const Description& d) {
+  if (block.glow != nullptr) {
+    draw_glow(screen, top, block);
+  }
+  for (int r = 0; r < static_cast<int>(block.mask.size()); ++r) {
+    for (int c = 0; c < static_cast<int>(block.mask[r].size()); ++c) {
+      if (painted(block, r, c)) {
+        const Ink ink = ink_for(block.mask[r][c], block, r, c, d);
+        put(screen, top + block.top + r, block.left + c, Cell{ink.ch, ink.pen});
+      }
+    }
+  }
+  if (!block.shadow) {
+    return;
+  }
+  // The shadow falls where the block is not, down and to the right.
+  for (int r = 0; r < static_cast<int>(block.mask.size()); ++r) {
+    for (int c = 0; c < static_cast<int>(block.mask[r].size()); ++c) {
+      const int sr = r + d.shadow_rows;
+      const int sc = c + d.shadow_columns;
+      const int column = block.left + sc;
+      if (!painted(block, r, c) || painted(block, sr, sc) || column >= kDrawWidth) {
+        continue;
+      }
+      Cell& cell = row_at(screen, top + block.top + sr).base[column];
+      if (cell.blank()) {
+        cell = Cell{d.shadow.ch, d.shadow.pen};
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int draw_logo(Screen& screen, int top, const std::vector<Section>& logo, std::string_view only) {
+  const Description d = describe(logo);
+  int bottom = 0;
+  for (const Section* section : sections_of(logo, "block")) {
+    if (!only.empty() && section->name != only) {
+      continue;
+    }
+    const Block block = read_block(*section, d);
+    draw_block(screen, top, block, d);
+    bottom = std::max(bottom, block.top + static_cast<int>(block.mask.size()) +
+                                  (block.shadow ? d.shadow_rows : 0));
+    if (block.glow != nullptr) {
+      bottom = std::max(bottom, static_cast<int>(middle_row(block) + block.glow_rows) + 1);
+    }
+  }
+  return bottom;
+}
+
+Font load_font(const std::vector<Section>& sections) {
+  Font font;
+  for (const Section* section : sections_of(sections, "glyph")) {
+    const std::string name = to_cp866(section->name);
+    if (name.size() != 1) {
+      throw std::runtime_error("font.txt, line " + std::to_string(section->number) +
+                               ": a glyph is named by one character");
+    }
+    std::vector<std::string> rows;
+    std::size_t width = 0;
+    for (const std::string& row : section->plain_lines()) {
+      rows.push_back(to_cp866(row));
+      width = std::max(width, rows.back().size());
+    }
+    for (std::string& row : rows) {
+      row.resize(width, ' ');
+    }
+    if (font.height == 0) {
+      font.height = static_cast<int>(rows.size());
+    }
+    if (static_cast<int>(rows.size()) != font.height) {
+      throw std::runtime_error("font.txt, line " + std::to_string(section->number) +
+                               ": all glyphs must be equally tall");
+    }
+    font.glyphs[name[0]] = rows;
+  }
+  return font;
+}
+
+namespace {
+
+const std::vector<std::string>& glyph(const Font& font, char letter) {
+  const auto found = font.glyphs.find(letter);
+  if (found == font.glyphs.end()) {
+    throw std::runtime_error(std::string("font has no glyph '") + letter + "'");
+  }
+  return found->second;
+}
+
+// Letters stand one column apart; a space is as wide as a narrow letter.
+constexpr int kLetterGap = 1;
+constexpr int kSpaceWidth = 3;
+
+int letter_width(const Font& font, char letter) {
+  return letter == ' ' ? kSpaceWidth : static_cast<int>(glyph(font, letter).front().size());
+}
+
+}  // namespace
+
+int text_width(const Font& font, std::string_view text) {
+  int width = 0;
+  for (const char letter : text) {
+    width += letter_width(font, letter) + kLetterGap;
+  }
+  return text.empty() ? 0 : width - kLetterGap;
+}
+
+void draw_heading(Screen& screen, int top, int column, const Font& font, std::string_view text,
+                  const std::vector<Pen>& row_pens) {
+  if (static_cast<int>(row_pens.size()) != font.height) {
+    throw std::logic_error("a heading needs one pen per glyph row");
+  }
+  for (const char letter : text) {
+    if (letter != ' ') {
+      const auto& rows = glyph(font, letter);
+      for (int r = 0; r < font.height; ++r) {
+        for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) {
+          const auto ch = static_cast<std::uint8_t>(rows[r][c]);
+          if (ch != ' ') {
+            put(screen, top + r, column + c, Cell{ch, row_pens[r]});
+          }
+        }
+      }
+    }
+    column += letter_width(font, letter) + kLetterGap;
+  }
+}
+
+}  // namespace zelto::ansi

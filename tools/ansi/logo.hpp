@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen.hpp"
+#include "source.hpp"
+
+namespace zelto::ansi {
+
+// Draws the drawing masks of a logo description (see content/ansi/logo.txt)
+// with their top at `top`, or only the block named `only`; returns the
+// number of rows below `top` that the drawing covers.
+int draw_logo(Screen& screen, int top, const std::vector<Section>& logo, std::string_view only = {});
+
+// A small block-letter font for headings: every glyph is a few rows of
+// code page 866 block characters.
+struct Font {
+  int height = 0;
+  std::map<char, std::vector<std::string>> glyphs;  // rows in cp866
+};
+
+Font load_font(const std::vector<Section>& sections);
+int text_width(const Font& font, std::string_view text);
+// Draws `text` (upper case ASCII and spaces) with one pen per glyph row, so
+// the letters get a vertical colour gradient.
+void draw_heading(Screen& screen, int top, int column, const Font& font, std::string_view text,
+                  const std::vector<Pen>& row_pens);
+
+}  // namespace zelto::ansi

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "screen.hpp"
+#include "source.hpp"
+
+namespace zelto::ansi {
+
+// Everything the group information screens are made from (content/ansi/).
+struct Sources {
+  std::vector<Section> logo;
+  std::vector<Section> lamp;
+  std::vector<Section> font;
+  std::vector<Section> members;
+  std::vector<Section> join;
+};
+
+Sources load_sources(const std::filesystem::path& directory);
+
+// The logo and the member list, exactly `rows` rows tall: the space left
+// between the last section and the lamp at the bottom fills with dust.
+Screen members_screen(const Sources& sources, int rows);
+// How to join the group and where to write.
+Screen join_screen(const Sources& sources);
+
+}  // namespace zelto::ansi
