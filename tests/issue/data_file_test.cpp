@@ -109,7 +109,7 @@ TEST_F(ExtractEntryTest, FileFailuresStopWithTheirDosErrorNumber) {
       {"entry ends past the file's end",
        [&] {
          std::vector<uint8_t> image = DataFileImage({{NameField("a.bin"), PatternBytes(100, 0)}});
-         image.resize(image.size() - 1);
+         image.pop_back();
          writeImage(image);
        },
        platform::dos_error::kDiskRead},
