@@ -1,0 +1,258 @@
+// Checks the group information screens that zelto-ansi draws by replaying
+// them in a small model of the reader's ANSI viewer: 80 columns, rows
+// 1..204 of text memory, no scrolling, CR and LF drop the background.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kColumns = 80;
+constexpr int kViewerRows = 204;
+
+struct ViewerCell {
+  std::uint8_t ch = ' ';
+  int fg = 7;
+  int bg = 0;
+};
+
+// What the viewer does with a byte stream, and everything it would have
+// had to guess about.
+struct Replay {
+  std::vector<std::array<ViewerCell, kColumns>> rows = std::vector<std::array<ViewerCell, kColumns>>(kViewerRows);
+  int lowest_written_row = 0;  // 1-based; 0 when nothing was written
+  std::vector<std::string> faults;
+  int wraps = 0;  // characters written in column 80, which wrap the cursor
+
+  std::string row_text(int row) const {
+    std::string text;
+    for (const ViewerCell& cell : rows.at(row - 1)) {
+      text += static_cast<char>(cell.ch);
+    }
+    return text;
+  }
+};
+
+bool known_sgr(int value) {
+  return value == 0 || value == 1 || value == 5 || (value >= 30 && value <= 37) ||
+         (value >= 40 && value <= 47);
+}
+
+std::vector<int> parameters(const std::string& text) {
+  std::vector<int> values;
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ';')) {
+    values.push_back(item.empty() ? 0 : std::stoi(item));
+  }
+  return values;
+}
+
+Replay replay(const std::string& bytes) {
+  Replay out;
+  int row = 1, column = 1, saved_row = 1, saved_column = 1;
+  int fg = 7, bg = 0;
+  bool bold = false;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const auto byte = static_cast<std::uint8_t>(bytes[at]);
+    if (byte == 0x1B) {
+      if (at + 1 >= bytes.size() || bytes[at + 1] != '[') {
+        ++at;  // the viewer drops ESC and the character after it
+        continue;
+      }
+      std::size_t end = at + 2;
+      while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) {
+        ++end;
+      }
+      if (end >= bytes.size()) {
+        out.faults.push_back("unfinished escape sequence at the end");
+        break;
+      }
+      const std::string params = bytes.substr(at + 2, end - at - 2);
+      const char final = bytes[end];
+      const std::vector<int> values = parameters(params);
+      const int n = values.empty() || values[0] == 0 ? 1 : values[0];
+      switch (final) {
+        case 'm':
+          for (const int value : values.empty() ? std::vector<int>{0} : values) {
+            if (!known_sgr(value)) {
+              out.faults.push_back("unknown colour code " + std::to_string(value));
+            } else if (value == 0) {
+              fg = 7, bg = 0, bold = false;
+            } else if (value == 1) {
+              bold = true;
+            } else if (value >= 40) {
+              bg = value - 40;
+            } else if (value >= 30) {
+              fg = value - 30;
+            }
+          }
+          break;
+        case 'C': column = std::min(kColumns, column + n); break;
+        case 'D': column = std::max(1, column - n); break;
+        case 'A': row = std::max(1, row - n); break;
+        case 'B': row += n; break;
+        case 'H':
+        case 'f':
+          row = values.size() > 0 && values[0] > 0 ? values[0] : 1;
+          column = values.size() > 1 && values[1] > 0 ? values[1] : 1;
+          break;
+        case 's': saved_row = row, saved_column = column; break;
+        case 'u': row = saved_row, column = saved_column; break;
+        case 'J':
+        case 'K': break;
+        default: out.faults.push_back(std::string("unknown sequence final '") + final + "'");
+      }
+      at = end;
+      continue;
+    }
+    if (byte == '\r') {
+      column = 1, bg = 0;
+      continue;
+    }
+    if (byte == '\n') {
+      ++row, bg = 0;
+      continue;
+    }
+    if (byte < 0x20 || byte == 0x7F) {
+      out.faults.push_back("control byte " + std::to_string(byte) + " at " + std::to_string(at));
+      continue;
+    }
+    if (row > kViewerRows) {
+      out.faults.push_back("character below row " + std::to_string(kViewerRows));
+      continue;
+    }
+    out.rows[row - 1][column - 1] = ViewerCell{byte, fg + (bold ? 8 : 0), bg};
+    out.lowest_written_row = std::max(out.lowest_written_row, row);
+    if (++column > kColumns) {
+      ++out.wraps;
+      column = 1, ++row;
+    }
+  }
+  return out;
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+fs::path fresh_directory(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("zelto-ansi-test-" + std::to_string(::getpid())) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Runs the tool; what it says on stderr goes to `messages`.
+int run_generator(const fs::path& sources, const fs::path& output, const fs::path& messages = "/dev/null") {
+  const std::string command = std::string("\"") + ZELTO_ANSI_EXE + "\" \"" + sources.string() + "\" \"" +
+                              output.string() + "\" 2>\"" + messages.string() + "\"";
+  return std::system(command.c_str());
+}
+
+class AnsiScreens : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const fs::path out = fresh_directory("screens");
+    ASSERT_EQ(run_generator(ZELTO_ANSI_SOURCES, out), 0);
+    members_ = read_file(out / "grpinfo1.ans");
+    join_ = read_file(out / "grpinfo2.ans");
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(fs::temp_directory_path() / ("zelto-ansi-test-" + std::to_string(::getpid())));
+  }
+  static std::string members_;
+  static std::string join_;
+};
+
+std::string AnsiScreens::members_;
+std::string AnsiScreens::join_;
+
+TEST_F(AnsiScreens, FillTheirCatalogueSlotsExactly) {
+  EXPECT_EQ(members_.size(), 32692u);
+  EXPECT_EQ(join_.size(), 6342u);
+}
+
+TEST_F(AnsiScreens, HoldOnlyTextAndSequencesTheViewerKnows) {
+  for (const std::string* screen : {&members_, &join_}) {
+    const Replay shown = replay(*screen);
+    EXPECT_TRUE(shown.faults.empty()) << shown.faults.front();
+  }
+}
+
+TEST_F(AnsiScreens, NeverWrapAtTheRightEdge) {
+  EXPECT_EQ(replay(members_).wraps, 0);
+  EXPECT_EQ(replay(join_).wraps, 0);
+}
+
+TEST_F(AnsiScreens, MembersScreenFillsTheTallScreenWithoutOverflowing) {
+  const int rows = replay(members_).lowest_written_row;
+  EXPECT_GT(rows, 200);
+  EXPECT_LE(rows, kViewerRows);
+  EXPECT_LE(replay(join_).lowest_written_row, kViewerRows);
+}
+
+// The handles are typed over their name plates after the plate is drawn,
+// with a saved and restored cursor; a slip there garbles them.
+TEST_F(AnsiScreens, ShowEveryMemberAndTheContactAddress) {
+  const Replay members = replay(members_);
+  std::string all_rows;
+  for (int row = 1; row <= kViewerRows; ++row) {
+    all_rows += members.row_text(row) + "\n";
+  }
+  for (const char* plate : {"F E R R U M", "N I B B L E", "M O X I E", "P R I S M", "W O B B L E",
+                            "R A T C H E T", "T S U K I", "G R U E", "B L O T T E R"}) {
+    const std::size_t at = all_rows.find(plate);
+    ASSERT_NE(at, std::string::npos) << plate;
+    const ViewerCell& first = members.rows[at / (kColumns + 1)][at % (kColumns + 1)];
+    EXPECT_EQ(first.fg, 15) << plate;
+    EXPECT_NE(first.bg, 0) << plate << " should stand on its coloured plate";
+  }
+  const Replay join = replay(join_);
+  std::string join_rows;
+  for (int row = 1; row <= kViewerRows; ++row) {
+    join_rows += join.row_text(row);
+  }
+  EXPECT_NE(join_rows.find("join@mothengine.example"), std::string::npos);
+  EXPECT_NE(join_rows.find("+7-095-555-0197"), std::string::npos);
+}
+
+TEST_F(AnsiScreens, AreTheSameOnEveryBuild) {
+  const fs::path again = fresh_directory("again");
+  ASSERT_EQ(run_generator(ZELTO_ANSI_SOURCES, again), 0);
+  EXPECT_EQ(read_file(again / "grpinfo1.ans"), members_);
+  EXPECT_EQ(read_file(again / "grpinfo2.ans"), join_);
+}
+
+// A source line too long for the picture must stop the build rather than
+// wrap on the reader's screen.
+TEST(AnsiSources, LineTooWideForTheScreenIsRefused) {
+  const fs::path sources = fresh_directory("too-wide");
+  fs::copy(ZELTO_ANSI_SOURCES, sources, fs::copy_options::recursive);
+  std::string join = read_file(sources / "join.txt");
+  const std::size_t outro = join.find("[outro]\n");
+  ASSERT_NE(outro, std::string::npos);
+  join.insert(outro + 8, "|" + std::string(80, 'x') + "\n");
+  std::ofstream(sources / "join.txt", std::ios::binary) << join;
+
+  const fs::path out = fresh_directory("too-wide-out");
+  const fs::path messages = out / "messages.txt";
+  EXPECT_NE(run_generator(sources, out, messages), 0);
+  EXPECT_NE(read_file(messages).find("outside the picture"), std::string::npos) << read_file(messages);
+}
+
+}  // namespace
