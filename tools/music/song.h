@@ -23,7 +23,7 @@ private:
     int line_;
 };
 
-enum class Wave { Sine, Triangle, Saw, Square, Pulse, Noise, Fm };
+enum class Wave { Sine, Triangle, Saw, Square, Pulse, Fm, Noise, Dust };
 
 // One oscillator (or noise source) with its own envelope. Times in seconds,
 // frequencies in hertz, detune and spread in cents.
@@ -59,6 +59,7 @@ struct Layer {
     double index = 0.0;
     double indexEnd = 0.0;
     double indexTime = 0.0;
+    double density = 200.0;  // clicks per second of a dust layer
     // Noise filters (biquads); 0 = off.
     double lowpass = 0.0;
     double highpass = 0.0;
@@ -78,6 +79,7 @@ struct Instrument {
     double loopStart = -1.0;  // seconds; the loop runs to the end; -1 = no loop
     double gain = 0.9;        // peak level after normalising
     double drive = 0.0;       // tanh saturation; 0 = clean
+    double fade = 0.004;      // seconds faded out at the end of a one-shot sample
     double lowpass = 0.0;     // post filters over the mixed layers; 0 = off
     double highpass = 0.0;
     std::vector<Layer> layers;

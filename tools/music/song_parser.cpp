@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include "s3m.h"
+
 namespace zelto::music {
 namespace {
 
@@ -37,6 +39,7 @@ constexpr LayerKey kLayerKeys[] = {
     {"indexend", &Layer::indexEnd, 0, 32},     {"indextime", &Layer::indexTime, 0, 30},
     {"lowpass", &Layer::lowpass, 20, 20000},   {"highpass", &Layer::highpass, 20, 20000},
     {"bandpass", &Layer::bandpass, 20, 20000}, {"q", &Layer::q, 0.1, 30},
+    {"density", &Layer::density, 1, 20000},
 };
 
 struct SongKey {
@@ -62,8 +65,12 @@ const SongKey* songKey(const std::string& name) {
 
 const std::map<std::string, Wave, std::less<>> kWaves = {
     {"sine", Wave::Sine},     {"triangle", Wave::Triangle}, {"saw", Wave::Saw}, {"square", Wave::Square},
-    {"pulse", Wave::Pulse},   {"noise", Wave::Noise},       {"fm", Wave::Fm},
+    {"pulse", Wave::Pulse},   {"fm", Wave::Fm},             {"noise", Wave::Noise}, {"dust", Wave::Dust},
 };
+
+bool opensBlock(const std::string& word) { return word == "instrument" || word == "track" || word == "pattern"; }
+
+bool isNoise(Wave w) { return w == Wave::Noise || w == Wave::Dust; }
 
 class Parser {
 public:
@@ -103,9 +110,8 @@ private:
                 i = close + 1;
             } else {
                 size_t end = i;
-                while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
-                       line[end] != '#')
-                    ++end;
+                // '#' starts a comment only at the start of a word: C#4 is a note.
+                while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
                 tokens.push_back({line.substr(i, end - i), false});
                 i = end;
             }
@@ -119,6 +125,9 @@ private:
             closeBlock();
             return;
         }
+        if (block_ != Block::None && opensBlock(t[0].text))
+            fail("'" + t[0].text + "' inside a block: the block opened on line " + std::to_string(blockLine_) +
+                 " has no 'end'");
         switch (block_) {
             case Block::None: topLevel(t); break;
             case Block::Instrument: instrumentLine(t); break;
@@ -264,6 +273,7 @@ private:
         else if (key == "loop") ins.loopStart = real(v, 0, 30, "loop start");
         else if (key == "gain") ins.gain = real(v, 0.01, 1, "gain");
         else if (key == "drive") ins.drive = real(v, 0, 20, "drive");
+        else if (key == "fade") ins.fade = real(v, 0, 30, "fade");
         else if (key == "lowpass") ins.lowpass = real(v, 20, 20000, "lowpass");
         else if (key == "highpass") ins.highpass = real(v, 20, 20000, "highpass");
         else if (key == "pitch") {
@@ -307,11 +317,15 @@ private:
         const double bytes = ins.length * ins.rate * (ins.bits / 8);
         if (bytes > 64000) fail("instrument '" + ins.id + "' makes a sample longer than 64000 bytes");
         if (ins.loopStart >= ins.length) fail("the loop of '" + ins.id + "' starts after its end");
+        if (ins.fade > ins.length) fail("the fade of '" + ins.id + "' is longer than the sample");
         for (const Layer& layer : ins.layers) {
-            if (ins.pitch < 0 && layer.wave != Wave::Noise && layer.freq == 0)
+            if (ins.pitch < 0 && !isNoise(layer.wave) && layer.freq == 0)
                 failAt(layer.line, "a layer of an unpitched instrument needs freq=");
             if (ins.loopStart >= 0 && layer.sweep != 1.0)
                 failAt(layer.line, "a pitch sweep cannot loop");
+            // The loop holds the envelope where it stands at the loop start.
+            if (ins.loopStart >= 0 && layer.delay + layer.attack > ins.loopStart)
+                failAt(layer.line, "the attack must end before the loop starts");
         }
     }
 
@@ -365,7 +379,19 @@ private:
         return s.size() == 3 && s[0] >= 'A' && s[0] <= 'Z' && hex(s[1]) && hex(s[2]);
     }
 
-    Cell noteToken(const std::string& s) const {
+    // A note, optionally with its own effect after a colon ("D-4:SD1").
+    Cell noteToken(const std::string& token) const {
+        const size_t colon = token.find(':');
+        if (colon == std::string::npos) return bareNote(token);
+        const std::string effect = token.substr(colon + 1);
+        if (!isEffect(effect)) fail("expected an effect like SD1 after ':', not '" + effect + "'");
+        Cell cell = bareNote(token.substr(0, colon));
+        cell.effect = effect[0];
+        cell.param = std::stoi(effect.substr(1), nullptr, 16);
+        return cell;
+    }
+
+    Cell bareNote(const std::string& s) const {
         Cell cell;
         if (s == ".") return cell;
         if (s == "^^") {
@@ -385,8 +411,10 @@ private:
             if (note.instrument < 0) fail("note without an instrument");
         }
         note.volume = attrs.volume;
-        note.effect = attrs.effect;
-        note.param = attrs.param;
+        if (note.effect == 0) {
+            note.effect = attrs.effect;
+            note.param = attrs.param;
+        }
         return note;
     }
 
@@ -396,9 +424,7 @@ private:
             return;
         }
         Track& track = song_.tracks.back();
-        const int row = integer(t[0].text, 0, track.length - 1, "row");
-        if (rowSet_[row]) fail("row " + std::to_string(row) + " is given twice");
-        rowSet_[row] = true;
+        const std::vector<int> rows = rowList(t[0].text, track.length);
         const size_t voices = static_cast<size_t>(track.voices);
         if (t.size() < 1 + voices)
             fail("expected " + std::to_string(voices) + " note" + (voices == 1 ? "" : "s") + " after the row");
@@ -410,8 +436,32 @@ private:
         // gives them to every voice (a slide over a held chord).
         const bool anyNote = std::any_of(notes.begin(), notes.end(),
                                          [](const Cell& c) { return c.kind != NoteKind::None; });
-        for (size_t v = 0; v < voices; ++v)
-            if (!anyNote || notes[v].kind != NoteKind::None) track.rows[row][v] = makeCell(notes[v], attrs);
+        for (int row : rows)
+            for (size_t v = 0; v < voices; ++v)
+                if (!anyNote || notes[v].kind != NoteKind::None) track.rows[row][v] = makeCell(notes[v], attrs);
+    }
+
+    // "12", "4-7", "0-14/2" and comma lists of these; every row once per track.
+    std::vector<int> rowList(const std::string& text, int length) {
+        std::vector<int> rows;
+        size_t begin = 0;
+        while (begin <= text.size()) {
+            const size_t comma = std::min(text.find(',', begin), text.size());
+            const std::string item = text.substr(begin, comma - begin);
+            const size_t slash = item.find('/');
+            const std::string range = item.substr(0, slash);
+            const int step = slash == std::string::npos ? 1 : integer(item.substr(slash + 1), 1, 64, "row step");
+            const size_t dash = range.find('-');
+            const int first = integer(range.substr(0, dash), 0, length - 1, "row");
+            const int last = dash == std::string::npos ? first : integer(range.substr(dash + 1), first, length - 1, "last row");
+            for (int row = first; row <= last; row += step) {
+                if (rowSet_[row]) fail("row " + std::to_string(row) + " is given twice");
+                rowSet_[row] = true;
+                rows.push_back(row);
+            }
+            begin = comma + 1;
+        }
+        return rows;
     }
 
     void stepsLine(const std::vector<Token>& t) {
@@ -470,9 +520,11 @@ private:
 
     std::pair<int, int> channelRange(const std::string& text) const {
         const size_t dash = text.find('-');
-        const std::string what = "channel (1.." + std::to_string(song_.channels) + ")";
-        const int first = integer(text.substr(0, dash), 1, song_.channels, what);
-        const int last = dash == std::string::npos ? first : integer(text.substr(dash + 1), first, song_.channels, what);
+        const int first = integer(text.substr(0, dash), 1, kMaxChannels, "channel");
+        const int last = dash == std::string::npos ? first : integer(text.substr(dash + 1), first, kMaxChannels, "last channel");
+        if (last > song_.channels)
+            fail("channel " + std::to_string(last) + " is beyond the song's " + std::to_string(song_.channels) +
+                 " channels");
         return {first, last};
     }
 

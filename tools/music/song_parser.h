@@ -1,5 +1,5 @@
-// Reader of the .song composition format. The format is line based; '#'
-// starts a comment. Top-level lines:
+// Reader of the .song composition format. The format is line based; a word
+// starting with "#" starts a comment. Top-level lines:
 //
 //   title "NAME"          song name (at most 27 characters)
 //   speed N / tempo N     initial ticks per row and tempo
@@ -13,12 +13,14 @@
 //   instrument ID "sample name"
 //     rate HZ | length SECONDS | volume 0..64 | pitch NOTE | bits 8|16
 //     loop SECONDS (loop from there to the end) | gain G | drive D
+//     fade SECONDS (release at the end of a one-shot sample)
 //     lowpass HZ | highpass HZ
-//     layer WAVE key=value ...   (WAVE: sine triangle saw square pulse noise fm)
+//     layer WAVE key=value ...   (WAVE: sine triangle saw square pulse fm,
+//                                 or noise and dust (sparse clicks) for drums)
 //   end
 //
 //   track NAME [length=ROWS] [voices=N] [@INSTRUMENT]
-//     ROW NOTE... [@INSTRUMENT] [vVOLUME] [EFFECT]
+//     ROWS NOTE... [@INSTRUMENT] [vVOLUME] [EFFECT]
 //     steps STRING NOTE [@INSTRUMENT] [vVOLUME] [EFFECT]
 //   end
 //
@@ -28,8 +30,12 @@
 //
 //   order PATTERN...      (may repeat; appends)
 //
-// NOTE is C-4, C#4 ... B-7, '.' for none or '^^' for a note cut; a track
-// line gives one NOTE per voice. EFFECT is a command letter and two
+// ROWS is a row ("12"), a range ("4-7"), a range with a step ("0-14/2") or a
+// comma list of these; the line applies to each row. NOTE is C-4, C#4 ...
+// B-7, '.' for none or '^^' for a note cut; a track line gives one NOTE per
+// voice and may carry its own effect after a colon (D-4:SD1). Volume and
+// effect go with the line's notes, or to every voice when the line has no
+// note. EFFECT is a command letter and two
 // upper-case hex digits (D04, H24, J37, SD2). In a steps STRING each
 // character is a row: '.' rest, 'x' hit, 'X' accent (16 louder), '-' ghost
 // (half volume); the string repeats over the track.

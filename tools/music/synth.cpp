@@ -10,7 +10,6 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kMiddleC = 261.6255653005986;
 constexpr double kTopFrequency = 18000.0;
-constexpr double kTailFade = 0.004;  // seconds faded out at the end of one-shot samples
 
 // Samples of the rendered sound and the timing that freezes at the loop.
 struct Frame {
@@ -189,7 +188,12 @@ void addNoise(std::vector<double>& out, const Layer& l, uint64_t seed, const Fra
     std::vector<double> noise(fr.count, 0.0);
     Noise rng{seed};
     const int start = static_cast<int>(std::lround(l.delay * fr.rate));
-    for (int n = start; n < fr.count; ++n) noise[n] = rng.next();
+    const double clickChance = l.density / fr.rate;
+    for (int n = start; n < fr.count; ++n) {
+        const double white = rng.next();
+        if (l.wave == Wave::Noise) noise[n] = white;
+        else if (std::abs(rng.next()) < clickChance) noise[n] = white;  // dust: sparse clicks
+    }
     applyFilter(noise, FilterKind::Highpass, l.highpass, l.q, fr.rate);
     applyFilter(noise, FilterKind::Lowpass, l.lowpass, l.q, fr.rate);
     applyFilter(noise, FilterKind::Bandpass, l.bandpass, l.q, fr.rate);
@@ -221,8 +225,12 @@ void shapeAndNormalise(std::vector<double>& mix, const Instrument& ins, const Fr
             for (double& s : mix) s = std::tanh(ins.drive * s / peak);
     }
     if (fr.loopStart < 0) {
-        const int fade = std::min(fr.count, static_cast<int>(kTailFade * fr.rate));
-        for (int i = 0; i < fade; ++i) mix[fr.count - 1 - i] *= static_cast<double>(i) / fade;
+        // A squared ramp: a long fade sounds like a natural release.
+        const int fade = std::min(fr.count, static_cast<int>(ins.fade * fr.rate));
+        for (int i = 0; i < fade; ++i) {
+            const double x = static_cast<double>(i) / fade;
+            mix[fr.count - 1 - i] *= x * x;
+        }
     }
     double peak = 0;
     for (double s : mix) peak = std::max(peak, std::abs(s));
@@ -257,7 +265,7 @@ std::vector<float> synthesize(const Instrument& ins, const std::string& file) {
     std::vector<double> mix(fr.count, 0.0);
     for (size_t i = 0; i < ins.layers.size(); ++i) {
         const Layer& l = ins.layers[i];
-        if (l.wave == Wave::Noise) addNoise(mix, l, seedFor(ins, i), fr);
+        if (l.wave == Wave::Noise || l.wave == Wave::Dust) addNoise(mix, l, seedFor(ins, i), fr);
         else addTonal(mix, l, fundamental, fr);
     }
     shapeAndNormalise(mix, ins, fr);
