@@ -24,6 +24,13 @@ instrument a "a"
   pitch C-4
   layer sine
 end
+instrument b "b"
+  rate 8000
+  length 0.2
+  volume 20
+  pitch C-4
+  layer sine
+end
 )" + body,
                      "t.song");
 }
@@ -45,6 +52,7 @@ pattern p
   1   fill at=8 times=1
   2-3 two at=32 times=2 transpose=12 gain=0.5
   2   bar at=60 gain=1.5
+  3   bar at=56 times=1 @b gain=2
 end
 order p
 )");
@@ -69,6 +77,13 @@ order p
     EXPECT_EQ(rows[60][1].note, 0x40);
     EXPECT_EQ(rows[60][1].volume, 64) << "50 * 1.5, capped";
     EXPECT_EQ(rows[60][1].instrument, 1);
+    // Another instrument takes the notes, at its own default volume.
+    EXPECT_EQ(rows[56][2].instrument, 2);
+    EXPECT_EQ(rows[56][2].volume, 40);
+    std::vector<int> third;
+    for (int row = 0; row < kRowsPerPattern; ++row)
+        if (rows[row][2].note != kNoNote) third.push_back(row);
+    EXPECT_EQ(third, (std::vector<int>{32, 33, 56})) << "the bar's E-4 falls off the pattern end";
 }
 
 TEST(Compose, RejectsATranspositionOffTheKeyboard) {
@@ -85,7 +100,7 @@ order p
         composeModule(song);
         ADD_FAILURE() << "no error";
     } catch (const SongError& e) {
-        EXPECT_EQ(e.line(), 16);
+        EXPECT_EQ(e.line(), 23);
     }
 }
 

@@ -29,24 +29,25 @@ S3mSample sampleOf(const Instrument& ins, const std::string& file) {
     return s;
 }
 
-int scaledVolume(const Song& song, const Cell& cell, double gain) {
+int scaledVolume(const Song& song, const Cell& cell, int instrument, double gain) {
     if (gain == 1.0 || (cell.volume < 0 && cell.kind != NoteKind::Note)) return cell.volume;
-    const int base = cell.volume >= 0 ? cell.volume : song.instruments[cell.instrument].volume;
+    const int base = cell.volume >= 0 ? cell.volume : song.instruments[instrument].volume;
     return std::clamp(static_cast<int>(std::lround(base * gain)), 0, 64);
 }
 
 S3mCell moduleCell(const Song& song, const Cell& cell, const Placement& p) {
     S3mCell out;
+    const int instrument = p.instrument >= 0 ? p.instrument : cell.instrument;
     if (cell.kind == NoteKind::Note) {
         const int note = cell.note + p.transpose;
         if (note < 0 || note > kHighestNote)
             throw SongError(song.file, p.line, "transposing puts a note outside C-0..B-7");
         out.note = static_cast<uint8_t>((note / 12) << 4 | note % 12);
-        out.instrument = static_cast<uint8_t>(cell.instrument + 1);
+        out.instrument = static_cast<uint8_t>(instrument + 1);
     } else if (cell.kind == NoteKind::Cut) {
         out.note = kNoteCut;
     }
-    out.volume = scaledVolume(song, cell, p.gain);
+    out.volume = scaledVolume(song, cell, instrument, p.gain);
     if (cell.effect != 0) {
         out.command = effectCommand(cell.effect);
         out.info = static_cast<uint8_t>(cell.param);

@@ -107,7 +107,8 @@ struct Track {
 
 // A track laid onto consecutive channels of a pattern from row `at`,
 // `times` times (0 = until the pattern ends). Rows it covers replace what
-// earlier placements put there.
+// earlier placements put there. A placement can also transpose the track,
+// scale its volumes or hand its notes to another instrument.
 struct Placement {
     int line = 0;
     int channel = 0;  // first channel, 0-based
@@ -116,6 +117,7 @@ struct Placement {
     int times = 0;
     int transpose = 0;
     double gain = 1.0;  // scales note volumes
+    int instrument = -1;  // plays every note with this instrument; -1 = the track's own
 };
 
 struct Pattern {

@@ -533,6 +533,7 @@ private:
         else if (opt.starts_with("times=")) p.times = integer(opt.substr(6), 1, 64, "times");
         else if (opt.starts_with("transpose=")) p.transpose = integer(opt.substr(10), -48, 48, "transpose");
         else if (opt.starts_with("gain=")) p.gain = real(opt.substr(5), 0, 4, "gain");
+        else if (opt.starts_with("@")) p.instrument = instrumentRef(opt);
         else fail("unknown placement option '" + opt + "'");
     }
 

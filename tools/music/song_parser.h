@@ -26,6 +26,7 @@
 //
 //   pattern NAME
 //     CHANNEL[-CHANNEL] TRACK [at=ROW] [times=N] [transpose=SEMITONES] [gain=G]
+//                             [@INSTRUMENT]
 //   end
 //
 //   order PATTERN...      (may repeat; appends)
