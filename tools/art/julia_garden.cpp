@@ -1,11 +1,98 @@
+// "Julia Garden": a filled Julia set grown like a flower bed, smooth
+// escape-time colouring in greens and blossom tones, with orbit traps that
+// open small petals along the tendrils. Smaller than the screen.
+#include <algorithm>
+#include <cmath>
+
+#include "draw.h"
+#include "noise.h"
 #include "pictures.h"
+#include "typefaces.h"
 
 namespace art {
 
+namespace {
+
+constexpr int kWidth = 512, kHeight = 384;
+constexpr int kMaxIterations = 400;
+
+struct Sample {
+  float escape;    // smooth iteration count, or -1 inside the set
+  float trap;      // closest approach to the petal trap circle
+  float trapAngle; // where along the circle
+};
+
+Sample Iterate(double zx, double zy) {
+  const double cx = 0.285, cy = 0.01;
+  float trap = 1e9f, trapAngle = 0;
+  for (int i = 0; i < kMaxIterations; ++i) {
+    double x2 = zx * zx, y2 = zy * zy;
+    if (x2 + y2 > 256.0) {
+      double logZn = std::log(x2 + y2) / 2;
+      double nu = std::log(logZn / std::log(2.0)) / std::log(2.0);
+      return {float(i + 1 - nu), trap, trapAngle};
+    }
+    // Distance of the orbit to a small circle: petals where orbits pass.
+    float d = std::fabs(float(std::sqrt(x2 + y2)) - 0.42f);
+    if (d < trap) {
+      trap = d;
+      trapAngle = float(std::atan2(zy, zx));
+    }
+    zy = 2 * zx * zy + cy;
+    zx = x2 - y2 + cx;
+  }
+  return {-1.f, trap, trapAngle};
+}
+
+Rgb Garden(const Sample& s, float x, float y) {
+  if (s.escape < 0) {
+    // Inside: deep leaf shade, veined by the trap.
+    float vein = std::exp(-s.trap * 30.f);
+    return Mix(Rgb255(6, 24, 14), Rgb255(40, 92, 40), vein * 0.8f);
+  }
+  float t = std::log(1.f + s.escape) / std::log(1.f + float(kMaxIterations));
+  // Soil far out, then moss and grass, then blossom at the set's edge.
+  Rgb soil = Rgb255(12, 8, 10), moss = Rgb255(36, 70, 34), grass = Rgb255(110, 170, 64),
+      bloom = Rgb255(255, 150, 196), pollen = Rgb255(255, 236, 140);
+  Rgb c = t < 0.3f   ? Mix(soil, moss, SmoothStep(0.08f, 0.3f, t))
+          : t < 0.5f ? Mix(moss, grass, (t - 0.3f) / 0.2f)
+          : t < 0.7f ? Mix(grass, bloom, (t - 0.5f) / 0.2f)
+                     : Mix(bloom, pollen, std::min((t - 0.7f) / 0.2f, 1.f));
+  // Petals where the orbit skimmed the trap circle.
+  float petal = std::exp(-s.trap * 60.f) * SmoothStep(0.25f, 0.55f, t);
+  Rgb petalColour = Mix(Rgb255(250, 110, 170), Rgb255(190, 140, 255), 0.5f + 0.5f * std::sin(s.trapAngle * 3.f));
+  c = Mix(c, petalColour, petal * 0.8f);
+  // A little grain in the soil, so the dark reads as earth.
+  c = c + Rgb{1, 1, 1} * (Noise2(x * 0.05f, y * 0.05f, 91) * 0.02f * (1.f - t));
+  return c;
+}
+
+}  // namespace
+
 RgbImage RenderJuliaGarden() {
-  RgbImage img(512, 384);
-  for (int y = 0; y < 384; ++y)
-    for (int x = 0; x < 512; ++x) img.at(x, y) = {0.2f, x / 512.f, y / 384.f};
+  RgbImage img(kWidth, kHeight);
+  const double centreX = 0.0, centreY = 0.0, halfWidth = 1.4;
+  const double scale = halfWidth * 2 / kWidth;
+  const float offsets[2] = {0.25f, 0.75f};
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      Rgb sum;
+      for (float oy : offsets)
+        for (float ox : offsets) {
+          // Turned a quarter, so the bouquet lies across the picture.
+          double zx = centreX + (y + oy - kHeight / 2.0) * scale;
+          double zy = centreY - (x + ox - kWidth / 2.0) * scale;
+          sum = sum + Garden(Iterate(zx, zy), float(x), float(y));
+        }
+      img.at(x, y) = Clamp01(sum * 0.25f);
+    }
+  // The picture's title in the corner, as its maker signed it.
+  const Typeface& face = DisplayFace();
+  TextStyle style{0.5f, 0.8f, 0.f, 1.f};
+  const char* title = "julia garden";
+  ShapeSet text = LayoutText(face, title, {kWidth - 12 - TextWidth(face, title, style), kHeight - 24}, style);
+  DropShadow(img, text, {1.5f, 1.5f}, 1.2f, 0.9f);
+  FillShape(img, text, Rgb255(255, 226, 150));
   return img;
 }
 

@@ -156,6 +156,8 @@ std::string WritePreviews(const std::string& directory, const std::string& fontP
       for (int x = 0; x < picture.width; ++x) Put(screen, x, y, picture.at(x, y));
     std::string name = std::string(recipe.fileName.substr(0, recipe.fileName.find('.'))) + ".png";
     if (!Save(directory, name.c_str(), screen, error)) return error;
+    std::string zoom = "zoom_" + name;
+    if (!SaveZoomed(directory, zoom.c_str(), screen, 300, 150, 320, 160, 2, error)) return error;
   }
 
   menu::MenuArt art = menu::BuildMenuArt();
