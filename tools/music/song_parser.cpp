@@ -269,7 +269,10 @@ private:
         if (key == "rate") ins.rate = integer(v, 4000, 48000, "rate");
         else if (key == "length") ins.length = real(v, 0.001, 30, "length");
         else if (key == "volume") ins.volume = integer(v, 0, 64, "volume");
-        else if (key == "bits") ins.bits = integer(v, 8, 16, "bits");
+        else if (key == "bits") {
+            ins.bits = integer(v, 8, 16, "bits");
+            if (ins.bits != 8 && ins.bits != 16) fail("bits must be 8 or 16");
+        }
         else if (key == "loop") ins.loopStart = real(v, 0, 30, "loop start");
         else if (key == "gain") ins.gain = real(v, 0.01, 1, "gain");
         else if (key == "drive") ins.drive = real(v, 0, 20, "drive");
@@ -313,7 +316,6 @@ private:
 
     void checkInstrument(const Instrument& ins) const {
         if (ins.layers.empty()) fail("instrument '" + ins.id + "' has no layer");
-        if (ins.bits != 8 && ins.bits != 16) fail("bits must be 8 or 16");
         const double bytes = ins.length * ins.rate * (ins.bits / 8);
         if (bytes > 64000) fail("instrument '" + ins.id + "' makes a sample longer than 64000 bytes");
         if (ins.loopStart >= ins.length) fail("the loop of '" + ins.id + "' starts after its end");

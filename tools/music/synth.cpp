@@ -238,17 +238,12 @@ void shapeAndNormalise(std::vector<double>& mix, const Instrument& ins, const Fr
         for (double& s : mix) s *= ins.gain / peak;
 }
 
-}  // namespace
-
-double noteFrequency(int note) { return 440.0 * std::pow(2.0, (note - 57) / 12.0); }
-
-namespace {
-
-Frame frameOf(const Instrument& ins) {
+Frame frameOf(const Instrument& ins, const std::string& file) {
     Frame fr;
     fr.rate = ins.rate;
     fr.count = std::max(1, static_cast<int>(std::lround(ins.length * ins.rate)));
     if (ins.loopStart >= 0) fr.loopStart = static_cast<int>(std::lround(ins.loopStart * ins.rate));
+    if (fr.loopStart >= fr.count - 1) throw SongError(file, ins.line, "the loop of '" + ins.id + "' is empty");
     return fr;
 }
 
@@ -258,9 +253,10 @@ double fundamentalOf(const Instrument& ins, const Frame& fr) {
 
 }  // namespace
 
+double noteFrequency(int note) { return 440.0 * std::pow(2.0, (note - 57) / 12.0); }
+
 std::vector<float> synthesize(const Instrument& ins, const std::string& file) {
-    const Frame fr = frameOf(ins);
-    if (fr.loopStart >= fr.count - 1) throw SongError(file, ins.line, "the loop of '" + ins.id + "' is empty");
+    const Frame fr = frameOf(ins, file);
     const double fundamental = fundamentalOf(ins, fr);
     std::vector<double> mix(fr.count, 0.0);
     for (size_t i = 0; i < ins.layers.size(); ++i) {
@@ -273,7 +269,7 @@ std::vector<float> synthesize(const Instrument& ins, const std::string& file) {
 }
 
 RenderedSample renderInstrument(const Instrument& ins, const std::string& file) {
-    const Frame fr = frameOf(ins);
+    const Frame fr = frameOf(ins, file);
     RenderedSample out;
     const double c2spd = ins.pitch >= 0 ? ins.rate * kMiddleC / fundamentalOf(ins, fr) : ins.rate;
     if (std::lround(c2spd) < 1 || std::lround(c2spd) > 0xFFFF)
