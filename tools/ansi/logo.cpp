@@ -121,14 +121,6 @@ std::string mirror_row(const std::string& half, const Description& d) {
   return row;
 }
 
-// Ordered dithering: a 4x4 Bayer threshold in [0, 1) for each cell, so
-// that a gradient steps between neighbouring shades in a fine, even
-// pattern instead of in hard bands.
-double dither_threshold(int row, int column) {
-  static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-  return (kBayer[row & 3][column & 3] + 0.5) / 16.0;
-}
-
 // A ramp shades the body of block letters from its first step at the top
 // row to its last step at the bottom row; half and side blocks take the
 // step's dominant colour so the letter outlines stay crisp.
@@ -295,6 +287,11 @@ void draw_block(Screen& screen, int top, const Block& block, const Description& 
 }
 
 }  // namespace
+
+double dither_threshold(int row, int column) {
+  static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  return (kBayer[row & 3][column & 3] + 0.5) / 16.0;
+}
 
 int draw_logo(Screen& screen, int top, const std::vector<Section>& logo, std::string_view only) {
   const Description d = describe(logo);

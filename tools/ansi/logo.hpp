@@ -15,6 +15,11 @@ namespace zelto::ansi {
 // number of rows below `top` that the drawing covers.
 int draw_logo(Screen& screen, int top, const std::vector<Section>& logo, std::string_view only = {});
 
+// Ordered dithering: a 4x4 Bayer threshold in [0, 1) for each cell, so
+// that a gradient steps between neighbouring shades in a fine, even
+// pattern instead of in hard bands.
+double dither_threshold(int row, int column);
+
 // A small block-letter font for headings: every glyph is a few rows of
 // code page 866 block characters.
 struct Font {

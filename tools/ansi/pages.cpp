@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <stdexcept>
+#include <cmath>
 #include <string>
 
 #include "cp866.hpp"
@@ -23,7 +24,6 @@ constexpr std::uint8_t kBrown = 3;
 constexpr char kRule = '\xC4';    // ─
 constexpr char kDot = '\xFA';     // ·
 constexpr char kBullet = '\xFE';  // ■
-constexpr char kBar = '\xDD';     // ▌
 constexpr std::string_view kFadeIn = "\xB0\xB1\xB2";   // ░▒▓
 constexpr std::string_view kFadeOut = "\xB2\xB1\xB0";  // ▓▒░
 
@@ -33,6 +33,9 @@ const std::vector<Pen> kSteelHeading = {{kWhite, 0, false}, {14, 0, false}, {6, 
 
 // Member cards take their accent colours in turn from this list.
 constexpr std::array<std::uint8_t, 6> kAccents = {4, 1, 3, 6, 5, 2};
+
+// The row of the lamp's drawing where its bulb is brightest.
+constexpr int kBulbRow = 7;
 
 Pen fg(std::uint8_t colour) { return Pen{colour, 0, false}; }
 
@@ -93,19 +96,25 @@ void dotted_line(Screen& screen, int row, std::string_view cp866, Pen words, Pen
   }
 }
 
+// The " / "-separated fields of a keyed source line, checked for the key
+// and for how many there are.
+std::vector<std::string> fields_of(const Line& line, std::string_view file, std::string_view key,
+                                   std::size_t count) {
+  auto fields = split_fields(line.text);
+  if (line.key != key || fields.size() != count) {
+    throw std::runtime_error(std::string(file) + ", line " + std::to_string(line.number) + ": expected '" +
+                             std::string(key) + "' and " + std::to_string(count) +
+                             " fields separated by ' / '");
+  }
+  return fields;
+}
+
 int releases(Screen& screen, int row, const Section& section) {
   constexpr int kName = 6;
   constexpr int kKind = 40;
   constexpr int kYear = 68;
   for (const Line& line : section.lines) {
-    if (line.key != "release") {
-      continue;
-    }
-    const auto fields = split_fields(line.text);
-    if (fields.size() != 3) {
-      throw std::runtime_error("members.txt, line " + std::to_string(line.number) +
-                               ": a release is: name / kind / year");
-    }
+    const auto fields = fields_of(line, "members.txt", "release", 3);
     const int end = write_text(screen, row, kName, to_cp866(fields[0]), fg(kWhite));
     std::string leader;
     for (int column = end + 1; column < kKind - 1; ++column) {
@@ -124,6 +133,11 @@ constexpr int kCardText = 12;
 constexpr int kAvatarWidth = 10;
 constexpr int kAvatarRows = 6;
 constexpr std::size_t kCardWidth = kDrawWidth - kCardText - 2;
+// The card body is a panel of shade in the accent colour with the text
+// typed over it, inset from the panel's left edge.
+constexpr int kPanelLeft = kCardText;
+constexpr int kPanelInset = 2;
+constexpr std::size_t kPanelTextWidth = kDrawWidth - kPanelLeft - kPanelInset - 4;
 
 // The name plate of a member card: a bar in the accent colour fading in
 // and out, the handle typed over it letter-spaced, and the role typed
@@ -145,8 +159,7 @@ void card_header(Screen& screen, int row, const Section& member, std::uint8_t ac
                fg(accent + kBright));
 }
 
-void card_facts(Screen& screen, int row, const Section& member) {
-  int column = write_text(screen, row, kCardText, "from ", fg(kDarkGrey));
+void card_facts(Screen& screen, int row, int column, const Section& member) {
   column = write_text(screen, row, column, to_cp866(member.value("from")), fg(kGrey));
   column = write_text(screen, row, column, std::string("  ") + kDot + "  since ", fg(kDarkGrey));
   column = write_text(screen, row, column, to_cp866(member.value("since")), fg(kGrey));
@@ -171,6 +184,33 @@ void overlay_drawing(Screen& screen, int top, const Screen& drawing) {
       }
       overlay_text(screen, top + r, start, run, drawn.base[start].pen);
     }
+  }
+}
+
+// Lays a texture under a finished row: the text already written between
+// `first` and the right edge is lifted into one overlay span (its spaces
+// included, so the words keep a black ground) and the row itself is
+// filled with the texture, which the viewer then sees around the text.
+void lay_texture(Screen& screen, int row, int first, Cell texture) {
+  Row& target = row_at(screen, row);
+  int begin = first;
+  int end = kDrawWidth;
+  while (begin < end && target.base[begin].blank()) {
+    ++begin;
+  }
+  while (end > begin && target.base[end - 1].blank()) {
+    --end;
+  }
+  if (begin < end) {
+    target.overlay.push_back(Span{begin, {target.base.begin() + begin, target.base.begin() + end}});
+  }
+  std::fill(target.base.begin() + first, target.base.end(), texture);
+}
+
+// A panel of rows [first, end) from the third column to the right edge.
+void lay_panel(Screen& screen, int first, int end, Cell texture) {
+  for (int r = first; r < end; ++r) {
+    lay_texture(screen, r, 2, texture);
   }
 }
 
@@ -204,27 +244,27 @@ char initial(const std::string& cp866) {
 int member_card(Screen& screen, int row, const Section& member, const Font& font, std::uint8_t accent) {
   avatar(screen, row, font, initial(to_cp866(member.value("handle"))), accent);
   card_header(screen, row, member, accent);
-  card_facts(screen, row + 1, member);
+  const int text_column = kPanelLeft + kPanelInset;
+  card_facts(screen, row + 1, text_column, member);
   std::string text;
   for (const std::string& line : member.plain_lines()) {
     text += (text.empty() ? "" : " ") + to_cp866(line);
   }
   int line_row = row + 2;
-  for (const std::string& line : wrap(text, kCardWidth)) {
-    write_text(screen, line_row++, kCardText, line, fg(kGrey));
+  for (const std::string& line : wrap(text, kPanelTextWidth)) {
+    write_text(screen, line_row++, text_column, line, fg(kGrey));
   }
-  write_text(screen, line_row++, kCardText, to_cp866(member.value("quote")), fg(accent + kBright));
+  write_text(screen, line_row++, text_column, to_cp866(member.value("quote")), fg(accent + kBright));
+  for (int r = row + 1; r < line_row; ++r) {
+    lay_texture(screen, r, kPanelLeft, cell('\xB0', fg(accent)));
+  }
   return std::max(line_row, row + kAvatarRows) + 1;
 }
 
 // The story so far: each year on a badge, what happened beside it.
 int history(Screen& screen, int row, const Section& section) {
   for (const Line& line : section.lines) {
-    const auto fields = split_fields(line.text);
-    if (line.key != "year" || fields.size() != 2) {
-      throw std::runtime_error("members.txt, line " + std::to_string(line.number) +
-                               ": a history line is: year YEAR / what happened");
-    }
+    const auto fields = fields_of(line, "members.txt", "year", 2);
     write_text(screen, row, 4, " " + to_cp866(fields[0]) + " ", Pen{kWhite, kBrown, false});
     put(screen, row, 10, cell(kFadeOut[0], fg(kBrown)));
     for (const std::string& text : wrap(to_cp866(fields[1]), kCardWidth)) {
@@ -266,6 +306,32 @@ void sprinkle(Screen& screen, int first, int rows, const Specks& specks) {
   }
 }
 
+// Light falling out of the lamp: every other wedge of a fan that opens
+// upwards from the bulb, fading with distance. Cells already drawn stay.
+void light_rays(Screen& screen, int first, int origin_row, int origin_column) {
+  constexpr double kWedge = 3.14159265358979 / 15;
+  constexpr std::array<Cell, 3> kRay = {Cell{0xB0, {kDarkGrey, 0, false}}, Cell{0xB0, {kBrown, 0, false}},
+                                        Cell{0xB1, {kBrown, 0, false}}};
+  const double reach = std::hypot(kDrawWidth / 2.0, 2.0 * (origin_row - first));
+  for (int r = first; r < origin_row; ++r) {
+    for (int c = 0; c < kDrawWidth; ++c) {
+      // Rows are about twice as tall as columns are wide.
+      const double across = c - origin_column;
+      const double up = 2.0 * (origin_row - r);
+      const auto wedge = static_cast<int>(std::floor((std::atan2(across, up) + 3.14159265358979 / 2) / kWedge));
+      if (wedge % 2 == 0) {
+        continue;
+      }
+      const double strength = (1.0 - std::hypot(across, up) / reach) * kRay.size();
+      const int step = static_cast<int>(std::floor(strength + dither_threshold(r, c))) - 1;
+      Cell& target = row_at(screen, r).base[c];
+      if (step >= 0 && target.blank()) {
+        target = kRay[std::min<std::size_t>(kRay.size() - 1, step)];
+      }
+    }
+  }
+}
+
 std::vector<std::string> plain(const std::vector<Section>& sections, std::string_view kind) {
   return only_section(sections, kind).plain_lines();
 }
@@ -282,17 +348,26 @@ Screen members_screen(const Sources& sources, int rows) {
   Screen screen;
   const Font font = load_font(sources.font);
   const int logo_rows = draw_logo(screen, 0, sources.logo);
-  sprinkle(screen, 0, logo_rows, Specks{1994, 5, 2});
+  sprinkle(screen, 0, logo_rows, Specks{1994, 8, 3});
   int row = logo_rows + 1;
   dotted_line(screen, row, to_cp866(plain(sources.members, "tagline").at(0)), fg(kGrey), fg(kBrown));
   row += 3;
 
+  // The group's story and releases stand on brown panels, like the cards.
+  const Cell brown_shade = cell('\xB0', fg(kBrown));
   row = heading(screen, row, font, "THE GROUP", kGoldHeading);
-  row = paragraph(screen, row, 4, plain(sources.members, "about"), fg(kGrey)) + 1;
-  row = history(screen, row, only_section(sources.members, "history")) + 1;
+  int panel = row;
+  row = paragraph(screen, row, 6, plain(sources.members, "about"), fg(kGrey));
+  lay_panel(screen, panel, row, brown_shade);
+  panel = row + 1;
+  row = history(screen, panel, only_section(sources.members, "history"));
+  lay_panel(screen, panel, row, brown_shade);
 
-  row = heading(screen, row, font, "RELEASES", kGoldHeading);
-  row = releases(screen, row, only_section(sources.members, "releases")) + 1;
+  row = heading(screen, row + 1, font, "RELEASES", kGoldHeading);
+  panel = row;
+  row = releases(screen, row, only_section(sources.members, "releases"));
+  lay_panel(screen, panel, row, brown_shade);
+  ++row;
 
   row = heading(screen, row, font, "MEMBERS", kGoldHeading);
   std::size_t accent = 0;
@@ -314,7 +389,8 @@ Screen members_screen(const Sources& sources, int rows) {
                              " rows too tall");
   }
   draw_logo(screen, lamp_top, sources.lamp);
-  sprinkle(screen, row + 1, lamp_top - row - 1, Specks{1997, 2, 7});
+  light_rays(screen, row + 1, lamp_top + kBulbRow, kDrawWidth / 2);
+  sprinkle(screen, row + 1, lamp_top - row - 1, Specks{1997, 3, 9});
   const std::string signature = to_cp866(plain(sources.members, "signature").at(0));
   dotted_line(screen, rows - 1, signature, fg(kDarkGrey), fg(kBrown));
   return screen;
@@ -324,11 +400,7 @@ namespace {
 
 int wanted(Screen& screen, int row, const Section& section) {
   for (const Line& line : section.lines) {
-    const auto fields = split_fields(line.text);
-    if (line.key != "wanted" || fields.size() != 2) {
-      throw std::runtime_error("join.txt, line " + std::to_string(line.number) +
-                               ": a wanted line is: wanted what / why");
-    }
+    const auto fields = fields_of(line, "join.txt", "wanted", 2);
     put(screen, row, 4, cell(kBullet, Pen{kYellow, 0, true}));
     write_text(screen, row++, 6, to_cp866(fields[0]), fg(kWhite));
     for (const std::string& text : wrap(to_cp866(fields[1]), 66)) {
@@ -343,7 +415,7 @@ int steps(Screen& screen, int row, const Section& section) {
   for (const Line& line : section.lines) {
     const std::string label = " " + std::to_string(++number) + " ";
     write_text(screen, row, 4, label, Pen{kWhite, 4, false});
-    for (const std::string& text : wrap(to_cp866(line.text), 66)) {
+    for (const std::string& text : wrap(to_cp866(fields_of(line, "join.txt", "step", 1)[0]), 66)) {
       write_text(screen, row++, 9, text, fg(kGrey));
     }
   }
@@ -365,16 +437,18 @@ int contacts(Screen& screen, int row, const Section& section) {
   };
   border('\xDA', '\xC2', '\xBF');  // ┌ ┬ ┐
   for (const Line& line : section.lines) {
-    const auto fields = split_fields(line.text);
-    if (fields.size() != 2) {
-      throw std::runtime_error("join.txt, line " + std::to_string(line.number) +
-                               ": a contact line is: contact label / address");
-    }
+    const auto fields = fields_of(line, "join.txt", "contact", 2);
     const std::string label = to_cp866(fields[0]);
+    const std::string address = to_cp866(fields[1]);
+    if (kDivider + 2 + static_cast<int>(address.size()) >= kRight ||
+        static_cast<int>(label.size()) > kDivider - kLeft - 2) {
+      throw std::runtime_error("join.txt, line " + std::to_string(line.number) +
+                               ": a contact does not fit its box");
+    }
     put(screen, row, kLeft, cell('\xB3', frame));
     write_text(screen, row, kDivider - 1 - static_cast<int>(label.size()), label, fg(14));
     put(screen, row, kDivider, cell('\xB3', frame));
-    write_text(screen, row, kDivider + 2, to_cp866(fields[1]), fg(kWhite));
+    write_text(screen, row, kDivider + 2, address, fg(kWhite));
     put(screen, row++, kRight, cell('\xB3', frame));
   }
   border('\xC0', '\xC1', '\xD9');  // └ ┴ ┘
