@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
-#include <cmath>
 #include <string>
 
 #include "cp866.hpp"
@@ -73,8 +73,9 @@ int heading(Screen& screen, int top, const Font& font, std::string_view text,
   draw_heading(screen, top, left, font, text, pens);
   const int middle = top + font.height / 2;
   const Pen rule = fg(kDarkGrey);
-  write_text(screen, middle, 2, std::string(left - 5, kRule), rule);
-  write_text(screen, middle, left + width + 3, std::string(kDrawWidth - 2 - (left + width + 3), kRule), rule);
+  write_text(screen, middle, 2, std::string(std::max(0, left - 5), kRule), rule);
+  write_text(screen, middle, left + width + 3,
+             std::string(std::max(0, kDrawWidth - 2 - (left + width + 3)), kRule), rule);
   put(screen, middle, 1, cell(kBullet, pens.back()));
   put(screen, middle, kDrawWidth - 2, cell(kBullet, pens.back()));
   return top + font.height + 1;
@@ -380,7 +381,8 @@ Screen members_screen(const Sources& sources, int rows) {
     dotted_line(screen, row++, to_cp866(line), fg(kGrey), fg(kBrown));
   }
 
-  // The lamp and the signature sit on the last rows; dust fills the gap.
+  // The lamp and the signature sit on the last rows; its light and some
+  // dust fill the gap above it.
   Screen lamp;
   const int lamp_rows = draw_logo(lamp, 0, sources.lamp);
   const int lamp_top = rows - lamp_rows - 1;

@@ -20,7 +20,8 @@ struct Sources {
 Sources load_sources(const std::filesystem::path& directory);
 
 // The logo and the member list, exactly `rows` rows tall: the space left
-// between the last section and the lamp at the bottom fills with dust.
+// between the last section and the lamp at the bottom fills with the
+// lamp's light and some drifting dust.
 Screen members_screen(const Sources& sources, int rows);
 // How to join the group and where to write.
 Screen join_screen(const Sources& sources);
