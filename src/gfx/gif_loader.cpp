@@ -43,80 +43,6 @@ bool ReadSubBlock() {
   return true;
 }
 
-// The next byte of the data stream, reading sub-blocks as needed (empty
-// ones are stepped over).
-bool NextDataByte(uint8_t& byte) {
-  GifPicture& g = gifPicture;
-  while (g.blockUnread == 0)
-    if (!ReadSubBlock()) return false;
-  byte = g.block[g.blockPosition++];
-  --g.blockUnread;
-  return true;
-}
-
-// The next code, least significant bit first. False when the data ends
-// before the code is complete.
-bool ReadCode(uint16_t& code) {
-  GifPicture& g = gifPicture;
-  if (g.bitsUnread == 0) {
-    if (!NextDataByte(g.bitByte)) return false;
-    g.bitsUnread = 8;
-  }
-  uint32_t value = uint32_t{g.bitByte} >> (8 - g.bitsUnread);
-  unsigned bits = g.bitsUnread;
-  while (bits < g.codeSize) {
-    if (!NextDataByte(g.bitByte)) return false;
-    value |= uint32_t{g.bitByte} << bits;
-    bits += 8;
-  }
-  g.bitsUnread = static_cast<uint8_t>(bits - g.codeSize);
-  code = static_cast<uint16_t>(value & ((1u << g.codeSize) - 1));
-  return true;
-}
-
-// Pushes the string of code c, last pixel first, and answers its first
-// pixel. Table entries always extend a lower code, so the walk ends; the
-// stack bound only guards that.
-uint8_t ExpandCode(uint16_t c) {
-  GifPicture& g = gifPicture;
-  while (c >= g.clearCode && g.stackCount < kGifTableSize - 1) {
-    g.pixelStack[g.stackCount++] = g.suffixTable[c];
-    c = g.prefixTable[c];
-  }
-  const auto first = static_cast<uint8_t>(c);
-  g.pixelStack[g.stackCount++] = first;
-  return first;
-}
-
-uint8_t FirstPixelOf(uint16_t c) {
-  const GifPicture& g = gifPicture;
-  for (int depth = 0; c >= g.clearCode && depth < kGifTableSize; ++depth) c = g.prefixTable[c];
-  return static_cast<uint8_t>(c);
-}
-
-void StoreEntry(uint16_t prefix, uint8_t suffix) {
-  GifPicture& g = gifPicture;
-  if (g.nextCode >= kGifTableSize) return;  // full: nothing more until a clear code
-  g.prefixTable[g.nextCode] = prefix;
-  g.suffixTable[g.nextCode] = suffix;
-  ++g.nextCode;
-}
-
-void WidenCodesWhenDue() {
-  GifPicture& g = gifPicture;
-  if (g.nextCode >= g.codeLimit && g.codeSize < kGifMaxCodeSize) {
-    g.codeLimit = static_cast<uint16_t>(g.codeLimit * 2);
-    ++g.codeSize;
-  }
-}
-
-void ResetTable() {
-  GifPicture& g = gifPicture;
-  g.codeSize = static_cast<uint16_t>(g.minimumCodeSize + 1);
-  g.nextCode = static_cast<uint16_t>(g.endCode + 1);
-  g.codeLimit = static_cast<uint16_t>(1u << g.codeSize);
-}
-
 // The row that the next full row goes to, after the one at rowY: every row
 // in turn, or the four interlace passes (every 8th row from 0, every 8th
 // from 4, every 4th from 2, every 2nd from 1).
@@ -151,70 +77,185 @@ void DrawRow(uint16_t x0, uint16_t y0) {
   StepRow();
 }
 
-// Moves the stacked pixels into rows. False once the picture's last row is
-// drawn: any further pixel would be more than the picture holds.
-bool EmitStackedPixels(uint16_t x0, uint16_t y0) {
-  GifPicture& g = gifPicture;
-  while (g.stackCount != 0) {
-    g.rowBuffer[g.rowFill++] = g.pixelStack[--g.stackCount];
-    if (g.rowFill == g.width) {
-      DrawRow(x0, y0);
-      g.rowFill = 0;
-      if (++g.rowsDrawn >= g.height) {
-        g.stackCount = 0;
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 bool DecodableLayout() {
   const GifPicture& g = gifPicture;
   return g.fileOpen && g.width != 0 && g.width <= kGifMaxWidth && g.height != 0 &&
          g.minimumCodeSize >= kLowestMinimumCodeSize && g.minimumCodeSize <= kHighestMinimumCodeSize;
 }
 
-// The LZW decode of the image data into rows drawn with their top-left
-// corner at (x0, y0). Ends at the end code or at the first sign of broken
-// data.
+// Pushes the string of code c, last pixel first, and answers its first
+// pixel. Table entries always extend a lower code, so the walk ends; the
+// stack bound only guards that.
+uint8_t ExpandCode(uint16_t c) {
+  GifPicture& g = gifPicture;
+  while (c >= g.clearCode && g.stackCount < kGifTableSize - 1) {
+    g.pixelStack[g.stackCount++] = g.suffixTable[c];
+    c = g.prefixTable[c];
+  }
+  const auto first = static_cast<uint8_t>(c);
+  g.pixelStack[g.stackCount++] = first;
+  return first;
+}
+
+// Draws the full row. False when it was the picture's last: any further
+// pixel would be more than the picture holds.
+bool RowComplete(uint16_t x0, uint16_t y0) {
+  GifPicture& g = gifPicture;
+  DrawRow(x0, y0);
+  g.rowFill = 0;
+  return ++g.rowsDrawn < g.height;
+}
+
+// Moves the stacked pixels into rows, last pushed first.
+bool PopStack(uint16_t x0, uint16_t y0) {
+  GifPicture& g = gifPicture;
+  while (g.stackCount != 0) {
+    const uint16_t room = static_cast<uint16_t>(g.width - g.rowFill);
+    const uint16_t count = g.stackCount < room ? g.stackCount : room;
+    uint8_t* out = g.rowBuffer + g.rowFill;
+    for (uint16_t i = 0; i < count; ++i) out[i] = g.pixelStack[--g.stackCount];
+    g.rowFill = static_cast<uint16_t>(g.rowFill + count);
+    if (g.rowFill == g.width && !RowComplete(x0, y0)) {
+      g.stackCount = 0;
+      return false;
+    }
+  }
+  return true;
+}
+
+// A string that runs past the end of the row being collected: through the
+// pixel stack, row by row.
+[[gnu::noinline]] bool EmitAcrossRows(uint16_t code, uint16_t x0, uint16_t y0, uint8_t& first) {
+  first = ExpandCode(code);
+  return PopStack(x0, y0);
+}
+
+// Writes the string of code (length pixels) into the rows and answers its
+// first pixel. A string that fits in the row being collected goes there
+// directly, back to front along its prefix chain. False once the picture
+// is whole.
+inline bool EmitString(uint16_t code, uint16_t length, uint16_t x0, uint16_t y0, uint8_t& first) {
+  GifPicture& g = gifPicture;
+  if (g.rowFill + length > g.width) return EmitAcrossRows(code, x0, y0, first);
+  uint8_t* const begin = g.rowBuffer + g.rowFill;
+  uint8_t* out = begin + length;
+  const uint16_t clearCode = g.clearCode;
+  uint16_t c = code;
+  while (c >= clearCode && out > begin + 1) {
+    *--out = g.suffixTable[c];
+    c = g.prefixTable[c];
+  }
+  *--out = static_cast<uint8_t>(c);
+  first = *out;
+  g.rowFill = static_cast<uint16_t>(g.rowFill + length);
+  return g.rowFill < g.width || RowComplete(x0, y0);
+}
+
+// The LZW decode of one picture, drawn with its top-left corner at (x0, y0).
+// Ends at the end code or at the first sign of broken data. The code
+// reader's state (bit buffer, place in the block) and the table's size
+// live in locals while it runs and go back into gifPicture when it ends.
 void DecodeAt(uint16_t x0, uint16_t y0) {
   GifPicture& g = gifPicture;
   g.stackCount = 0;
   g.rowFill = 0;
   g.rowsDrawn = 0;
   if (!DecodableLayout()) return;
-  uint16_t previousCode = 0;
-  uint16_t code = 0;
-  // The string table is only defined after a clear code.
-  if (!ReadCode(code) || code != g.clearCode) return;
-  for (;;) {
-    if (code == g.endCode) return;
-    if (code == g.clearCode) {
-      ResetTable();
-      do {
-        if (!ReadCode(code)) return;
-      } while (code == g.clearCode);
-      if (code == g.endCode) return;
-      if (code >= g.nextCode) code = 0;
-      g.pixelStack[g.stackCount++] = static_cast<uint8_t>(code);
-      previousCode = code;
-    } else if (code < g.nextCode) {
-      const uint8_t first = ExpandCode(code);
-      StoreEntry(previousCode, first);
-      previousCode = code;
-      WidenCodesWhenDue();
-    } else if (code == g.nextCode) {
-      // The string about to be made: the previous string and its own first pixel.
-      StoreEntry(previousCode, FirstPixelOf(previousCode));
-      ExpandCode(code);
-      previousCode = code;
-      WidenCodesWhenDue();
-    } else {
-      return;  // a code beyond the table: the data is broken
+
+  const uint8_t* in = g.block + g.blockPosition;
+  unsigned inLeft = g.blockUnread;
+  unsigned bits = g.bitsUnread;
+  uint8_t lastByte = g.bitByte;
+  uint32_t bitBuffer = uint32_t{lastByte} >> (8 - bits);
+  const uint16_t clearCode = g.clearCode;
+  const uint16_t endCode = g.endCode;
+  unsigned codeSize = g.codeSize;
+  unsigned nextCode = g.nextCode;
+  unsigned codeLimit = g.codeLimit;
+
+  struct WriteBack {
+    GifPicture& g;
+    const uint8_t*& in;
+    unsigned &inLeft, &bits;
+    uint8_t& lastByte;
+    unsigned &codeSize, &nextCode, &codeLimit;
+    ~WriteBack() {
+      g.blockPosition = static_cast<uint8_t>(in - g.block);
+      g.blockUnread = static_cast<uint8_t>(inLeft);
+      g.bitsUnread = static_cast<uint8_t>(bits);
+      g.bitByte = lastByte;
+      g.codeSize = static_cast<uint16_t>(codeSize);
+      g.nextCode = static_cast<uint16_t>(nextCode);
+      g.codeLimit = static_cast<uint16_t>(codeLimit);
     }
-    if (!EmitStackedPixels(x0, y0)) return;
-    if (!ReadCode(code)) return;
+  } writeBack{g, in, inLeft, bits, lastByte, codeSize, nextCode, codeLimit};
+
+  auto lengthOf = [&](unsigned code) -> uint16_t { return code < clearCode ? 1 : g.lengthTable[code]; };
+  auto storeEntry = [&](uint16_t prefix, uint8_t suffix) {
+    if (nextCode >= kGifTableSize) return;  // full: nothing more until a clear code
+    g.prefixTable[nextCode] = prefix;
+    g.suffixTable[nextCode] = suffix;
+    g.lengthTable[nextCode] = static_cast<uint16_t>(lengthOf(prefix) + 1);
+    ++nextCode;
+  };
+
+  // Where the stream stands: the table is only defined after a clear code,
+  // and the first code after a clear code is a pixel of its own.
+  enum class Expecting : uint8_t { FirstClear, FirstAfterClear, AnyCode };
+  Expecting expecting = Expecting::FirstClear;
+  uint16_t previousCode = 0;
+  uint8_t previousFirst = 0;  // the first pixel of previousCode's string
+  for (;;) {
+    // The next code, least significant bit first: whole bytes go into the
+    // bit buffer until it holds codeSize bits (empty sub-blocks are
+    // stepped over). The decode ends when the data ends first.
+    while (bits < codeSize) {
+      while (inLeft == 0) {
+        if (!ReadSubBlock()) return;
+        in = g.block;
+        inLeft = g.blockUnread;
+      }
+      lastByte = *in++;
+      --inLeft;
+      bitBuffer |= uint32_t{lastByte} << bits;
+      bits += 8;
+    }
+    auto code = static_cast<uint16_t>(bitBuffer & ((1u << codeSize) - 1));
+    bitBuffer >>= codeSize;
+    bits -= codeSize;
+
+    if (code == clearCode) {
+      // Two clear codes in a row are one reset.
+      codeSize = g.minimumCodeSize + 1u;
+      nextCode = endCode + 1u;
+      codeLimit = 1u << codeSize;
+      expecting = Expecting::FirstAfterClear;
+      continue;
+    }
+    if (expecting == Expecting::FirstClear || code == endCode) return;
+    uint8_t first = 0;
+    if (expecting == Expecting::FirstAfterClear) {
+      if (code >= nextCode) code = 0;
+      if (!EmitString(code, 1, x0, y0, first)) return;
+      expecting = Expecting::AnyCode;
+    } else {
+      if (code < nextCode) {
+        if (!EmitString(code, lengthOf(code), x0, y0, first)) return;
+        storeEntry(previousCode, first);
+      } else if (code == nextCode) {
+        // The string about to be made: the previous string and its own first pixel.
+        storeEntry(previousCode, previousFirst);
+        if (!EmitString(code, lengthOf(code), x0, y0, first)) return;
+      } else {
+        return;  // a code beyond the table: the data is broken
+      }
+      if (nextCode >= codeLimit && codeSize < kGifMaxCodeSize) {
+        codeLimit *= 2;
+        ++codeSize;
+      }
+    }
+    previousCode = code;
+    previousFirst = first;
   }
 }
 

@@ -59,6 +59,9 @@ struct GifPicture {
   // never stored.
   uint16_t prefixTable[kGifTableSize] = {};
   uint8_t suffixTable[kGifTableSize] = {};
+  // For each entry, the length of its string, so that a string can be
+  // written straight into its place in the row.
+  uint16_t lengthTable[kGifTableSize] = {};
   // Pixels of an expanded string, its last pixel pushed first.
   uint8_t pixelStack[kGifTableSize] = {};
   uint16_t stackCount = 0;

@@ -54,6 +54,12 @@ class WidgetTest : public ::testing::Test {
     platform::backend.reset();
   }
 
+  // A fresh machine for the next case of a table.
+  void Restart() {
+    TearDown();
+    SetUp();
+  }
+
   // Input from now on, one script command a line; the pointer starts at
   // (x, y) and is drawn there, as a caller leaves it before a widget.
   void Script(int x, int y, const std::string& text) {

@@ -40,7 +40,7 @@ class HoverLabelTest : public WidgetTest {
 TEST_F(HoverLabelTest, LightsWhileThePointerRestsAndAnswersOnlyALeftClick) {
   for (const Ending& ending : kEndings) {
     SCOPED_TRACE(ending.what);
-    SetUp();
+    Restart();
     gfx::DrawLabel(kLabelX1, kLabelY1, 254, "articles", gfx::LabelFont);
     const int labelPixels = RestingPixels();
     ASSERT_GT(labelPixels, 500);
@@ -56,7 +56,6 @@ TEST_F(HoverLabelTest, LightsWhileThePointerRestsAndAnswersOnlyALeftClick) {
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
     EXPECT_EQ(RestingPixels(), labelPixels) << "the label is back in 254, whole";
     EXPECT_TRUE(app::vuMeterLive) << "labels leave the VU meter alone";
-    TearDown();
   }
 }
 
@@ -77,7 +76,7 @@ TEST_F(WidgetTest, HoverRowShowsASolidBarAndPutsTheRowBack) {
   ASSERT_EQ(kRowText.size(), 58u);
   for (const Ending& ending : kEndings) {
     SCOPED_TRACE(ending.what);
-    SetUp();
+    Restart();
     for (uint16_t y = 190; y < 230; ++y) gfx::DrawHLine(80, 560, y, static_cast<uint8_t>(y));
     gfx::DrawText(kRowX1, kRowY1, 254, 1, 1, kRowText);
     const auto before = Grab(kRowX1 - 1, kRowY1 - 3, kRowX2 + 1, kRowY2 + 2);
@@ -99,7 +98,6 @@ TEST_F(WidgetTest, HoverRowShowsASolidBarAndPutsTheRowBack) {
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
     EXPECT_EQ(Grab(kRowX1 - 1, kRowY1 - 3, kRowX2 + 1, kRowY2 + 2), before);
     EXPECT_EQ(app::vuMeterLive, !ending.cancelled) << "a click and leaving keep the VU meter going";
-    TearDown();
   }
 }
 
@@ -113,7 +111,7 @@ void PaintPattern(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
 TEST_F(WidgetTest, ImageButtonShowsItsImageAndPutsTheScreenBackWithoutAPointerInIt) {
   for (const Ending& ending : kEndings) {
     SCOPED_TRACE(ending.what);
-    SetUp();
+    Restart();
     PaintPattern(kExitX1 - 5, kExitY1 - 5, kExitX2 + 5, kExitY2 + 5);
     const auto before = Grab(kExitX1, kExitY1, kExitX2, kExitY2);
     const std::vector<uint8_t> image(reader::kExitButtonImage, reader::kExitButtonImage + 110 * 38);
@@ -134,7 +132,6 @@ TEST_F(WidgetTest, ImageButtonShowsItsImageAndPutsTheScreenBackWithoutAPointerIn
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
     EXPECT_EQ(Grab(kExitX1, kExitY1, kExitX2, kExitY2), before);
     EXPECT_EQ(app::vuMeterLive, !ending.clicked && !ending.cancelled) << "only leaving keeps the VU meter going";
-    TearDown();
   }
 }
 
@@ -160,12 +157,11 @@ TEST_F(WidgetTest, ArrowButtonsOfferBackPastTheFirstPageAndForwardBeforeTheLimit
   };
   for (const ArrowCase& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
+    Restart();
     Script(c.x, c.y, c.script);
     const uint64_t before = platform::machine.frameCounter;
     EXPECT_EQ(reader::ArrowButtons(c.position, c.limit), c.choice);
     EXPECT_EQ(platform::machine.frameCounter != before, c.lights);
-    TearDown();
   }
 }
 
@@ -188,7 +184,7 @@ TEST_F(WidgetTest, BottomBarButtonsHandTheScreenOverAndUnwind) {
   };
   for (const BarCase& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
+    Restart();
     PaintPattern(40, 380, 620, 440);
     const auto before = Grab(40, 380, 620, 440);
     // Both buttons at once: the click counts, and the right flag is cleared.
@@ -204,7 +200,6 @@ TEST_F(WidgetTest, BottomBarButtonsHandTheScreenOverAndUnwind) {
     }
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
     EXPECT_EQ(Grab(40, 380, 620, 440), before);
-    TearDown();
   }
 }
 
