@@ -75,6 +75,16 @@ TEST(PictureFiles, GalleryPicturesHaveTheirOwnPalettes) {
       EXPECT_NE(palettes[a], palettes[b]) << kPictures[a].file << " and " << kPictures[b].file;
 }
 
+TEST(PictureFiles, SmallerPictureStandsOnBlack) {
+  // The screen is cleared to colour 0 before a picture is drawn, so the
+  // area a smaller picture leaves free shows its palette entry 0.
+  art_test::DecodedGif gif = art_test::DecodeWithGiflib(art_test::ReadFileBytes(ContentPath("image.gif")));
+  ASSERT_TRUE(gif.ok) << gif.error;
+  EXPECT_LT(gif.width, 640);
+  EXPECT_LT(gif.height, 480);
+  EXPECT_EQ(gif.palette[0], (std::array<uint8_t, 3>{0, 0, 0}));
+}
+
 TEST(PictureFiles, LeaveRoomForTheMusicInTheDataFile) {
   // Embedded files must end before the text block at 1168334; the two
   // modules need a good part of that.

@@ -20,7 +20,7 @@ const std::array<PaletteRole, 24>& Roles() {
       {32, C(80, 200, 255), true, "colour code 5, VU middle"},
       {147, C(255, 124, 220), true, "colour code 6"},
       {214, C(184, 164, 255), true, "colour code 7"},
-      {190, C(200, 214, 234), true, "colour code 8, pointer body"},
+      {190, C(172, 198, 236), true, "colour code 8, pointer body"},
       {156, C(136, 152, 184), true, "pointer edge"},
       {120, C(108, 120, 152), true, "pointer shade"},
       {116, C(92, 104, 136), true, "pointer shade"},

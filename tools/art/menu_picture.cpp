@@ -94,6 +94,9 @@ void PaintField(RgbImage& img) {
       img.at(x, y) = c * recess;
     }
   }
+  // The group's moth, barely there, behind the labels.
+  ShapeSet moth = MothEmblem({322, 214}, 1.55f);
+  FillShape(img, moth, Rgb255(60, 70, 150), 0.12f);
 }
 
 // ------------------------------------------------------------------- deck

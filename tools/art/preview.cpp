@@ -187,6 +187,7 @@ std::string WritePreviews(const std::string& directory, const std::string& fontP
   if (!Save(directory, "article.png", article, error)) return error;
 
   if (!SaveZoomed(directory, "zoom_labels.png", menuScreen, 205, 120, 240, 190, 3, error)) return error;
+  if (!SaveZoomed(directory, "zoom_field.png", art.face, 160, 100, 320, 235, 2, error)) return error;
   if (!SaveZoomed(directory, "zoom_deck.png", menuScreen, 30, 336, 300, 100, 3, error)) return error;
   if (!SaveZoomed(directory, "zoom_deck_right.png", art.face, 330, 336, 300, 100, 3, error)) return error;
   if (!SaveZoomed(directory, "zoom_masthead.png", art.face, 0, 0, 320, 100, 3, error)) return error;

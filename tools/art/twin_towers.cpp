@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 
-const V3 kSun = Normalize(V3{-0.86f, 0.11f, 0.5f});
+const V3 kSun = Normalize(V3{-0.84f, 0.2f, 0.5f});
 const Rgb kHaze = Rgb255(196, 150, 170);
 
 // Terrain heights, precomputed on a grid and looked up bilinearly so that
@@ -72,22 +72,37 @@ struct Hit {
   float u = 0, v = 0;  // wall coordinates: angle and height
 };
 
+// A vertical capped cylinder around (cx, cz) from y0 to y1.
+void HitCylinder(V3 o, V3 d, float cx, float cz, float radius, float y0, float y1, int material, Hit& hit) {
+  float ox = o.x - cx, oz = o.z - cz;
+  float a = d.x * d.x + d.z * d.z, b = ox * d.x + oz * d.z, c = ox * ox + oz * oz - radius * radius;
+  float disc = b * b - a * c;
+  if (disc >= 0 && a > 0) {
+    float t = (-b - std::sqrt(disc)) / a;
+    float y = o.y + d.y * t;
+    if (t > 0 && t < hit.t && y >= y0 && y <= y1) {
+      float px = ox + d.x * t, pz = oz + d.z * t;
+      hit = {t, Normalize(V3{px, 0, pz}), material, std::atan2(px, -pz), y};
+      return;
+    }
+  }
+  // The flat top, seen from above.
+  if (d.y < 0) {
+    float t = (y1 - o.y) / d.y;
+    float px = ox + d.x * t, pz = oz + d.z * t;
+    if (t > 0 && t < hit.t && px * px + pz * pz <= radius * radius) hit = {t, {0, 1, 0}, material, 0, y1};
+  }
+}
+
 void HitTowers(V3 o, V3 d, Hit& hit) {
   for (const Tower& tw : kTowers) {
-    // Shaft: infinite cylinder, then clipped in height.
+    HitCylinder(o, d, tw.x, tw.z, tw.radius, tw.base, tw.top, 1, hit);
+    // A wider gallery under the roof and a plinth at the foot.
+    HitCylinder(o, d, tw.x, tw.z, tw.radius * 1.22f, tw.top - 1.5f, tw.top, 4, hit);
+    HitCylinder(o, d, tw.x, tw.z, tw.radius * 1.25f, tw.base, tw.base + 4.5f, 4, hit);
     float ox = o.x - tw.x, oz = o.z - tw.z;
-    float a = d.x * d.x + d.z * d.z, b = ox * d.x + oz * d.z, c = ox * ox + oz * oz - tw.radius * tw.radius;
-    float disc = b * b - a * c;
-    if (disc >= 0 && a > 0) {
-      float t = (-b - std::sqrt(disc)) / a;
-      float y = o.y + d.y * t;
-      if (t > 0 && t < hit.t && y >= tw.base && y <= tw.top) {
-        float px = ox + d.x * t, pz = oz + d.z * t;
-        hit = {t, Normalize(V3{px, 0, pz}), 1, std::atan2(px, -pz), y};
-      }
-    }
     // Roof: a cone from the shaft's top to its tip, a little wider.
-    const float overhang = 1.25f;
+    const float overhang = 1.4f;
     float k = tw.radius * overhang / tw.roof;  // radius per unit of height below the tip
     float tip = tw.top + tw.roof;
     float oy = o.y - tip;
@@ -165,23 +180,27 @@ Rgb Shade(const HeightField& land, V3 o, V3 d, int depth);
 Rgb ShadeTower(const Hit& hit) {
   float sun = std::max(Dot(hit.normal, kSun), 0.f);
   float sky = 0.5f + 0.5f * hit.normal.y;
+  const float around = (hit.u + 3.14159f) / 3.14159f;  // 0..2 around the shaft
   Rgb c;
   if (hit.material == 2) {
     // Copper roofs gone green, with shingle rows.
-    float rows = 0.8f + 0.2f * (std::fmod(hit.v * 3.f, 1.f) > 0.2f);
-    c = Rgb255(70, 120, 104) * rows;
+    c = Rgb255(70, 120, 104) * (std::fmod(hit.v * 3.f, 1.f) > 0.2f ? 1.f : 0.8f);
+  } else if (hit.material == 4) {
+    // Gallery and plinth: darker, weathered stone with arrow slits.
+    float slit = std::fmod(around * 8.f, 1.f);
+    c = Rgb255(150, 130, 112) * (slit > 0.45f && slit < 0.55f ? 0.35f : 1.f);
   } else {
     // Pale stone in courses, small windows up the shaft.
-    float course = std::fmod(hit.v * 2.2f, 1.f) < 0.08f ? 0.82f : 1.f;
-    c = Rgb255(196, 176, 150) * course;
+    c = Rgb255(196, 176, 150) * (std::fmod(hit.v * 2.2f, 1.f) < 0.08f ? 0.82f : 1.f);
     if (hit.material == 1) {
-      float column = std::fmod((hit.u + 3.1416f) * 6.f / 3.1416f, 2.f);
+      float column = std::fmod(around * 6.f, 2.f);
       float level = std::fmod(hit.v, 2.6f);
-      bool window = column > 0.75f && column < 1.25f && level > 1.2f && level < 2.2f && hit.v > 5.f &&
-                    hit.v < 24.f;
+      bool window = column > 0.75f && column < 1.25f && level > 1.2f && level < 2.2f && hit.v > 8.f &&
+                    hit.v < 22.f;
       if (window) {
-        bool litRoom = Hash2(int(column + hit.u * 10), int(hit.v / 2.6f), 7) % 3 == 0;
-        return litRoom ? Rgb255(255, 210, 120) : Rgb255(20, 16, 24);
+        int room = int(around * 3.f) * 31 + int(hit.v / 2.6f);
+        bool lit = Hash2(room, 0, 7) % 3 == 0;
+        return lit ? Rgb255(255, 210, 120) : Rgb255(20, 16, 24);
       }
     }
   }
@@ -195,6 +214,11 @@ Rgb ShadeLand(const HeightField& land, V3 p, V3 d, float t) {
   Rgb grass = Mix(Rgb255(78, 96, 42), Rgb255(120, 118, 56), Fbm2(p.x / 8.f, p.z / 8.f, 3, 71) * 0.5f + 0.5f);
   Rgb rock = Mix(Rgb255(112, 96, 88), Rgb255(150, 132, 120), Fbm2(p.x / 3.f, p.z / 3.f, 3, 72) * 0.5f + 0.5f);
   Rgb c = Mix(grass, rock, SmoothStep(0.18f, 0.45f, slope + h * 0.006f));
+  // Woods on the gentler slopes below the tree line.
+  float woods = SmoothStep(0.1f, 0.3f, Fbm2(p.x / 14.f, p.z / 14.f, 4, 73)) * SmoothStep(0.3f, 0.15f, slope) *
+                SmoothStep(22.f, 12.f, h) * SmoothStep(0.8f, 2.f, h);
+  float crowns = 0.75f + 0.25f * Noise2(p.x * 1.3f, p.z * 1.3f, 74);
+  c = Mix(c, Rgb255(30, 52, 30) * crowns, woods);
   c = Mix(c, Rgb255(240, 236, 236), SmoothStep(38.f, 48.f, h + n.y * 10.f));  // snow caps
   c = Mix(Rgb255(170, 150, 110), c, SmoothStep(0.05f, 0.6f, h));                // sandy shore
   // Soft shadow towards the sun from the height field itself.

@@ -111,7 +111,57 @@ const std::vector<Glyph> kBlockGlyphs = {
      "M 2 22 L 88 22 L 88 42 L 2 42 Z | M 0 58 L 86 58 L 86 78 L 0 78 Z"},
 };
 
+// The moth, right half; the left half is its mirror image. Swept-back
+// forewings, small round hindwings, eye spots as holes in the wings, a
+// furry body and feathered antennae.
+constexpr std::string_view kMothWingsRight =
+    "M 106 52 C 140 28 178 18 198 20 L 188 60 C 160 70 130 76 106 78 Z "
+    "E 160 46 9 7 "
+    "M 106 76 C 140 74 170 84 162 106 C 152 124 120 118 106 96 Z "
+    "E 138 96 6 5";
+constexpr std::string_view kMothBody = "E 100 80 8 26 | E 100 54 10 12 | E 100 38 6.5 5.5";
+constexpr std::string_view kMothAntennaRight =
+    "M 103 34 Q 112 16 130 8 M 108 25 L 113 27 M 108 25 L 106 20 M 114 18 L 119 21 M 114 18 L 113 13 "
+    "M 121 12 L 126 15 M 121 12 L 121 8";
+
+// Filled parts separated by '|', each a shape of its own so that parts
+// that overlap are joined rather than cut out of each other.
+void AddFillParts(ShapeSet& set, std::string_view path, const Placement& place) {
+  while (!path.empty()) {
+    size_t bar = path.find('|');
+    Shape part;
+    part.AddFill(ParsePath(path.substr(0, bar)), place);
+    set.shapes.push_back(std::move(part));
+    path = bar == std::string_view::npos ? std::string_view() : path.substr(bar + 1);
+  }
+}
+
 }  // namespace
+
+ShapeSet MothEmblem(Vec2 centre, float scale) {
+  ShapeSet set;
+  Placement right{scale, {centre.x - 100 * scale, centre.y - 70 * scale}};
+  // The mirror: x becomes 200 - x before placing.
+  auto mirrored = [&](PathSet paths) {
+    for (Polyline& line : paths.lines)
+      for (Vec2& p : line.points) p.x = 200 - p.x;
+    return paths;
+  };
+  PathSet wings = ParsePath(kMothWingsRight);
+  Shape rightWings, leftWings;
+  rightWings.AddFill(wings, right);
+  leftWings.AddFill(mirrored(wings), right);
+  set.shapes.push_back(rightWings);
+  set.shapes.push_back(leftWings);
+  AddFillParts(set, kMothBody, right);
+  PathSet antenna = ParsePath(kMothAntennaRight);
+  Shape antennae;
+  antennae.penX = antennae.penY = 1.6f * scale;
+  antennae.AddStroke(antenna, right);
+  antennae.AddStroke(mirrored(antenna), right);
+  set.shapes.push_back(antennae);
+  return set;
+}
 
 const Glyph* Typeface::Find(int code) const {
   for (const Glyph& g : glyphs)
@@ -133,15 +183,7 @@ void AddGlyph(ShapeSet& set, const Typeface& face, const Glyph& glyph, Vec2 orig
   if (glyph.path.empty()) return;
   Placement place{style.scale, origin, style.slant, face.filled ? 100.f : kBaseLine};
   if (face.filled) {
-    // Each part is a shape of its own, so that overlapping parts join.
-    std::string_view rest = glyph.path;
-    while (!rest.empty()) {
-      size_t bar = rest.find('|');
-      Shape part;
-      part.AddFill(ParsePath(rest.substr(0, bar)), place);
-      set.shapes.push_back(std::move(part));
-      rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-    }
+    AddFillParts(set, glyph.path, place);
   } else {
     Shape shape;
     shape.penX = glyph.penX * style.scale * style.penScale;

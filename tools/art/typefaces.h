@@ -52,4 +52,8 @@ void AddGlyph(ShapeSet& set, const Typeface& face, const Glyph& glyph, Vec2 orig
 ShapeSet LayoutText(const Typeface& face, std::string_view text, Vec2 origin, const TextStyle& style);
 float TextWidth(const Typeface& face, std::string_view text, const TextStyle& style);
 
+// The group's mark, a moth with spread wings, 200 x 140 design units
+// centred on `centre` and scaled by `scale`.
+ShapeSet MothEmblem(Vec2 centre, float scale);
+
 }  // namespace art
