@@ -1,7 +1,10 @@
 // The reader's entry: start-up in its fixed order, then the main menu, which
 // ends only through the shutdown.
+#include "app/screens.h"
 #include "app/startup.h"
 #include "gfx/font_data.h"
+#include "gfx/fonts.h"
+#include "issue/data_file.h"
 #include "platform/platform.h"
 
 int main() {
@@ -9,6 +12,12 @@ int main() {
   // The text-mode display draws with the program's own 8x16 font, the one
   // the card's character generator would have held in code page 866.
   platform::SetTextModeFont(gfx::kTextFontData);
+  gfx::textFontAddress = gfx::TextFont;
   app::StartupChecks();
+  issue::ExtractEntry(app::kDataFileName, 0);  // zltlogo.gif
+  issue::ExtractEntry(app::kDataFileName, 1);  // face.gif
+  issue::OpenIssueDataFile();
+  app::ShowLogoScreen();
+  app::BuildMenuScreen();
   app::MainLoop();
 }

@@ -85,18 +85,4 @@ void Shutdown() {
   platform::ExitProcess(0);
 }
 
-void MainLoop() {
-  for (;;) {
-    gfx::PollMouse();
-    const uint16_t x = gfx::MouseState.x;
-    const uint16_t y = gfx::MouseState.y;
-    gfx::DrawPointer(x, y);
-    gfx::WaitRetrace();
-    unwindToMenu = false;
-    barTookOver = false;
-    gfx::ErasePointer(x, y);
-    if (platform::ReadPort60() == 1) Shutdown();
-  }
-}
-
 }  // namespace app

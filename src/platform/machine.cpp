@@ -16,19 +16,27 @@ namespace {
 
 constexpr size_t kKeyBufferCapacity = 15;
 
-// The close request makes the keyboard look as if Esc were held down.
+// The close request makes the keyboard look as if Esc were held down: port
+// 60h reads Esc, and at every retrace an Esc waits in an empty buffer. The
+// buffer is refilled per retrace, not at once, so that a loop which empties
+// the buffer still ends.
 constexpr uint8_t kEscScanCode = 1;
 constexpr uint8_t kEscCharacter = 27;
 
-void ApplyCloseRequestToKeyboard() {
-  if (machine.closeRequests == 0) return;
-  machine.port60 = kEscScanCode;
-  if (machine.keyBuffer.empty()) machine.keyBuffer.push_back({kEscCharacter, kEscScanCode});
+void HoldEscForCloseRequest() {
+  if (machine.closeRequests > 0) machine.port60 = kEscScanCode;
+}
+
+void RefillEscForCloseRequest() {
+  if (machine.closeRequests > 0 && machine.keyBuffer.empty() && machine.pendingScanCode < 0)
+    machine.keyBuffer.push_back({kEscCharacter, kEscScanCode});
 }
 
 void PumpHost() {
+  const int requestsBefore = machine.closeRequests;
   if (backend) backend->PumpEvents();
-  ApplyCloseRequestToKeyboard();
+  HoldEscForCloseRequest();
+  if (machine.closeRequests != requestsBefore) RefillEscForCloseRequest();
 }
 
 void ScheduleRetraceAfter(Nanos time) {
@@ -42,6 +50,8 @@ void OnRetraceStart() {
   machine.nextRetraceEnd = machine.now + RetraceDuration(machine.mode);
   ++machine.frameCounter;
   RunDueScriptCommands();
+  HoldEscForCloseRequest();
+  RefillEscForCloseRequest();
 }
 
 void OnRetraceEnd() {
@@ -264,7 +274,6 @@ uint8_t TakeKey() {
   const Keystroke key = machine.keyBuffer.front();
   machine.keyBuffer.pop_front();
   if (key.character == 0) machine.pendingScanCode = key.scanCode;
-  ApplyCloseRequestToKeyboard();
   return key.character;
 }
 
@@ -310,7 +319,11 @@ void MouseRead(uint16_t& x, uint16_t& y, uint16_t& buttons) {
   buttons = machine.mousePresent ? machine.buttons : 0;
 }
 
-void RequestClose() { ++machine.closeRequests; }
+void RequestClose() {
+  ++machine.closeRequests;
+  HoldEscForCloseRequest();
+  RefillEscForCloseRequest();
+}
 
 // -------------------------------------------------------------------- XMS
 

@@ -34,7 +34,7 @@ envs=()
 while read -r line; do envs+=($line); done < <(sed -n 's/^# env: *//p' "$script")
 
 cp "$script" "$work/input.script"
-(cd "$work" && env "${envs[@]}" ZELTO_BACKEND=headless ZELTO_SCRIPT=input.script timeout 120 "$zelto" \
+(cd "$work" && env "${envs[@]}" ZELTO_BACKEND=headless ZELTO_SCRIPT=input.script timeout -k 10 120 "$zelto" \
   > "$work/console.txt" 2> "$work/stderr.txt")
 code=$?
 echo "[exit $code]" >> "$work/console.txt"

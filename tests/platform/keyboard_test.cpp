@@ -27,8 +27,17 @@ TEST_F(KeyboardTest, CloseRequestLooksLikeEscHeldDown) {
   EXPECT_EQ(platform::ReadPort60(), 1);
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(platform::KeyWaiting());
-    EXPECT_EQ(platform::TakeKey(), 27);  // an Esc waits whenever the buffer is empty
+    EXPECT_EQ(platform::TakeKey(), 27);  // an Esc waits whenever the buffer is empty...
+    platform::WaitForRetrace();
   }
+  // ...refilled at the retrace, so a loop that empties the buffer ends.
+  int drained = 0;
+  while (platform::KeyWaiting()) {
+    (void)platform::TakeKey();
+    ASSERT_LT(++drained, 10);
+  }
+  EXPECT_EQ(platform::TakeKey(), 27);  // and a wait for a key is answered
+  EXPECT_EQ(platform::ReadPort60(), 1);
 }
 
 TEST_F(KeyboardTest, PollsLetTimePass) {

@@ -1,0 +1,76 @@
+// The main menu's loop: the pointer, the six labels, the bottom bar, Esc.
+#include "app/program_state.h"
+#include "app/screens.h"
+#include "app/startup.h"
+#include "gfx/mouse.h"
+#include "gfx/palette.h"
+#include "gfx/screen_store.h"
+#include "issue/catalogue.h"
+#include "issue/data_file.h"
+#include "platform/platform.h"
+#include "reader/screens.h"
+#include "reader/widgets.h"
+
+namespace app {
+
+namespace {
+
+constexpr uint8_t kEscScanCode = 1;
+
+struct SectionCall {
+  uint8_t first, last;
+  uint16_t baseY;
+};
+
+// The labels' actions, in table order: two texts opened straight from the
+// menu, then the four section lists.
+constexpr SectionCall kSections[] = {{1, 3, 160}, {4, 12, 110}, {13, 19, 130}, {20, 26, 130}};
+
+void OpenText(const issue::CatalogueEntry& entry) {
+  issue::ReadText(issue::dataFile, {TextBuffer, kTextBufferBytes}, entry.offset, entry.byteCount);
+  reader::ShowArticle(TextBuffer, entry.lineCount, entry.fileName, entry.author, entry.title);
+}
+
+void RunItemAction(size_t item) {
+  if (item == 0) return OpenText(issue::EditorialText());
+  if (item == 1) return OpenText(issue::SceneNewsText());
+  const SectionCall& section = kSections[item - 2];
+  reader::ShowSectionList(section.first, section.last, 1, 0, section.baseY, MenuSav);
+}
+
+bool PointerInside(const MainMenuItem& item) {
+  const gfx::MouseStateRecord& m = gfx::MouseState;
+  return m.x >= item.x1 && m.x <= item.x2 && m.y >= item.y1 && m.y <= item.y2;
+}
+
+}  // namespace
+
+void MainLoop() {
+  for (;;) {
+    gfx::PollMouse();
+    gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y);
+    gfx::WaitRetrace();
+    unwindToMenu = false;
+    barTookOver = false;
+    // Each test uses the position of that moment: the hover routine and the
+    // actions poll the mouse themselves.
+    for (size_t i = 0; i < std::size(kMainMenuItems); ++i) {
+      const MainMenuItem& item = kMainMenuItems[i];
+      if (PointerInside(item) && reader::HoverLabel(item.x1, item.y1, item.x2, item.y2, item.label))
+        RunItemAction(i);
+    }
+    reader::BottomBar(0);
+    // The widgets poll the mouse themselves and leave the pointer drawn where
+    // they saw it last: the pass ends at that place.
+    if (unwindToMenu) {
+      reader::FadeTextOut();
+      gfx::RestoreScreen(GalSav);
+      reader::FadeTextIn();
+      gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y);
+    }
+    gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
+    if (platform::ReadPort60() == kEscScanCode) Shutdown();
+  }
+}
+
+}  // namespace app
