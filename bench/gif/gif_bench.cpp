@@ -48,6 +48,8 @@ void PreparePictures() {
   done = true;
   std::string directory = (std::filesystem::temp_directory_path() / "zelto_gif_bench_XXXXXX").string();
   if (!mkdtemp(directory.data()) || chdir(directory.c_str()) != 0) std::abort();
+  static const std::string made = directory;
+  std::atexit([] { std::filesystem::remove_all(made); });
   giftest::GifLayout layout{640, 480, false, 8};
   for (int i = 0; i < 256; ++i) layout.colours[3 * i] = layout.colours[3 * i + 1] = layout.colours[3 * i + 2] = uint8_t(i);
   const auto smooth = Pixels(false);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "gfx/frame_buffer.h"
@@ -15,9 +16,12 @@
 class VideoTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = ::testing::TempDir() + "zelto_gfx_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    ASSERT_EQ(chdir(pattern.c_str()), 0);
+    directory_ = ::testing::TempDir() + "zelto_gfx_XXXXXX";
+    ASSERT_NE(mkdtemp(directory_.data()), nullptr);
+    ASSERT_EQ(chdir(directory_.c_str()), 0);
+  }
+  static void TearDownTestSuite() {
+    if (chdir(::testing::TempDir().c_str()) == 0) std::filesystem::remove_all(directory_);
   }
   void SetUp() override {
     platform::backend = platform::MakeHeadlessBackend();
@@ -31,4 +35,7 @@ class VideoTest : public ::testing::Test {
   static void FillVideo(uint8_t value) {
     std::fill(platform::machine.svgaMemory.begin(), platform::machine.svgaMemory.end(), value);
   }
+
+ private:
+  static inline std::string directory_;
 };

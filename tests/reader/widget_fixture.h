@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -48,6 +49,7 @@ class WidgetTest : public ::testing::Test {
     app::vuMeterLive = app::barTookOver = app::unwindToMenu = false;
   }
   void TearDown() override {
+    if (!scriptPath_.empty()) std::remove(scriptPath_.c_str());
     delete[] app::RowUnderlay;
     delete[] app::ButtonUnderlay;
     app::RowUnderlay = app::ButtonUnderlay = nullptr;
@@ -63,10 +65,10 @@ class WidgetTest : public ::testing::Test {
   // Input from now on, one script command a line; the pointer starts at
   // (x, y) and is drawn there, as a caller leaves it before a widget.
   void Script(int x, int y, const std::string& text) {
-    const std::string path = ::testing::TempDir() + "zelto_widget_test_" + std::to_string(getpid()) + ".script";
-    std::ofstream(path) << text;
+    scriptPath_ = ::testing::TempDir() + "zelto_widget_test_" + std::to_string(getpid()) + ".script";
+    std::ofstream(scriptPath_) << text;
     std::string error;
-    ASSERT_TRUE(platform::LoadScript(path, error)) << error;
+    ASSERT_TRUE(platform::LoadScript(scriptPath_, error)) << error;
     platform::SetMousePosition(x, y);
     gfx::PollMouse();
     gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y);
@@ -94,4 +96,7 @@ class WidgetTest : public ::testing::Test {
   }
 
   WatchingBackend* backend = nullptr;
+
+ private:
+  std::string scriptPath_;
 };

@@ -204,13 +204,8 @@ TEST_F(WidgetTest, BottomBarButtonsHandTheScreenOverAndUnwind) {
 }
 
 TEST_F(WidgetTest, TheExitButtonShutsTheProgramDown) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        Script(500, 400, "wait 2\npress left\nwait 50\n");
-        reader::BottomBar(reader::kBarWithoutMusic);
-      },
-      ::testing::ExitedWithCode(0), "");
+  Script(500, 400, "wait 2\npress left\nwait 50\n");
+  EXPECT_EXIT(reader::BottomBar(reader::kBarWithoutMusic), ::testing::ExitedWithCode(0), "");
 }
 
 struct FadeProbe {
