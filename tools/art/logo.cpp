@@ -148,6 +148,14 @@ void PaintLettering(RgbImage& img) {
   gold.rimWidth = 2.f;
   DrawChrome(img, issue, gold);
 
+  // The group's moth beside the captions.
+  ShapeSet moth = MothEmblem({94, 210}, 0.5f);
+  Backdrop(img, moth, 14, 0.45f);
+  DropShadow(img, moth, {4, 4}, 3, 0.8f);
+  ChromeStyle mothSteel = SteelChrome(186, 238, 3);
+  mothSteel.rimWidth = 1.5f;
+  DrawChrome(img, moth, mothSteel);
+
   const Typeface& face = DisplayFace();
   // Lines placed by their left end, centre or right end (align -1, 0, 1).
   auto line = [&](const char* text, float x, float y, float scale, Rgb colour, int align) {

@@ -4,7 +4,8 @@
 //   zelto-art picture NAME OUT.gif      logo or gallery picture by file name
 //   zelto-art menu OUT.gif OUT.cpp      menu picture and its lit buttons
 //   zelto-art labelfont OUT.cpp         the label font table
-//   zelto-art preview DIR FONT.psf.gz   PNG previews
+//   zelto-art preview DIR [FONT]        PNG previews; FONT is an 8x16 PSF
+//                                       console font for the article text
 
 #include <cstdio>
 #include <string>
@@ -27,7 +28,7 @@ int Fail(const std::string& message) {
 int Usage() {
   return Fail(
       "usage: zelto-art picture NAME OUT.gif | menu OUT.gif OUT.cpp | labelfont OUT.cpp | "
-      "preview DIR FONT");
+      "preview DIR [FONT]");
 }
 
 int MakePicture(const std::string& name, const std::string& out) {
@@ -68,8 +69,10 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "picture") return MakePicture(args[1], args[2]);
     if (args.size() == 3 && args[0] == "menu") return MakeMenu(args[1], args[2]);
     if (args.size() == 2 && args[0] == "labelfont") return MakeLabelFont(args[1]);
-    if (args.size() == 3 && args[0] == "preview") {
-      std::string error = art::WritePreviews(args[1], args[2]);
+    if ((args.size() == 2 || args.size() == 3) && args[0] == "preview") {
+      std::string font = args.size() == 3 ? args[2] : ZELTO_PREVIEW_FONT;
+      if (font.empty()) return Fail("no console font found; name one after the directory");
+      std::string error = art::WritePreviews(args[1], font);
       return error.empty() ? 0 : Fail(error);
     }
   } catch (const std::exception& e) {

@@ -136,13 +136,9 @@ const char* const kSampleLines[] = {
     "                                          @8- the editors of Moth Engine",
 };
 
-}  // namespace
-
-std::string WritePreviews(const std::string& directory, const std::string& fontPath) {
-  std::string error;
-  std::optional<ConsoleFont> font = LoadConsoleFont(fontPath);
-  if (!font) return "cannot read console font " + fontPath;
-
+// Each picture on a 640x480 screen cleared to colour 0, as the gallery
+// shows it, and a piece of it enlarged.
+bool WritePicturePreviews(const std::string& directory, std::string& error) {
   for (const PictureRecipe& recipe : kPictureRecipes) {
     IndexedImage picture = MakePicture(recipe);
     IndexedImage screen;
@@ -150,55 +146,77 @@ std::string WritePreviews(const std::string& directory, const std::string& fontP
     screen.height = 480;
     screen.palette = picture.palette;
     screen.pixels.assign(640 * 480, 0);
-    // Smaller pictures stand at the top-left corner on colour 0.
-    screen.palette[0] = picture.palette[0];
     for (int y = 0; y < picture.height; ++y)
       for (int x = 0; x < picture.width; ++x) Put(screen, x, y, picture.at(x, y));
     std::string name = std::string(recipe.fileName.substr(0, recipe.fileName.find('.'))) + ".png";
-    if (!Save(directory, name.c_str(), screen, error)) return error;
     std::string zoom = "zoom_" + name;
-    if (!SaveZoomed(directory, zoom.c_str(), screen, 300, 150, 320, 160, 2, error)) return error;
+    if (!Save(directory, name.c_str(), screen, error) ||
+        !SaveZoomed(directory, zoom.c_str(), screen, 300, 150, 320, 160, 2, error))
+      return false;
   }
+  return true;
+}
+
+// The main menu: the six labels in 254, one lit in 251, every button lit,
+// a line of text in all colour codes and the pointer.
+IndexedImage MenuScreen(const menu::MenuArt& art, const std::vector<uint8_t>& labelFont, const ConsoleFont& font) {
+  IndexedImage screen = art.face;
+  SetProgramColours(screen);
+  for (const menu::LabelSpot& label : menu::kLabels)
+    DrawLabel(screen, label.x, label.y, menu::kText, label.text, labelFont);
+  const menu::LabelSpot& lit = menu::kLabels[3];
+  DrawLabel(screen, lit.x, lit.y, menu::kHighlight, lit.text, labelFont);
+  for (int b = 0; b < menu::kButtonCount; ++b)
+    PasteButton(screen, menu::kButtonSpots[size_t(b)], art.litButtons[size_t(b)]);
+  DrawCodedText(screen, 50, 305, "Text @2gold @3red @4green @5cyan @6pink @7lilac @8steel @1white", font);
+  DrawPointer(screen, 330, 229);
+  return screen;
+}
+
+// An article page over the clean picture, with the page bar at rest and
+// the forward arrow lit under the pointer.
+IndexedImage ArticleScreen(const menu::MenuArt& art, const ConsoleFont& font) {
+  IndexedImage screen = art.face;
+  SetProgramColours(screen);
+  int line = 0;
+  for (const char* text : kSampleLines) DrawCodedText(screen, 50, 120 + 15 * line++, text, font);
+  for (int y = 349; y <= 362; ++y)
+    for (int x = 100; x <= 246; ++x) Put(screen, x, y, menu::kHighlight);
+  PasteButton(screen, menu::kButtonSpots[menu::kForward], art.litButtons[menu::kForward]);
+  DrawPointer(screen, 585, 352);
+  return screen;
+}
+
+IndexedImage FontSheet(const menu::MenuArt& art, const std::vector<uint8_t>& labelFont) {
+  IndexedImage screen = art.face;
+  SetProgramColours(screen);
+  DrawLabel(screen, 20, 130, menu::kText, "abcdefghijklm", labelFont);
+  DrawLabel(screen, 20, 170, menu::kHighlight, "nopqrstuvwxyz", labelFont);
+  DrawLabel(screen, 20, 210, menu::kText, "0123456789 !'(),-.?", labelFont);
+  return screen;
+}
+
+}  // namespace
+
+std::string WritePreviews(const std::string& directory, const std::string& fontPath) {
+  std::string error;
+  std::optional<ConsoleFont> font = LoadConsoleFont(fontPath);
+  if (!font) return "cannot read console font " + fontPath;
+  if (!WritePicturePreviews(directory, error)) return error;
 
   menu::MenuArt art = menu::BuildMenuArt();
   std::vector<uint8_t> labelFont = BuildLabelFont();
-
-  IndexedImage menuScreen = art.face;
-  SetProgramColours(menuScreen);
-  for (const menu::LabelSpot& label : menu::kLabels)
-    DrawLabel(menuScreen, label.x, label.y, menu::kText, label.text, labelFont);
-  DrawLabel(menuScreen, menu::kLabels[3].x, menu::kLabels[3].y, menu::kHighlight, menu::kLabels[3].text,
-            labelFont);
-  for (int b = 0; b < menu::kButtonCount; ++b)
-    PasteButton(menuScreen, menu::kButtonSpots[size_t(b)], art.litButtons[size_t(b)]);
-  DrawCodedText(menuScreen, 50, 305, "Text @2gold @3red @4green @5cyan @6pink @7lilac @8steel @1white",
-                *font);
-  DrawPointer(menuScreen, 330, 229);
-  if (!Save(directory, "menu.png", menuScreen, error)) return error;
-
-  IndexedImage article = art.face;
-  SetProgramColours(article);
-  int line = 0;
-  for (const char* text : kSampleLines) DrawCodedText(article, 50, 120 + 15 * line++, text, *font);
-  for (int y = 349; y <= 362; ++y)
-    for (int x = 100; x <= 246; ++x) Put(article, x, y, menu::kHighlight);
-  PasteButton(article, menu::kButtonSpots[menu::kForward], art.litButtons[menu::kForward]);
-  DrawPointer(article, 585, 352);
-  if (!Save(directory, "article.png", article, error)) return error;
-
-  if (!SaveZoomed(directory, "zoom_labels.png", menuScreen, 205, 120, 240, 190, 3, error)) return error;
-  if (!SaveZoomed(directory, "zoom_field.png", art.face, 160, 100, 320, 235, 2, error)) return error;
-  if (!SaveZoomed(directory, "zoom_deck.png", menuScreen, 30, 336, 300, 100, 3, error)) return error;
-  if (!SaveZoomed(directory, "zoom_deck_right.png", art.face, 330, 336, 300, 100, 3, error)) return error;
-  if (!SaveZoomed(directory, "zoom_masthead.png", art.face, 0, 0, 320, 100, 3, error)) return error;
-
-  IndexedImage glyphs = art.face;
-  SetProgramColours(glyphs);
-  DrawLabel(glyphs, 20, 130, menu::kText, "abcdefghijklm", labelFont);
-  DrawLabel(glyphs, 20, 170, menu::kHighlight, "nopqrstuvwxyz", labelFont);
-  DrawLabel(glyphs, 20, 210, menu::kText, "0123456789 !'(),-.?", labelFont);
-  if (!SaveZoomed(directory, "zoom_font.png", glyphs, 15, 125, 330, 125, 3, error)) return error;
-  return error;
+  IndexedImage menuScreen = MenuScreen(art, labelFont, *font);
+  IndexedImage fontSheet = FontSheet(art, labelFont);
+  bool written = Save(directory, "menu.png", menuScreen, error) &&
+                 Save(directory, "article.png", ArticleScreen(art, *font), error) &&
+                 SaveZoomed(directory, "zoom_labels.png", menuScreen, 205, 120, 240, 190, 3, error) &&
+                 SaveZoomed(directory, "zoom_field.png", art.face, 160, 100, 320, 235, 2, error) &&
+                 SaveZoomed(directory, "zoom_deck.png", menuScreen, 30, 336, 300, 100, 3, error) &&
+                 SaveZoomed(directory, "zoom_deck_right.png", art.face, 330, 336, 300, 100, 3, error) &&
+                 SaveZoomed(directory, "zoom_masthead.png", art.face, 0, 0, 320, 100, 3, error) &&
+                 SaveZoomed(directory, "zoom_font.png", fontSheet, 15, 125, 330, 125, 3, error);
+  return written ? "" : error;
 }
 
 }  // namespace art

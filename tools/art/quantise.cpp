@@ -291,11 +291,4 @@ IndexedImage MapToPalette(const RgbImage& image, const Palette& palette,
   return out;
 }
 
-IndexedImage Quantise(const RgbImage& image, const DitherOptions& options) {
-  PaletteRules rules = PaletteRules::AllFree();
-  const RgbImage* sources[] = {&image};
-  Palette palette = BuildPalette(sources, rules);
-  return MapToPalette(image, palette, rules.usable, options);
-}
-
 }  // namespace art

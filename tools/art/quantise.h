@@ -36,7 +36,4 @@ struct DitherOptions {
 IndexedImage MapToPalette(const RgbImage& image, const Palette& palette,
                           const std::array<bool, 256>& usable, const DitherOptions& options);
 
-// Convenience: palette and mapping of one picture with all entries free.
-IndexedImage Quantise(const RgbImage& image, const DitherOptions& options);
-
 }  // namespace art
