@@ -114,6 +114,14 @@ class SdlBackend final : public Backend {
 
   void Present() override {
     ComposeFrame(frame_);
+    // An unchanged picture is not drawn again: the idle menu then costs
+    // next to nothing. A window that was exposed or resized is redrawn.
+    if (!mustRedraw_ && frame_.width == shown_.width && frame_.height == shown_.height && frame_.rgb == shown_.rgb)
+      return;
+    mustRedraw_ = false;
+    shown_.width = frame_.width;
+    shown_.height = frame_.height;
+    shown_.rgb = frame_.rgb;
     if (!texture_ || textureWidth_ != frame_.width || textureHeight_ != frame_.height) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame_.width,
@@ -146,6 +154,9 @@ class SdlBackend final : public Backend {
     switch (event.type) {
       case SDL_QUIT:
         RequestClose();
+        break;
+      case SDL_WINDOWEVENT:
+        mustRedraw_ = true;
         break;
       case SDL_KEYDOWN:
         OnKeyDown(event.key);
@@ -241,6 +252,8 @@ class SdlBackend final : public Backend {
   int textureWidth_ = 0, textureHeight_ = 0;
   bool fullscreen_ = false;
   Frame frame_;
+  Frame shown_;
+  bool mustRedraw_ = true;
   std::chrono::steady_clock::time_point start_;
   SDL_AudioDeviceID audio_ = 0;
   bool audioFailed_ = false;
