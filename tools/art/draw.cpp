@@ -98,10 +98,10 @@ void DrawChrome(RgbImage& image, const ShapeSet& shape, const ChromeStyle& style
       // Half-vector highlight.
       float hx = lx, hy = ly, hz = lz + 1.f;
       float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-      float spec = std::max(0.f, (nx * hx + ny * hy + nz * hz) / hl);
-      spec = std::pow(spec, 60.f) * 0.9f;
+      float highlight = std::max(0.f, (nx * hx + ny * hy + nz * hz) / hl);
+      highlight = std::pow(highlight, 60.f) * 0.9f;
       float diffuse = std::max(0.f, nx * lx + ny * ly + nz * lz);
-      c = c * (0.75f + 0.3f * diffuse) + style.glint * spec;
+      c = c * (0.75f + 0.3f * diffuse) + style.glint * highlight;
       Blend(image, x, y, Clamp01(c), cover);
     }
   }

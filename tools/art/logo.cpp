@@ -78,8 +78,8 @@ Rgb Trace(V3 o, V3 d, int depth) {
     V3 n = Normalize(p - s.centre);
     V3 r = Reflect(d, n);
     Rgb reflected = depth < 3 ? Trace(p + n * 1e-3f, r, depth + 1) : Sky(r);
-    float spec = std::pow(std::max(Dot(r, kSunDirection), 0.f), 300.f);
-    return reflected * s.tint * 0.9f + Rgb{1, 0.95f, 0.85f} * (spec * 1.5f);
+    float glint = std::pow(std::max(Dot(r, kSunDirection), 0.f), 300.f);
+    return reflected * s.tint * 0.9f + Rgb{1, 0.95f, 0.85f} * (glint * 1.5f);
   }
   // Floor: a chequer of dark violet and near-black tiles, varnished.
   bool odd = (int(std::floor(p.x * 0.8f)) + int(std::floor(p.z * 0.8f))) & 1;
