@@ -8,7 +8,9 @@ namespace {
 class ScriptTest : public PlatformTest {
  protected:
   std::string Write(const std::string& text) {
-    path = ::testing::TempDir() + "/zelto_script_test.script";
+    // ctest runs the cases side by side: each writes a file of its own.
+    path = ::testing::TempDir() + "/zelto_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+           ".script";
     std::ofstream(path) << text;
     return path;
   }
