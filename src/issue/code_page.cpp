@@ -1,8 +1,8 @@
-#include "cp866.h"
+#include "issue/code_page.h"
 
 #include <array>
 
-namespace mkissue {
+namespace issue {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::optional<char32_t> NextUtf8(std::string_view text, size_t& at) {
   return character;
 }
 
-}  // namespace mkissue
+}  // namespace issue

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace mkissue {
+namespace issue {
 
 // The byte for a character, or nothing when the code page has none.
 std::optional<uint8_t> EncodeCp866(char32_t character);
@@ -29,4 +29,4 @@ void AppendUtf8(std::string& out, char32_t character);
 // with `at` unchanged, when the bytes there are not well-formed UTF-8.
 std::optional<char32_t> NextUtf8(std::string_view text, size_t& at);
 
-}  // namespace mkissue
+}  // namespace issue
