@@ -19,6 +19,10 @@ void EnsureBank(uint32_t address) {
   if (bank != frameBuffer.currentBank) SelectBank(static_cast<uint8_t>(bank));
 }
 
+// Video memory ends after the five banks; accesses beyond them are dropped
+// (reads give 0), so a stray coordinate can never wrap onto the screen.
+bool BeyondVideoMemory(uint32_t address) { return address >= platform::kSvgaMemoryBytes; }
+
 uint8_t* WindowByte(uint32_t address) {
   return platform::GraphicsWindow() + (address & 0xFFFF);
 }
@@ -45,12 +49,14 @@ void SelectBank(uint8_t bank) {
 
 void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
   const uint32_t address = LinearAddress(x, y);
+  if (BeyondVideoMemory(address)) return;
   EnsureBank(address);
   *WindowByte(address) = colour;
 }
 
 uint8_t GetPixel(uint16_t x, uint16_t y) {
   const uint32_t address = LinearAddress(x, y);
+  if (BeyondVideoMemory(address)) return 0;
   EnsureBank(address);
   return *WindowByte(address);
 }
@@ -59,6 +65,7 @@ bool PutSpan(uint16_t x1, uint16_t y, uint16_t x2, const uint8_t* source) {
   const uint32_t start = LinearAddress(x1, y);
   const auto count = static_cast<uint16_t>(x2 - x1 + 1);
   const uint32_t end = start + count;
+  if (BeyondVideoMemory(start)) return true;  // nothing there to draw on
   EnsureBank(start);
   if ((end >> 16) != (start >> 16)) return false;
   CopyBlock(source, WindowByte(start), count);

@@ -47,6 +47,18 @@ TEST_F(FrameBufferTest, PixelsFollowTheBankOfTheirAddress) {
   EXPECT_EQ(VideoByte(479 * 640 + 639), 7);
 }
 
+TEST_F(FrameBufferTest, AccessesBeyondTheFiveBanksAreDropped) {
+  // Row 26215 starts at bank 256, which an 8-bit bank number would wrap to 0.
+  const uint8_t row[4] = {5, 6, 7, 8};
+  gfx::PutPixel(0, 26215, 9);
+  gfx::PutPixel(640, 511, 9);  // the first address past the five banks
+  EXPECT_TRUE(gfx::PutSpan(0, 26215, 3, row));
+  EXPECT_EQ(std::count(platform::machine.svgaMemory.begin(), platform::machine.svgaMemory.end(), 0), 327680);
+  gfx::PutPixel(639, 511, 4);  // the last byte of bank 4, off screen but kept
+  EXPECT_EQ(VideoByte(327679), 4);
+  EXPECT_EQ(gfx::GetPixel(0, 26215), 0);
+}
+
 TEST_F(FrameBufferTest, SelectBankMovesTheWindowInGranularityUnits) {
   for (uint16_t granularity : {uint16_t{4}, uint16_t{64}}) {
     gfx::frameBuffer.granularity = granularity;
