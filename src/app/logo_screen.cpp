@@ -4,17 +4,18 @@
 #include "gfx/mouse.h"
 #include "gfx/palette.h"
 #include "issue/data_file.h"
+#include "issue/layout.h"
 #include "platform/platform.h"
 
 namespace app {
 
 namespace {
 
-constexpr char kLogoPicture[] = "zltlogo.gif";
+constexpr std::string_view kLogoPicture = issue::kRequiredEntries[issue::kLogoPictureEntry].name;
 
 // The picture's colours go into the DAC and are kept as the fade's target;
 // the DAC goes black and the picture is drawn unseen.
-void DrawPictureUnseen(const char* fileName) {
+void DrawPictureUnseen(std::string_view fileName) {
   gfx::OpenPicture(fileName);
   gfx::LoadPicturePalette();
   gfx::SavePalette();

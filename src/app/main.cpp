@@ -5,6 +5,7 @@
 #include "gfx/font_data.h"
 #include "gfx/fonts.h"
 #include "issue/data_file.h"
+#include "issue/layout.h"
 #include "platform/platform.h"
 
 int main() {
@@ -14,8 +15,8 @@ int main() {
   platform::SetTextModeFont(gfx::kTextFontData);
   gfx::textFontAddress = gfx::TextFont;
   app::StartupChecks();
-  issue::ExtractEntry(app::kDataFileName, 0);  // zltlogo.gif
-  issue::ExtractEntry(app::kDataFileName, 1);  // face.gif
+  issue::ExtractEntry(issue::kDataFileName, issue::kLogoPictureEntry);
+  issue::ExtractEntry(issue::kDataFileName, issue::kMenuPictureEntry);
   issue::OpenIssueDataFile();
   app::ShowLogoScreen();
   app::BuildMenuScreen();

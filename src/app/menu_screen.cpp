@@ -6,12 +6,13 @@
 #include "gfx/palette.h"
 #include "gfx/screen_store.h"
 #include "issue/data_file.h"
+#include "issue/layout.h"
 
 namespace app {
 
 namespace {
 
-constexpr char kMenuPicture[] = "face.gif";
+constexpr std::string_view kMenuPicture = issue::kRequiredEntries[issue::kMenuPictureEntry].name;
 
 // The page bar's strip, which the article viewer paints over and repairs.
 constexpr uint16_t kStripLeft = 100, kStripRight = 540, kStripTop = 349, kStripBottom = 363;

@@ -7,6 +7,8 @@
 #include "gfx/mouse.h"
 #include "gfx/palette.h"
 #include "gfx/screen_store.h"
+#include "issue/data_file.h"
+#include "issue/layout.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -56,7 +58,7 @@ const StoreRelease kStoreReleases[] = {
 void StartupChecks() {
   if (!gfx::DetectXms()) FailCheck("Error: XMS memory mananger not installed");
   if (gfx::XmsFreeKb() < kXmsNeededKb) FailCheck("Error: Not enough XMS memory");
-  if (!platform::files::IsPlainFile(kDataFileName)) FailCheck("Error: File \"zelto#3.dat\" not found");
+  if (!issue::FileExists(issue::kDataFileName)) FailCheck("Error: File \"zelto#3.dat\" not found");
   // With less than the 1968 KB the six stores take, the last allocations
   // would fail unnoticed on the original; the stand-in driver always grants
   // them, so every store is usable.

@@ -4,8 +4,6 @@
 
 namespace app {
 
-inline constexpr char kDataFileName[] = "zelto#3.dat";
-
 // Returns only when every check passed; otherwise writes the failing check's
 // line to the console and ends the process with exit code 0.
 void StartupChecks();
