@@ -3,7 +3,10 @@
 // BIOS buffer, the mouse driver, the XMS driver and the clock.
 #include "platform/machine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -320,7 +323,11 @@ void MouseRead(uint16_t& x, uint16_t& y, uint16_t& buttons) {
 }
 
 void RequestClose() {
-  ++machine.closeRequests;
+  // A second request means the user will not wait for the way out.
+  if (++machine.closeRequests >= 2) {
+    std::fflush(stdout);
+    _exit(130);
+  }
   HoldEscForCloseRequest();
   RefillEscForCloseRequest();
 }

@@ -208,7 +208,7 @@ void RunDueScriptCommands() {
   // A headless run whose script is played out leaves as if the window closed.
   if (script.next == script.commands.size() && script.retracesToWait == 0 && backend && !backend->RealTime()) {
     script.loaded = false;
-    RequestClose();
+    if (machine.closeRequests == 0) RequestClose();
   }
 }
 

@@ -40,6 +40,11 @@ TEST_F(KeyboardTest, CloseRequestLooksLikeEscHeldDown) {
   EXPECT_EQ(platform::ReadPort60(), 1);
 }
 
+TEST_F(KeyboardTest, ASecondCloseRequestEndsAtOnce) {
+  platform::RequestClose();
+  EXPECT_EXIT(platform::RequestClose(), ::testing::ExitedWithCode(130), "");
+}
+
 TEST_F(KeyboardTest, PollsLetTimePass) {
   const platform::Nanos before = platform::machine.now;
   for (int i = 0; i < 100; ++i) (void)platform::ReadPort60();
