@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libxmp-dev libpng-dev zlib1g-dev
   console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
-  xmp xvfb xauth x11-apps
+  xmp xvfb xauth x11-apps xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -153,6 +153,7 @@ class SdlBackend final : public Backend {
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
+        RecordCommand("close");
         RequestClose();
         break;
       case SDL_WINDOWEVENT:
@@ -162,21 +163,35 @@ class SdlBackend final : public Backend {
         OnKeyDown(event.key);
         break;
       case SDL_KEYUP:
-        if (ScanCodeMapping scratch; const ScanCodeMapping* mapping = FindMapping(event.key.keysym.scancode, scratch))
+        if (ScanCodeMapping scratch; const ScanCodeMapping* mapping = FindMapping(event.key.keysym.scancode, scratch)) {
           SetPort60(static_cast<uint8_t>(mapping->set1 + 128));
+          if (const std::string name = ScriptKeyName(mapping->set1, KeyCharacter(event.key)); !name.empty())
+            RecordCommand("keyup " + name);
+        }
         break;
       case SDL_TEXTINPUT: {
-        for (char c : Utf8ToCp866(event.text.text)) PushKeystroke({static_cast<uint8_t>(c), 0});
+        const std::string text = Utf8ToCp866(event.text.text);
+        for (char c : text) PushKeystroke({static_cast<uint8_t>(c), 0});
+        // A key the script names already brings its character on replay.
+        if (text.size() == 1 && static_cast<uint8_t>(text[0]) == typedByKey_) {
+          typedByKey_ = 0;
+        } else {
+          RecordCommand("type " + std::string(event.text.text));
+        }
         break;
       }
       case SDL_MOUSEMOTION:
         MovePointer(event.motion.x, event.motion.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT) SetMouseButton(0, event.type == SDL_MOUSEBUTTONDOWN);
-        if (event.button.button == SDL_BUTTON_RIGHT) SetMouseButton(1, event.type == SDL_MOUSEBUTTONDOWN);
+      case SDL_MOUSEBUTTONUP: {
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        const int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+        if (button < 0) break;
+        SetMouseButton(button, down);
+        RecordCommand(std::string(down ? "press " : "release ") + (button == 0 ? "left" : "right"));
         break;
+      }
       default:
         break;
     }
@@ -195,6 +210,19 @@ class SdlBackend final : public Backend {
     // Printable keys arrive as text input; the others are put in here.
     if (mapping->extended) PushKeystroke({0, mapping->set1});
     else if (mapping->character) PushKeystroke({mapping->character, mapping->set1});
+    if (const std::string name = ScriptKeyName(mapping->set1, KeyCharacter(key)); !name.empty()) {
+      RecordCommand("keydown " + name);
+      typedByKey_ = mapping->character || mapping->extended ? 0 : (name == "Space" ? ' ' : KeyCharacter(key));
+    }
+  }
+
+  // The character a letter or digit key types, as a script names it.
+  static uint8_t KeyCharacter(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode code = key.keysym.sym;
+    if (code >= SDLK_a && code <= SDLK_z)
+      return static_cast<uint8_t>((key.keysym.mod & (KMOD_SHIFT | KMOD_CAPS)) ? code - 32 : code);
+    if (code >= SDLK_0 && code <= SDLK_9) return static_cast<uint8_t>(code);
+    return 0;
   }
 
   void ToggleFullscreen() {
@@ -211,6 +239,7 @@ class SdlBackend final : public Backend {
     const int screenHeight = machine.mode == DisplayMode::Svga640x480 ? 480 : machine.mode == DisplayMode::Mode13h ? 200 : 400;
     const ScreenPoint point = WindowToScreen(viewport, screenWidth, screenHeight, windowX, windowY);
     SetMousePosition(point.x, point.y);
+    RecordMouseMove(point.x, point.y);
   }
 
   bool OpenAudio() {
@@ -251,6 +280,7 @@ class SdlBackend final : public Backend {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;
   bool fullscreen_ = false;
+  uint8_t typedByKey_ = 0;  // the character a recorded key down will type on replay
   Frame frame_;
   Frame shown_;
   bool mustRedraw_ = true;

@@ -40,6 +40,16 @@ void ReadXmsSetting() {
   machine.xmsReportedKb = static_cast<uint32_t>(kb);
 }
 
+void ReadMaxFramesSetting() {
+  const char* value = std::getenv("ZELTO_MAX_FRAMES");
+  if (!value) return;
+  char* end = nullptr;
+  const unsigned long long frames = std::strtoull(value, &end, 10);
+  if (end == value || *end != '\0' || frames == 0)
+    FailStart(std::string("ZELTO_MAX_FRAMES must be a positive number of frames, not '") + value + "'");
+  maxFrames = frames;
+}
+
 }  // namespace
 
 void TakeSignalRequests() {
@@ -53,6 +63,7 @@ void Start() {
   const char* mouse = std::getenv("ZELTO_MOUSE");
   machine.mousePresent = !(mouse && std::strcmp(mouse, "none") == 0);
   ReadXmsSetting();
+  ReadMaxFramesSetting();
   ResetMachine();
 
   const char* which = std::getenv("ZELTO_BACKEND");
@@ -67,6 +78,10 @@ void Start() {
   } else if (!backend->RealTime()) {
     // Nothing will ever press a key in a headless run without a script.
     RequestClose();
+  }
+  if (const char* path = std::getenv("ZELTO_RECORD"); path && backend->RealTime()) {
+    std::string error;
+    if (!StartRecording(path, error)) FailStart(error);
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -12,6 +12,7 @@
 namespace platform {
 
 Machine machine;
+uint64_t maxFrames = 0;
 std::unique_ptr<Backend> backend;
 std::array<uint8_t, 4096> textModeFont{};
 
@@ -51,8 +52,13 @@ void OnRetraceStart() {
   machine.shownDac = machine.dac;
   machine.shownStartAddress = machine.crtcStartAddress;
   machine.nextRetraceEnd = machine.now + RetraceDuration(machine.mode);
+  FlushRecording();
   ++machine.frameCounter;
   RunDueScriptCommands();
+  // ZELTO_MAX_FRAMES: no run goes on for ever; a program that does not
+  // leave on the close request gets a second one ten seconds later.
+  if (maxFrames > 0 && (machine.frameCounter == maxFrames || machine.frameCounter == maxFrames + 700))
+    RequestClose();
   HoldEscForCloseRequest();
   RefillEscForCloseRequest();
 }

@@ -134,6 +134,23 @@ extern std::unique_ptr<Backend> backend;
 bool WritePng(const std::string& path, const Frame& frame);
 bool WriteDump(const std::string& path);
 
+// The name a script gives a key (a letter or digit as its character), or
+// nothing for keys a script cannot name.
+std::string ScriptKeyName(uint8_t scanCode, uint8_t character);
+
+// ZELTO_RECORD: the user's input in a window, written as a script that
+// replays the session headless. Commands carry the retrace count at which
+// they happened; mouse moves are kept to one a frame.
+bool StartRecording(const std::string& path, std::string& error);
+bool Recording();
+void RecordCommand(const std::string& command);
+void RecordMouseMove(int x, int y);
+// Called at each retrace start: writes the frame's last mouse move.
+void FlushRecording();
+
+// ZELTO_MAX_FRAMES: a close request after this many retraces (0: never).
+extern uint64_t maxFrames;
+
 // The scripted input of ZELTO_SCRIPT.
 bool LoadScript(const std::string& path, std::string& error);
 // Runs the script's commands that are due now; called at each retrace start.

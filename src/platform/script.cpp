@@ -63,6 +63,17 @@ bool LookUpKey(const std::string& name, uint8_t& scanCode, uint8_t& character) {
   return false;
 }
 
+}  // namespace
+
+std::string ScriptKeyName(uint8_t scanCode, uint8_t character) {
+  for (const KeyName& key : kKeyNames)
+    if (key.scanCode == scanCode) return key.name;
+  if (std::isalnum(character)) return std::string(1, static_cast<char>(character));
+  return {};
+}
+
+namespace {
+
 struct ScriptState {
   std::vector<Command> commands;
   size_t next = 0;

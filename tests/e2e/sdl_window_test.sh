@@ -27,7 +27,7 @@ cd "$work"
 # would report them, not the reader.
 export ASAN_OPTIONS=detect_leaks=0
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script "$0" > console.txt 2> stderr.txt &
+  ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=3000 "$0" > console.txt 2> stderr.txt &
   pid=$!
   for i in $(seq 1 600); do [ -f ready.png ] && break; sleep 0.1; done
   sleep 0.5
