@@ -7,9 +7,11 @@
 #   NAME.out      the console output, followed by a line "[exit N]"
 #   NAME.files    optional: files that must exist afterwards, one a line;
 #                 a line "!name" names a file that must not exist
-#   NAME.checks   optional: pixel counts in dumps the script wrote, a line
+#   NAME.checks   optional: checks of dumps the script wrote, a line
 #                 "FILE.dmp INDEX X1 Y1 X2 Y2 OP N" (OP =, > or <): the
-#                 pixels of colour INDEX in the rectangle, compared with N
+#                 pixels of colour INDEX in the rectangle, compared with N;
+#                 "FILE.dmp same|differs OTHER.dmp X1 Y1 X2 Y2": the
+#                 rectangle is the same in both dumps, or not
 # Usage: run_e2e.sh ZELTO_BINARY DUMP_CHECK DEMO_DATA_FILE NAME.script
 set -uo pipefail
 zelto=$1
@@ -62,7 +64,12 @@ fi
 if [ -f "$dir/$name.checks" ]; then
   while read -r dump rest; do
     case "$dump" in ''|'#'*) continue ;; esac
-    "$dump_check" "$work/$dump" $rest || status=1
+    set -- $rest
+    if [ "${1:-}" = same ] || [ "${1:-}" = differs ]; then
+      "$dump_check" "$work/$dump" "$1" "$work/$2" $3 $4 $5 $6 || status=1
+    else
+      "$dump_check" "$work/$dump" "$@" || status=1
+    fi
   done < "$dir/$name.checks"
 fi
 # Keep the shots of a run for a look: ZELTO_E2E_KEEP=DIR copies them there.
