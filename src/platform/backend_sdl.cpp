@@ -108,6 +108,12 @@ class SdlBackend final : public Backend {
 
   void PumpEvents() override {
     TakeSignalRequests();
+    // Loops poll the mouse many times a millisecond; the host's event queue
+    // is read at most every 4 ms (a quarter of a frame), which no user can
+    // tell apart.
+    const Nanos now = Clock();
+    if (now - lastPump_ < 4'000'000) return;
+    lastPump_ = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
   }
@@ -284,6 +290,7 @@ class SdlBackend final : public Backend {
   Frame frame_;
   Frame shown_;
   bool mustRedraw_ = true;
+  Nanos lastPump_ = -1'000'000;
   std::chrono::steady_clock::time_point start_;
   SDL_AudioDeviceID audio_ = 0;
   bool audioFailed_ = false;

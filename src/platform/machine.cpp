@@ -164,13 +164,18 @@ void AdvanceTo(Nanos until) {
 
 void PollTick() {
   PumpHost();
-  // In a real window a loop that only polls would spin a core; it gives the
-  // processor up for a moment every few polls instead.
-  if (backend && backend->RealTime() && ++machine.pollsSinceWait < 8) {
+  if (!backend || !backend->RealTime()) {
+    AdvanceTo(machine.now + kPollQuantum);
+    return;
+  }
+  // In a real window a loop that only polls would spin a core; after a few
+  // polls without a wait it gives the processor up for a couple of
+  // milliseconds, far below what a user notices.
+  if (++machine.pollsSinceWait < 8) {
     AdvanceTo(std::max(machine.now, backend->Clock()));
   } else {
     machine.pollsSinceWait = 0;
-    AdvanceTo(machine.now + kPollQuantum);
+    AdvanceTo(std::max(machine.now, backend->Clock()) + kRealTimePollPause);
   }
 }
 

@@ -21,6 +21,8 @@ inline constexpr Nanos kSecond = 1'000'000'000;
 // Polls of the mouse or keyboard let this much time pass, so that loops that
 // wait without a retrace still move the clock.
 inline constexpr Nanos kPollQuantum = 250'000;
+// In a real window, what a loop that only polls sleeps every few polls.
+inline constexpr Nanos kRealTimePollPause = 2'000'000;
 
 // The retrace periods of the two VGA timings the program uses.
 Nanos RetracePeriod(DisplayMode mode);
