@@ -241,8 +241,10 @@ class SdlBackend final : public Backend {
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     const Viewport viewport = FitViewport(width, height);
-    const int screenWidth = machine.mode == DisplayMode::Svga640x480 ? 640 : machine.mode == DisplayMode::Mode13h ? 320 : 720;
-    const int screenHeight = machine.mode == DisplayMode::Svga640x480 ? 480 : machine.mode == DisplayMode::Mode13h ? 200 : 400;
+    // The driver counts in pixels of 640x480, and of its virtual 640x200
+    // screen in text mode and mode 13h.
+    const int screenWidth = 640;
+    const int screenHeight = machine.mode == DisplayMode::Svga640x480 ? 480 : 200;
     const ScreenPoint point = WindowToScreen(viewport, screenWidth, screenHeight, windowX, windowY);
     SetMousePosition(point.x, point.y);
     RecordMouseMove(point.x, point.y);
