@@ -157,7 +157,6 @@ extern uint64_t maxFrames;
 bool LoadScript(const std::string& path, std::string& error);
 // Runs the script's commands that are due now; called at each retrace start.
 void RunDueScriptCommands();
-bool ScriptActive();
 
 // Text conversion for the console and for typed text.
 std::string Cp866ToUtf8(std::string_view text);

@@ -210,8 +210,6 @@ bool LoadScript(const std::string& path, std::string& error) {
   return true;
 }
 
-bool ScriptActive() { return script.loaded && script.next < script.commands.size(); }
-
 void RunDueScriptCommands() {
   if (!script.loaded) return;
   if (script.retracesToWait > 0 && --script.retracesToWait > 0) return;
