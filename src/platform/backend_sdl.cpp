@@ -48,9 +48,6 @@ constexpr ScanCodeMapping kScanCodes[] = {
     {SDL_SCANCODE_LALT, 56, false, 0},
 };
 
-constexpr uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 const ScanCodeMapping* FindMapping(SDL_Scancode code, ScanCodeMapping& scratch) {
   for (const ScanCodeMapping& mapping : kScanCodes)
     if (mapping.sdl == code) return &mapping;

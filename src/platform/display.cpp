@@ -109,11 +109,10 @@ void LoadDefaultTextPalette(std::array<uint8_t, 768>& dac) {
 void LoadDefaultMode13hPalette(std::array<uint8_t, 768>& dac) {
   dac.fill(0);
   // 0..15: the sixteen text colours.
-  static constexpr uint8_t kSixteen[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
   std::array<uint8_t, 768> ega{};
   LoadDefaultTextPalette(ega);
   for (int i = 0; i < 16; ++i)
-    for (int c = 0; c < 3; ++c) dac[3 * i + c] = ega[3 * kSixteen[i] + c];
+    for (int c = 0; c < 3; ++c) dac[3 * i + c] = ega[3 * kAttributeToDac[i] + c];
   // 16..31: a grey ramp.
   static constexpr uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   for (int i = 0; i < 16; ++i)

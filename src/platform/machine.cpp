@@ -36,11 +36,10 @@ void RefillEscForCloseRequest() {
     machine.keyBuffer.push_back({kEscCharacter, kEscScanCode});
 }
 
+// A key released after a close request must not let go of the held Esc.
 void PumpHost() {
-  const int requestsBefore = machine.closeRequests;
   if (backend) backend->PumpEvents();
   HoldEscForCloseRequest();
-  if (machine.closeRequests != requestsBefore) RefillEscForCloseRequest();
 }
 
 void ScheduleRetraceAfter(Nanos time) {
@@ -67,6 +66,13 @@ void OnRetraceEnd() {
   machine.shownRowScan = machine.presetRowScan;
   machine.nextRetraceEnd = -1;
   if (backend) backend->Present();
+}
+
+void BlankTextMemory(uint32_t cells) {
+  for (uint32_t i = 0; i < cells; ++i) {
+    machine.textMemory[2 * i] = ' ';
+    machine.textMemory[2 * i + 1] = 0x07;
+  }
 }
 
 void ClearVideoState() {
@@ -124,10 +130,7 @@ void ResetMachine() {
   machine.xmsReportedKb = xmsKb;
   LoadDefaultTextPalette(machine.dac);
   machine.shownDac = machine.dac;
-  for (uint32_t i = 0; i < 80 * 25; ++i) {
-    machine.textMemory[2 * i] = ' ';
-    machine.textMemory[2 * i + 1] = 0x07;
-  }
+  BlankTextMemory(80 * 25);  // the screen the program starts on
   ScheduleRetraceAfter(0);
 }
 
@@ -184,10 +187,7 @@ void PollTick() {
 void SetBiosMode(uint8_t mode) {
   if (mode == 3) {
     ClearVideoState();
-    for (uint32_t i = 0; i < kTextMemoryBytes / 2; ++i) {
-      machine.textMemory[2 * i] = ' ';
-      machine.textMemory[2 * i + 1] = 0x07;
-    }
+    BlankTextMemory(kTextMemoryBytes / 2);
     LoadDefaultTextPalette(machine.dac);
     EnterMode(DisplayMode::Text80x25);
   } else if (mode == 0x13) {

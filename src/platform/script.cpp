@@ -37,10 +37,6 @@ constexpr KeyName kKeyNames[] = {
     {"F8", 66, 0},      {"F9", 67, 0},      {"F10", 68, 0},     {"F11", 87, 0},     {"F12", 88, 0},
 };
 
-// Set-1 make codes of the letter keys a..z on a US layout.
-constexpr uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 bool LookUpKey(const std::string& name, uint8_t& scanCode, uint8_t& character) {
   for (const KeyName& key : kKeyNames)
     if (name == key.name) {
