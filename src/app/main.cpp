@@ -1,5 +1,6 @@
 // The reader's entry: start-up in its fixed order, then the main menu, which
 // ends only through the shutdown.
+#include "app/main_menu.h"
 #include "app/screens.h"
 #include "app/startup.h"
 #include "gfx/font_data.h"
@@ -7,9 +8,11 @@
 #include "issue/data_file.h"
 #include "issue/layout.h"
 #include "platform/platform.h"
+#include "state/program_state.h"
 
 int main() {
   platform::Start();
+  state::InstallShutdown([] { app::Shutdown(); });
   // The text-mode display draws with the program's own 8x16 font, the one
   // the card's character generator would have held in code page 866.
   platform::SetTextModeFont(gfx::kTextFontData);

@@ -1,5 +1,6 @@
 // The main menu's loop: the pointer, the six labels, the bottom bar, Esc.
-#include "app/program_state.h"
+#include "app/main_menu.h"
+
 #include "app/screens.h"
 #include "app/startup.h"
 #include "gfx/mouse.h"
@@ -10,6 +11,7 @@
 #include "platform/platform.h"
 #include "reader/screens.h"
 #include "reader/widgets.h"
+#include "state/program_state.h"
 
 namespace app {
 
@@ -27,15 +29,15 @@ struct SectionCall {
 constexpr SectionCall kSections[] = {{1, 3, 160}, {4, 12, 110}, {13, 19, 130}, {20, 26, 130}};
 
 void OpenText(const issue::CatalogueEntry& entry) {
-  issue::ReadText(issue::dataFile, {TextBuffer, kTextBufferBytes}, entry.offset, entry.byteCount);
-  reader::ShowArticle(TextBuffer, entry.lineCount, entry.fileName, entry.author, entry.title);
+  issue::ReadText(issue::dataFile, {state::TextBuffer, state::kTextBufferBytes}, entry.offset, entry.byteCount);
+  reader::ShowArticle(state::TextBuffer, entry.lineCount, entry.fileName, entry.author, entry.title);
 }
 
 void RunItemAction(size_t item) {
   if (item == 0) return OpenText(issue::EditorialText());
   if (item == 1) return OpenText(issue::SceneNewsText());
   const SectionCall& section = kSections[item - 2];
-  reader::ShowSectionList(section.first, section.last, 1, 0, section.baseY, MenuSav);
+  reader::ShowSectionList(section.first, section.last, 1, 0, section.baseY, state::MenuSav);
 }
 
 bool PointerInside(const MainMenuItem& item) {
@@ -50,8 +52,8 @@ void MainLoop() {
     gfx::PollMouse();
     gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y);
     gfx::WaitRetrace();
-    unwindToMenu = false;
-    barTookOver = false;
+    state::unwindToMenu = false;
+    state::barTookOver = false;
     // Each test uses the position of that moment: the hover routine and the
     // actions poll the mouse themselves.
     for (size_t i = 0; i < std::size(kMainMenuItems); ++i) {
@@ -62,9 +64,9 @@ void MainLoop() {
     reader::BottomBar(0);
     // The widgets poll the mouse themselves and leave the pointer drawn where
     // they saw it last: the pass ends at that place.
-    if (unwindToMenu) {
+    if (state::unwindToMenu) {
       reader::FadeTextOut();
-      gfx::RestoreScreen(GalSav);
+      gfx::RestoreScreen(state::GalSav);
       reader::FadeTextIn();
       gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y);
     }

@@ -1,4 +1,3 @@
-#include "app/program_state.h"
 #include "app/screens.h"
 #include "gfx/fonts.h"
 #include "gfx/frame_buffer.h"
@@ -7,6 +6,7 @@
 #include "gfx/screen_store.h"
 #include "issue/data_file.h"
 #include "issue/layout.h"
+#include "state/program_state.h"
 
 namespace app {
 
@@ -21,7 +21,7 @@ constexpr uint16_t kStripWidth = kStripRight - kStripLeft + 1;
 void CopyStrip() {
   for (uint16_t y = kStripTop; y <= kStripBottom; ++y)
     for (uint16_t x = kStripLeft; x <= kStripRight; ++x)
-      gfx::WriteBufferByte(StripBuffer, gfx::GetPixel(x, y),
+      gfx::WriteBufferByte(state::StripBuffer, gfx::GetPixel(x, y),
                            static_cast<uint16_t>((y - kStripTop) * kStripWidth + (x - kStripLeft)));
 }
 
@@ -38,10 +38,10 @@ void BuildMenuScreen() {
   gfx::BlackOut();
   gfx::StartPictureDecode();
   gfx::DrawPicture();
-  gfx::SaveScreen(XmsMem);
+  gfx::SaveScreen(state::XmsMem);
   for (const MainMenuItem& item : kMainMenuItems)
     gfx::DrawLabel(item.x1, item.y1, kLabelColour, item.label, gfx::LabelFont);
-  gfx::SaveScreen(GalSav);
+  gfx::SaveScreen(state::GalSav);
   gfx::ClosePicture();
   CopyStrip();
   gfx::FadeIn();

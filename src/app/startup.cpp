@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "app/program_state.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
 #include "gfx/palette.h"
@@ -10,6 +9,7 @@
 #include "issue/data_file.h"
 #include "issue/layout.h"
 #include "platform/platform.h"
+#include "state/program_state.h"
 
 namespace app {
 
@@ -38,8 +38,8 @@ struct HeapBuffer {
 
 // Allocation order, which the shutdown keeps when it releases them.
 const HeapBuffer kHeapBuffers[] = {
-    {&ButtonUnderlay, kButtonUnderlayBytes}, {&TextBuffer, kTextBufferBytes}, {&StripBuffer, kStripBufferBytes},
-    {&LineBuffer, kLineBufferBytes},         {&RowUnderlay, kRowUnderlayBytes},
+    {&state::ButtonUnderlay, state::kButtonUnderlayBytes}, {&state::TextBuffer, state::kTextBufferBytes}, {&state::StripBuffer, state::kStripBufferBytes},
+    {&state::LineBuffer, state::kLineBufferBytes},         {&state::RowUnderlay, state::kRowUnderlayBytes},
 };
 
 struct StoreRelease {
@@ -49,8 +49,8 @@ struct StoreRelease {
 
 // The release order and its progress lines; PicBuf and SubListSav share one.
 const StoreRelease kStoreReleases[] = {
-    {&XmsMem, "Free XmsMem..."}, {&StatSav, "Free StatSav..."}, {&MenuSav, "Free MenuSav..."},
-    {&GalSav, "Free GalSav...."}, {&PicBuf, nullptr},           {&SubListSav, "Free PicBuf...."},
+    {&state::XmsMem, "Free XmsMem..."}, {&state::StatSav, "Free StatSav..."}, {&state::MenuSav, "Free MenuSav..."},
+    {&state::GalSav, "Free GalSav...."}, {&state::PicBuf, nullptr},           {&state::SubListSav, "Free PicBuf...."},
 };
 
 }  // namespace
@@ -62,7 +62,7 @@ void StartupChecks() {
   // With less than the 1968 KB the six stores take, the last allocations
   // would fail unnoticed on the original; the stand-in driver always grants
   // them, so every store is usable.
-  for (uint16_t* store : {&XmsMem, &StatSav, &MenuSav, &GalSav, &PicBuf, &SubListSav})
+  for (uint16_t* store : {&state::XmsMem, &state::StatSav, &state::MenuSav, &state::GalSav, &state::PicBuf, &state::SubListSav})
     *store = gfx::XmsAllocate(gfx::kScreenStoreKb);
   gfx::FadeToBlack();
   gfx::SetSvgaMode(kSvgaMode);

@@ -8,7 +8,9 @@ namespace app {
 // line to the console and ends the process with exit code 0.
 void StartupChecks();
 
-// The main menu's polling loop; it ends only through Shutdown.
-[[noreturn]] void MainLoop();
+// Takes everything down in its fixed order and ends the process with exit
+// code 0. Called on Esc in the main menu and, as the installed shutdown of
+// the program-wide state, by the bottom bar's exit button.
+[[noreturn]] void Shutdown();
 
 }  // namespace app

@@ -31,13 +31,13 @@ void ReadXmsSetting() {
   const char* value = std::getenv("ZELTO_XMS_KB");
   if (!value) return;
   if (std::strcmp(value, "none") == 0) {
-    machine.xmsPresent = false;
+    settings.xmsPresent = false;
     return;
   }
   char* end = nullptr;
   const unsigned long kb = std::strtoul(value, &end, 10);
   if (end == value || *end != '\0' || kb > 0xFFFF) FailStart(std::string("ZELTO_XMS_KB must be a number of KB up to 65535 or none, not '") + value + "'");
-  machine.xmsReportedKb = static_cast<uint32_t>(kb);
+  settings.xmsReportedKb = static_cast<uint32_t>(kb);
 }
 
 void ReadMaxFramesSetting() {
@@ -47,7 +47,7 @@ void ReadMaxFramesSetting() {
   const unsigned long long frames = std::strtoull(value, &end, 10);
   if (end == value || *end != '\0' || frames == 0)
     FailStart(std::string("ZELTO_MAX_FRAMES must be a positive number of frames, not '") + value + "'");
-  maxFrames = frames;
+  settings.maxFrames = frames;
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void TakeSignalRequests() {
 
 void Start() {
   const char* mouse = std::getenv("ZELTO_MOUSE");
-  machine.mousePresent = !(mouse && std::strcmp(mouse, "none") == 0);
+  settings.mousePresent = !(mouse && std::strcmp(mouse, "none") == 0);
   ReadXmsSetting();
   ReadMaxFramesSetting();
   ResetMachine();

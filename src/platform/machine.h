@@ -93,8 +93,27 @@ struct Machine {
 
 extern Machine machine;
 
-// Resets the machine to its power-on state (used by Start and by tests).
+// What the environment asked of the machine, read once by Start; the
+// power-on state of every run takes the devices' settings from here.
+struct MachineSettings {
+  bool mousePresent = true;       // ZELTO_MOUSE=none: no driver answers
+  bool xmsPresent = true;         // ZELTO_XMS_KB=none: no driver
+  uint32_t xmsReportedKb = 16384; // ZELTO_XMS_KB
+  uint64_t maxFrames = 0;         // ZELTO_MAX_FRAMES (0: never)
+};
+extern MachineSettings settings;
+
+// Resets the machine to its power-on state with the settings (used by Start
+// and by tests).
 void ResetMachine();
+
+// Shared between the device files.
+void PumpHost();                       // host events in, the close request's Esc held
+void HoldEscForCloseRequest();
+void RefillEscForCloseRequest();
+void ScheduleRetraceAfter(Nanos time);
+void EnterMode(DisplayMode mode);      // a new timing for the retraces
+void BlankTextMemory(uint32_t cells);  // spaces in grey on black
 
 // A keystroke into the BIOS buffer (dropped when 15 are waiting).
 void PushKeystroke(Keystroke key);
@@ -153,9 +172,6 @@ void RecordCommand(const std::string& command);
 void RecordMouseMove(int x, int y);
 // Called at each retrace start: writes the frame's last mouse move.
 void FlushRecording();
-
-// ZELTO_MAX_FRAMES: a close request after this many retraces (0: never).
-extern uint64_t maxFrames;
 
 // The scripted input of ZELTO_SCRIPT.
 bool LoadScript(const std::string& path, std::string& error);

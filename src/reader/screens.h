@@ -1,5 +1,5 @@
 // The reading screens the menus open: the article viewer, the section
-// lists and the music menu.
+// lists and the picture gallery.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,9 @@ void ShowArticle(const uint8_t* text, uint16_t lineCount, std::string_view fileN
 void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t barMode, uint16_t baseY,
                      uint16_t store);
 
-// The music menu: switching between the two tracks, with the VU meter.
-void MusicMenu();
+// Shows directory entry entryIndex of the data file, a GIF picture named
+// fileName, full screen with its top-left corner at (x, y), until a click or
+// Esc; the screen and palette under it come back as they were.
+void ShowPicture(std::string_view fileName, uint16_t x, uint16_t y, uint8_t entryIndex);
 
 }  // namespace reader

@@ -1,6 +1,5 @@
 #include "reader/widgets.h"
 
-#include "app/program_state.h"
 #include "gfx/fonts.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
@@ -8,6 +7,8 @@
 #include "platform/platform.h"
 #include "reader/button_images.h"
 #include "reader/screens.h"
+#include "sound/music_menu.h"
+#include "state/program_state.h"
 
 namespace reader {
 
@@ -49,7 +50,7 @@ HoverEnd HoverUntilDone(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, bool
     gfx::PollMouse();
     DrawPointer();
     gfx::WaitRetrace();
-    if (refreshesVuMeter && app::vuMeterLive) RefreshVuMeter();
+    if (refreshesVuMeter && state::vuMeterLive) sound::RefreshVuMeter();
     HoverEnd end = HoverEnd::Left;
     if (gfx::MouseState.left) {
       end = HoverEnd::Clicked;
@@ -85,15 +86,15 @@ bool HoverRow(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, std::string_vi
   const auto top = static_cast<uint16_t>(y1 - 2);
   const auto bottom = static_cast<uint16_t>(y2 + 1);
   LightWithoutPointer([&] {
-    gfx::SaveRect(x1, top, x2, bottom, app::RowUnderlay);
+    gfx::SaveRect(x1, top, x2, bottom, state::RowUnderlay);
     gfx::DrawHLine(static_cast<uint16_t>(x1 + 1), x2, static_cast<uint16_t>(y1 - 1), kTextColour);
     gfx::DrawHLine(static_cast<uint16_t>(x1 + 1), x2, y1, kTextColour);
     gfx::DrawTextOpaque(x1, y1, kRowTextColour, kTextColour, 1, 1, rowText);
     gfx::DrawHLine(static_cast<uint16_t>(x1 + 1), x2, static_cast<uint16_t>(y1 + 17), kTextColour);
   });
   const HoverEnd end =
-      HoverUntilDone(x1, y1, x2, y2, true, [&] { gfx::RestoreRect(x1, top, x2, bottom, app::RowUnderlay); });
-  if (end == HoverEnd::Cancelled) app::vuMeterLive = false;
+      HoverUntilDone(x1, y1, x2, y2, true, [&] { gfx::RestoreRect(x1, top, x2, bottom, state::RowUnderlay); });
+  if (end == HoverEnd::Cancelled) state::vuMeterLive = false;
   return end == HoverEnd::Clicked;
 }
 
@@ -103,7 +104,7 @@ bool ImageButton(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const uint8
     gfx::RestoreRect(x1, y1, x2, y2, image);
   });
   const HoverEnd end = HoverUntilDone(x1, y1, x2, y2, true, [&] { gfx::RestoreRect(x1, y1, x2, y2, background); });
-  if (end != HoverEnd::Left) app::vuMeterLive = false;
+  if (end != HoverEnd::Left) state::vuMeterLive = false;
   return end == HoverEnd::Clicked;
 }
 
@@ -111,11 +112,11 @@ ArrowChoice ArrowButtons(uint16_t position, uint16_t limit) {
   ArrowChoice choice = ArrowChoice::None;
   const Rect& back = kBackArrow;
   if (position > kFirstPageEnd && PointerIn(back) &&
-      ImageButton(back.x1, back.y1, back.x2, back.y2, kBackArrowImage, app::ButtonUnderlay))
+      ImageButton(back.x1, back.y1, back.x2, back.y2, kBackArrowImage, state::ButtonUnderlay))
     choice = ArrowChoice::Back;
   const Rect& forward = kForwardArrow;
   if (position < limit && PointerIn(forward) &&
-      ImageButton(forward.x1, forward.y1, forward.x2, forward.y2, kForwardArrowImage, app::ButtonUnderlay))
+      ImageButton(forward.x1, forward.y1, forward.x2, forward.y2, kForwardArrowImage, state::ButtonUnderlay))
     choice = ArrowChoice::Forward;
   return choice;
 }
@@ -123,31 +124,31 @@ ArrowChoice ArrowButtons(uint16_t position, uint16_t limit) {
 namespace {
 
 bool ButtonClicked(const Rect& r, const uint8_t* image) {
-  return PointerIn(r) && ImageButton(r.x1, r.y1, r.x2, r.y2, image, app::ButtonUnderlay);
+  return PointerIn(r) && ImageButton(r.x1, r.y1, r.x2, r.y2, image, state::ButtonUnderlay);
 }
 
 // A bottom-bar screen owns the display while it runs; afterwards every
 // screen below it unwinds to the main menu.
 template <typename Screen>
 void RunBarScreen(Screen screen) {
-  app::barTookOver = true;
+  state::barTookOver = true;
   screen();
   gfx::MouseState.right = false;
-  app::unwindToMenu = true;
+  state::unwindToMenu = true;
 }
 
 }  // namespace
 
 void BottomBar(uint8_t mode) {
   if (mode != kBarWithoutPictures && ButtonClicked(kPicturesButton, kPicturesButtonImage)) {
-    RunBarScreen([] { ShowSectionList(27, 29, 1, kBarWithoutPictures, 170, app::GalSav); });
+    RunBarScreen([] { ShowSectionList(27, 29, 1, kBarWithoutPictures, 170, state::GalSav); });
     return;
   }
   if (mode != kBarWithoutMusic && ButtonClicked(kMusicButton, kMusicButtonImage)) {
-    RunBarScreen([] { MusicMenu(); });
+    RunBarScreen([] { sound::MusicMenu(); });
     return;
   }
-  if (ButtonClicked(kExitButton, kExitButtonImage)) app::Shutdown();
+  if (ButtonClicked(kExitButton, kExitButtonImage)) state::Shutdown();
 }
 
 void FadeTextOut() {

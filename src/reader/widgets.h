@@ -51,8 +51,4 @@ void BottomBar(uint8_t mode);
 void FadeTextOut();
 void FadeTextIn();
 
-// Redraws the music menu's VU meter from the player's channels; row and
-// button hovers call it each pass while vuMeterLive is set.
-void RefreshVuMeter();
-
 }  // namespace reader

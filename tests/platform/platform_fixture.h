@@ -9,8 +9,7 @@ class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::backend = platform::MakeHeadlessBackend();
-    platform::machine.mousePresent = true;
-    platform::machine.xmsPresent = true;
+    platform::settings = platform::MachineSettings{};
     platform::ResetMachine();
   }
   void TearDown() override { platform::backend.reset(); }

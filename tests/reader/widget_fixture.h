@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
 #include "platform/machine.h"
@@ -44,15 +44,15 @@ class WidgetTest : public ::testing::Test {
     ASSERT_TRUE(gfx::InitMouse());
     FillVideo(kBackdrop);
     // Heap blocks, as the start-up allocates them: the shutdown frees them.
-    app::RowUnderlay = new uint8_t[app::kRowUnderlayBytes]();
-    app::ButtonUnderlay = new uint8_t[app::kButtonUnderlayBytes]();
-    app::vuMeterLive = app::barTookOver = app::unwindToMenu = false;
+    state::RowUnderlay = new uint8_t[state::kRowUnderlayBytes]();
+    state::ButtonUnderlay = new uint8_t[state::kButtonUnderlayBytes]();
+    state::vuMeterLive = state::barTookOver = state::unwindToMenu = false;
   }
   void TearDown() override {
     if (!scriptPath_.empty()) std::remove(scriptPath_.c_str());
-    delete[] app::RowUnderlay;
-    delete[] app::ButtonUnderlay;
-    app::RowUnderlay = app::ButtonUnderlay = nullptr;
+    delete[] state::RowUnderlay;
+    delete[] state::ButtonUnderlay;
+    state::RowUnderlay = state::ButtonUnderlay = nullptr;
     platform::backend.reset();
   }
 

@@ -44,7 +44,7 @@ TEST_F(HoverLabelTest, LightsWhileThePointerRestsAndAnswersOnlyALeftClick) {
     gfx::DrawLabel(kLabelX1, kLabelY1, 254, "articles", gfx::LabelFont);
     const int labelPixels = RestingPixels();
     ASSERT_GT(labelPixels, 500);
-    app::vuMeterLive = true;
+    state::vuMeterLive = true;
     Script(300, 225, ending.script);
     int litFrames = 0;
     backend->onFrame = [&] { litFrames += LitPixels() > labelPixels / 2; };
@@ -55,7 +55,7 @@ TEST_F(HoverLabelTest, LightsWhileThePointerRestsAndAnswersOnlyALeftClick) {
     EXPECT_TRUE(PointerShown());
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
     EXPECT_EQ(RestingPixels(), labelPixels) << "the label is back in 254, whole";
-    EXPECT_TRUE(app::vuMeterLive) << "labels leave the VU meter alone";
+    EXPECT_TRUE(state::vuMeterLive) << "labels leave the VU meter alone";
   }
 }
 
@@ -80,7 +80,7 @@ TEST_F(WidgetTest, HoverRowShowsASolidBarAndPutsTheRowBack) {
     for (uint16_t y = 190; y < 230; ++y) gfx::DrawHLine(80, 560, y, static_cast<uint8_t>(y));
     gfx::DrawText(kRowX1, kRowY1, 254, 1, 1, kRowText);
     const auto before = Grab(kRowX1 - 1, kRowY1 - 3, kRowX2 + 1, kRowY2 + 2);
-    app::vuMeterLive = true;
+    state::vuMeterLive = true;
     Script(300, 201, ending.script);  // the pointer clear of the bar's lines
     int barFrames = 0;
     backend->onFrame = [&] {
@@ -97,7 +97,7 @@ TEST_F(WidgetTest, HoverRowShowsASolidBarAndPutsTheRowBack) {
     EXPECT_TRUE(PointerShown());
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
     EXPECT_EQ(Grab(kRowX1 - 1, kRowY1 - 3, kRowX2 + 1, kRowY2 + 2), before);
-    EXPECT_EQ(app::vuMeterLive, !ending.cancelled) << "a click and leaving keep the VU meter going";
+    EXPECT_EQ(state::vuMeterLive, !ending.cancelled) << "a click and leaving keep the VU meter going";
   }
 }
 
@@ -115,7 +115,7 @@ TEST_F(WidgetTest, ImageButtonShowsItsImageAndPutsTheScreenBackWithoutAPointerIn
     PaintPattern(kExitX1 - 5, kExitY1 - 5, kExitX2 + 5, kExitY2 + 5);
     const auto before = Grab(kExitX1, kExitY1, kExitX2, kExitY2);
     const std::vector<uint8_t> image(reader::kExitButtonImage, reader::kExitButtonImage + 110 * 38);
-    app::vuMeterLive = true;
+    state::vuMeterLive = true;
     Script(500, 400, ending.script);
     int litFrames = 0;
     backend->onFrame = [&] {
@@ -124,14 +124,14 @@ TEST_F(WidgetTest, ImageButtonShowsItsImageAndPutsTheScreenBackWithoutAPointerIn
       for (size_t i = 0; i < shown.size(); ++i) same += shown[i] == image[i];
       litFrames += same >= int(shown.size()) - 256;  // all but what the pointer covers
     };
-    EXPECT_EQ(reader::ImageButton(kExitX1, kExitY1, kExitX2, kExitY2, reader::kExitButtonImage, app::ButtonUnderlay),
+    EXPECT_EQ(reader::ImageButton(kExitX1, kExitY1, kExitX2, kExitY2, reader::kExitButtonImage, state::ButtonUnderlay),
               ending.clicked);
     backend->onFrame = nullptr;
     EXPECT_GE(litFrames, 3);
     EXPECT_TRUE(PointerShown());
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
     EXPECT_EQ(Grab(kExitX1, kExitY1, kExitX2, kExitY2), before);
-    EXPECT_EQ(app::vuMeterLive, !ending.clicked && !ending.cancelled) << "only leaving keeps the VU meter going";
+    EXPECT_EQ(state::vuMeterLive, !ending.clicked && !ending.cancelled) << "only leaving keeps the VU meter going";
   }
 }
 
@@ -191,8 +191,8 @@ TEST_F(WidgetTest, BottomBarButtonsHandTheScreenOverAndUnwind) {
     Script(c.x, c.y, "wait 2\npress right\npress left\nwait 50\n");
     const uint64_t frames = platform::machine.frameCounter;
     reader::BottomBar(c.mode);
-    EXPECT_EQ(app::barTookOver, c.acts);
-    EXPECT_EQ(app::unwindToMenu, c.acts);
+    EXPECT_EQ(state::barTookOver, c.acts);
+    EXPECT_EQ(state::unwindToMenu, c.acts);
     if (c.acts) {
       EXPECT_FALSE(gfx::MouseState.right);
     } else {

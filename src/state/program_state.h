@@ -1,12 +1,14 @@
 // The state the whole program shares for its whole run: the music state, the
 // three flags that coordinate nested screens, the six screen stores and the
-// five heap buffers. Owned by the start-up and the shutdown.
+// five heap buffers. The start-up (app) fills it and the shutdown releases
+// it; the screens of reader, sound and textmode read and set it. It sits
+// below all of them, so none of them needs to reach up into app.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace app {
+namespace state {
 
 inline constexpr uint8_t kMusicFirstTrack = 1;
 inline constexpr uint8_t kMusicSecondTrack = 2;
@@ -41,8 +43,13 @@ extern uint8_t* StripBuffer;
 extern uint8_t* LineBuffer;
 extern uint8_t* RowUnderlay;
 
-// Takes everything down in its fixed order and ends the process with exit
-// code 0. Called on Esc in the main menu and by the bottom bar's exit button.
+// The program's shutdown, which takes everything down in its fixed order and
+// ends the process with exit code 0. The application installs it at start;
+// the bottom bar's exit button calls it through Shutdown. Without an
+// installed shutdown (a test of a single screen) the process just ends with
+// exit code 0.
+using ShutdownRoutine = void (*)();
+void InstallShutdown(ShutdownRoutine routine);
 [[noreturn]] void Shutdown();
 
-}  // namespace app
+}  // namespace state

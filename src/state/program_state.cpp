@@ -1,6 +1,8 @@
-#include "app/program_state.h"
+#include "state/program_state.h"
 
-namespace app {
+#include "platform/platform.h"
+
+namespace state {
 
 uint8_t musicState = kMusicNone;
 bool unwindToMenu = false;
@@ -20,4 +22,15 @@ uint8_t* StripBuffer = nullptr;
 uint8_t* LineBuffer = nullptr;
 uint8_t* RowUnderlay = nullptr;
 
-}  // namespace app
+namespace {
+ShutdownRoutine installedShutdown = nullptr;
+}  // namespace
+
+void InstallShutdown(ShutdownRoutine routine) { installedShutdown = routine; }
+
+void Shutdown() {
+  if (installedShutdown) installedShutdown();
+  platform::ExitProcess(0);
+}
+
+}  // namespace state

@@ -1,0 +1,124 @@
+// Time on the emulated machine: the clock, the retraces of the two VGA
+// timings with their latches, and the waits that let time pass.
+#include <algorithm>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+void OnRetraceStart() {
+  machine.shownDac = machine.dac;
+  machine.shownStartAddress = machine.crtcStartAddress;
+  machine.nextRetraceEnd = machine.now + RetraceDuration(machine.mode);
+  FlushRecording();
+  ++machine.frameCounter;
+  RunDueScriptCommands();
+  // ZELTO_MAX_FRAMES: no run goes on for ever; a program that does not
+  // leave on the close request gets a second one ten seconds later.
+  const uint64_t maxFrames = settings.maxFrames;
+  if (maxFrames > 0 && (machine.frameCounter == maxFrames || machine.frameCounter == maxFrames + 700))
+    RequestClose();
+  HoldEscForCloseRequest();
+  RefillEscForCloseRequest();
+}
+
+void OnRetraceEnd() {
+  machine.shownRowScan = machine.presetRowScan;
+  machine.nextRetraceEnd = -1;
+  if (backend) backend->Present();
+}
+
+// In a real window the program may have been busy for longer than a frame
+// (decoding a picture, say): the missed retraces are skipped, not replayed.
+void CatchUpWithRealTime() {
+  const Nanos real = backend->Clock();
+  if (real - machine.now > 2 * RetracePeriod(machine.mode)) {
+    machine.now = real;
+    if (machine.nextRetraceEnd >= 0 && machine.nextRetraceEnd < real) OnRetraceEnd();
+    ScheduleRetraceAfter(real);
+  }
+}
+
+}  // namespace
+
+Nanos RetracePeriod(DisplayMode mode) {
+  // 70.086 Hz for the 400-line timings, 59.94 Hz for 640x480.
+  return mode == DisplayMode::Svga640x480 ? Nanos{16'683'350} : Nanos{14'268'184};
+}
+
+Nanos RetraceDuration(DisplayMode mode) { return RetracePeriod(mode) / 10; }
+
+void ScheduleRetraceAfter(Nanos time) {
+  const Nanos period = RetracePeriod(machine.mode);
+  machine.nextRetraceStart = (time / period + 1) * period;
+}
+
+void EnterMode(DisplayMode mode) {
+  machine.mode = mode;
+  // A new timing: the next retrace comes one period of the new mode on.
+  machine.nextRetraceEnd = -1;
+  ScheduleRetraceAfter(machine.now);
+}
+
+// A key released after a close request must not let go of the held Esc.
+void PumpHost() {
+  if (backend) backend->PumpEvents();
+  HoldEscForCloseRequest();
+}
+
+void AdvanceTo(Nanos until) {
+  const bool realTime = backend && backend->RealTime();
+  if (realTime) CatchUpWithRealTime();
+  while (true) {
+    const Nanos edge = machine.nextRetraceEnd >= 0 ? std::min(machine.nextRetraceStart, machine.nextRetraceEnd)
+                                                   : machine.nextRetraceStart;
+    if (edge > until) break;
+    if (realTime) backend->SleepUntil(edge);
+    machine.now = edge;
+    if (edge == machine.nextRetraceEnd) {
+      OnRetraceEnd();
+    } else {
+      ScheduleRetraceAfter(edge);
+      OnRetraceStart();
+    }
+  }
+  if (realTime) backend->SleepUntil(until);
+  machine.now = std::max(machine.now, until);
+}
+
+void PollTick() {
+  PumpHost();
+  if (!backend || !backend->RealTime()) {
+    AdvanceTo(machine.now + kPollQuantum);
+    return;
+  }
+  // In a real window a loop that only polls would spin a core; after a few
+  // polls without a wait it gives the processor up for a couple of
+  // milliseconds, far below what a user notices.
+  if (++machine.pollsSinceWait < 8) {
+    AdvanceTo(std::max(machine.now, backend->Clock()));
+  } else {
+    machine.pollsSinceWait = 0;
+    AdvanceTo(std::max(machine.now, backend->Clock()) + kRealTimePollPause);
+  }
+}
+
+void WaitForRetrace() {
+  PumpHost();
+  machine.pollsSinceWait = 0;
+  // The next start strictly after now: a wait begun at a retrace's start
+  // returns at the following one.
+  const Nanos period = RetracePeriod(machine.mode);
+  AdvanceTo((machine.now / period + 1) * period);
+  PumpHost();
+}
+
+void WaitMilliseconds(uint32_t ms) {
+  PumpHost();
+  machine.pollsSinceWait = 0;
+  AdvanceTo(machine.now + Nanos{ms} * 1'000'000);
+}
+
+}  // namespace platform
