@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "issue/code_page.h"
+#include "codepage/code_page.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST(ConvertTextSourceTest, WritesCodePage866AsTheReaderShowsIt) {
   const std::vector<uint8_t> expected = {0x8F, 0xE0, 13,   10,   0x80, 0xEF, 0xC4, 0xB0, 0xF1,
                                          0xF2, 0xFE, 0xFA, 0xF0, 0xFC, 13,   10};
   EXPECT_EQ(std::vector<uint8_t>(result.plain.begin(), result.plain.begin() + expected.size()), expected);
-  EXPECT_EQ(issue::Cp866ToUtf8("\x8f\xe0\xf1\xfe"), "Пр±■");
+  EXPECT_EQ(codepage::Cp866ToUtf8("\x8f\xe0\xf1\xfe"), "Пр±■");
 }
 
 TEST(ConvertTextSourceTest, RefusesWhatTheViewerCannotShowNamingFileAndLine) {

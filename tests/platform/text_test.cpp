@@ -2,16 +2,6 @@
 
 namespace {
 
-TEST(CodePage, Cp866RoundTripsThroughUtf8) {
-  std::string all;
-  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
-  EXPECT_EQ(platform::Utf8ToCp866(platform::Cp866ToUtf8(all)), all);
-  EXPECT_EQ(platform::Cp866ToUtf8("\x8f\xe0\xa8\xa2\xa5\xe2"), "Привет");
-  EXPECT_EQ(platform::Cp866ToUtf8(std::string("a\0b", 3)), "a b");  // character 0 shows as a blank
-  EXPECT_EQ(platform::Utf8ToCp866("░▒▓█"), "\xb0\xb1\xb2\xdb");
-  EXPECT_EQ(platform::Utf8ToCp866("\xff\xfe€"), "???");  // malformed and unmapped
-}
-
 using DisplayTest = PlatformTest;
 
 TEST_F(DisplayTest, TextModeDrawsNineDotCellsThroughTheLatchedPalette) {

@@ -7,10 +7,10 @@
 
 namespace fontgen {
 
-// Code page 866 for 20h..EFh (ASCII, Cyrillic letters, shading and box
-// drawing), the PC pictograms of code page 437 at 01h..1Fh and the house
-// at 7Fh, and code page 437's mathematical symbols at F0h..FFh. Code 0 is
-// the empty glyph (0 here).
+// ASCII at 20h..7Eh, the reader's code page 866 at 80h..FFh (Cyrillic
+// letters, shading and box drawing, and code page 437's mathematical symbols
+// at F0h..FFh), the PC pictograms of code page 437 at 01h..1Fh and the house
+// at 7Fh. Code 0 is the empty glyph (0 here).
 const std::array<char32_t, 256>& PcCharacterSet();
 
 // Other characters a font may use for the same shape, tried in order when it

@@ -14,7 +14,7 @@
 
 #include "issue/layout.h"
 #include "issue/scramble.h"
-#include "issue/code_page.h"
+#include "codepage/code_page.h"
 #include "issue_builder.h"
 #include "issue_check.h"
 #include "issue_image.h"
@@ -216,7 +216,7 @@ int Text(const std::vector<std::string>& positional, const std::vector<std::pair
     std::fwrite(plain.data(), 1, plain.size(), stdout);
   } else if (entry.kind == issue::EntryKind::AnsiText) {
     const std::string shown(plain.begin(), plain.begin() + entry.shownCount);
-    std::cout << issue::Cp866ToUtf8(shown);
+    std::cout << codepage::Cp866ToUtf8(shown);
   } else {
     std::cout << mkissue::SlotToSource(plain, entry.lineCount);
     const size_t lines = mkissue::SlotLines(plain, entry.lineCount).size();

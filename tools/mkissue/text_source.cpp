@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "issue/code_page.h"
+#include "codepage/code_page.h"
 
 namespace mkissue {
 
@@ -27,7 +27,7 @@ std::optional<std::string> EncodeLine(std::string_view utf8, std::string& proble
   std::string cp866;
   size_t column = 1;
   for (size_t at = 0; at < utf8.size(); ++column) {
-    const std::optional<char32_t> character = issue::NextUtf8(utf8, at);
+    const std::optional<char32_t> character = codepage::NextUtf8(utf8, at);
     const std::string place = "column " + std::to_string(column) + ": ";
     if (!character) {
       problem = place + "not UTF-8";
@@ -38,10 +38,10 @@ std::optional<std::string> EncodeLine(std::string_view utf8, std::string& proble
                 (*character == '\t' ? " (a tab)" : *character == '\r' ? " (lines end with LF alone)" : "");
       return std::nullopt;
     }
-    const std::optional<uint8_t> byte = issue::EncodeCp866(*character);
+    const std::optional<uint8_t> byte = codepage::EncodeCp866(*character);
     if (!byte) {
       std::string shown;
-      issue::AppendUtf8(shown, *character);
+      codepage::AppendUtf8(shown, *character);
       problem = place + "'" + shown + "' (" + CodePointName(*character) + ") is not in code page 866";
       return std::nullopt;
     }
@@ -164,7 +164,7 @@ std::vector<std::string> SlotLines(std::span<const uint8_t> plain, uint16_t line
 std::string SlotToSource(std::span<const uint8_t> plain, uint16_t lineCount) {
   std::string source;
   for (const std::string& line : SlotLines(plain, lineCount)) {
-    source += issue::Cp866ToUtf8(line);
+    source += codepage::Cp866ToUtf8(line);
     source += '\n';
   }
   return source;

@@ -1,4 +1,6 @@
-// Code page 866 as the reader shows it, to and from Unicode.
+// Code page 866 as the reader's fonts draw it, to and from Unicode: the
+// one table that the console, typed text, the issue format, the font tool
+// and the ANSI generator share.
 //
 // 80h..EFh are the Cyrillic letters and the box-drawing characters of code
 // page 866. F0h..FFh hold the symbols of the reader's font (those of code
@@ -12,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace issue {
+namespace codepage {
 
 // The byte for a character, or nothing when the code page has none.
 std::optional<uint8_t> EncodeCp866(char32_t character);
@@ -29,4 +31,4 @@ void AppendUtf8(std::string& out, char32_t character);
 // with `at` unchanged, when the bytes there are not well-formed UTF-8.
 std::optional<char32_t> NextUtf8(std::string_view text, size_t& at);
 
-}  // namespace issue
+}  // namespace codepage

@@ -1,8 +1,8 @@
-#include "issue/code_page.h"
+#include "codepage/code_page.h"
 
 #include <array>
 
-namespace issue {
+namespace codepage {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::optional<char32_t> NextUtf8(std::string_view text, size_t& at) {
   return character;
 }
 
-}  // namespace issue
+}  // namespace codepage
