@@ -8,24 +8,12 @@
 
 #include "gfx/frame_buffer.h"
 #include "platform/machine.h"
-
-struct RecordingBackend final : platform::Backend {
-  std::vector<std::array<uint8_t, 768>> shownPalettes;
-  bool RealTime() const override { return false; }
-  platform::Nanos Clock() override { return platform::machine.now; }
-  void SleepUntil(platform::Nanos) override {}
-  void PumpEvents() override {}
-  void Present() override { shownPalettes.push_back(platform::machine.shownDac); }
-  void StartTone(uint16_t) override {}
-  void StopTone() override {}
-};
+#include "test_backend.h"
 
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto recorder = std::make_unique<RecordingBackend>();
-    recording = recorder.get();
-    platform::backend = std::move(recorder);
+    recording = InstallTestBackend();
     platform::ResetMachine();
     gfx::SetSvgaMode(0x101);
   }
@@ -36,5 +24,5 @@ class MachineTest : public ::testing::Test {
     std::fill(platform::machine.svgaMemory.begin(), platform::machine.svgaMemory.end(), value);
   }
 
-  RecordingBackend* recording = nullptr;
+  TestBackend* recording = nullptr;
 };

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,29 +15,14 @@
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
 #include "platform/machine.h"
-
-// Calls onFrame at the end of every retrace, with the screen as it is shown.
-struct WatchingBackend final : platform::Backend {
-  std::function<void()> onFrame;
-  bool RealTime() const override { return false; }
-  platform::Nanos Clock() override { return platform::machine.now; }
-  void SleepUntil(platform::Nanos) override {}
-  void PumpEvents() override {}
-  void Present() override {
-    if (onFrame) onFrame();
-  }
-  void StartTone(uint16_t) override {}
-  void StopTone() override {}
-};
+#include "test_backend.h"
 
 class WidgetTest : public ::testing::Test {
  protected:
   static constexpr uint8_t kBackdrop = 3;
 
   void SetUp() override {
-    auto watcher = std::make_unique<WatchingBackend>();
-    backend = watcher.get();
-    platform::backend = std::move(watcher);
+    backend = InstallTestBackend();
     platform::ResetMachine();
     gfx::SetSvgaMode(0x101);
     ASSERT_TRUE(gfx::InitMouse());
@@ -95,7 +79,7 @@ class WidgetTest : public ::testing::Test {
     return ScreenPixel(gfx::MouseState.x, gfx::MouseState.y) == gfx::PointerImage[0];
   }
 
-  WatchingBackend* backend = nullptr;
+  TestBackend* backend = nullptr;
 
  private:
   std::string scriptPath_;
