@@ -17,8 +17,6 @@ namespace app {
 
 namespace {
 
-constexpr uint8_t kEscScanCode = 1;
-
 struct SectionCall {
   uint8_t first, last;
   uint16_t baseY;
@@ -71,7 +69,7 @@ void MainLoop() {
       gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y);
     }
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
-    if (platform::ReadPort60() == kEscScanCode) Shutdown();
+    if (platform::ReadPort60() == platform::scan::kEsc) Shutdown();
   }
 }
 

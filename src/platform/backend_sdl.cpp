@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/machine.h"
+#include "platform/pc_keys.h"
 #include "platform/window_mapping.h"
 
 namespace platform {
@@ -16,51 +17,13 @@ void TakeSignalRequests();
 
 namespace {
 
-struct ScanCodeMapping {
-  SDL_Scancode sdl;
-  uint8_t set1;
-  bool extended;   // goes into the keyboard buffer as 0 + scan code
-  uint8_t character;  // control keys that the buffer holds as a character
-};
+// SDL's scan codes are the USB keyboard usages.
+const PcKey* FindKey(SDL_Scancode code) { return FindPcKeyByUsbUsage(static_cast<uint16_t>(code)); }
 
-constexpr ScanCodeMapping kScanCodes[] = {
-    {SDL_SCANCODE_ESCAPE, 1, false, 27},    {SDL_SCANCODE_RETURN, 28, false, 13},
-    {SDL_SCANCODE_KP_ENTER, 28, false, 13}, {SDL_SCANCODE_SPACE, 57, false, 0},
-    {SDL_SCANCODE_TAB, 15, false, 9},       {SDL_SCANCODE_BACKSPACE, 14, false, 8},
-    {SDL_SCANCODE_LEFT, 75, true, 0},       {SDL_SCANCODE_RIGHT, 77, true, 0},
-    {SDL_SCANCODE_UP, 72, true, 0},         {SDL_SCANCODE_DOWN, 80, true, 0},
-    {SDL_SCANCODE_HOME, 71, true, 0},       {SDL_SCANCODE_END, 79, true, 0},
-    {SDL_SCANCODE_PAGEUP, 73, true, 0},     {SDL_SCANCODE_PAGEDOWN, 81, true, 0},
-    {SDL_SCANCODE_INSERT, 82, true, 0},     {SDL_SCANCODE_DELETE, 83, true, 0},
-    {SDL_SCANCODE_F1, 59, true, 0},         {SDL_SCANCODE_F2, 60, true, 0},
-    {SDL_SCANCODE_F3, 61, true, 0},         {SDL_SCANCODE_F4, 62, true, 0},
-    {SDL_SCANCODE_F5, 63, true, 0},         {SDL_SCANCODE_F6, 64, true, 0},
-    {SDL_SCANCODE_F7, 65, true, 0},         {SDL_SCANCODE_F8, 66, true, 0},
-    {SDL_SCANCODE_F9, 67, true, 0},         {SDL_SCANCODE_F10, 68, true, 0},
-    {SDL_SCANCODE_F11, 87, true, 0},        {SDL_SCANCODE_F12, 88, true, 0},
-    {SDL_SCANCODE_MINUS, 12, false, 0},     {SDL_SCANCODE_EQUALS, 13, false, 0},
-    {SDL_SCANCODE_LEFTBRACKET, 26, false, 0}, {SDL_SCANCODE_RIGHTBRACKET, 27, false, 0},
-    {SDL_SCANCODE_SEMICOLON, 39, false, 0}, {SDL_SCANCODE_APOSTROPHE, 40, false, 0},
-    {SDL_SCANCODE_GRAVE, 41, false, 0},     {SDL_SCANCODE_BACKSLASH, 43, false, 0},
-    {SDL_SCANCODE_COMMA, 51, false, 0},     {SDL_SCANCODE_PERIOD, 52, false, 0},
-    {SDL_SCANCODE_SLASH, 53, false, 0},     {SDL_SCANCODE_LSHIFT, 42, false, 0},
-    {SDL_SCANCODE_RSHIFT, 54, false, 0},    {SDL_SCANCODE_LCTRL, 29, false, 0},
-    {SDL_SCANCODE_LALT, 56, false, 0},
-};
-
-const ScanCodeMapping* FindMapping(SDL_Scancode code, ScanCodeMapping& scratch) {
-  for (const ScanCodeMapping& mapping : kScanCodes)
-    if (mapping.sdl == code) return &mapping;
-  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) {
-    scratch = {code, kLetterScanCodes[code - SDL_SCANCODE_A], false, 0};
-    return &scratch;
-  }
-  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_0) {
-    scratch = {code, static_cast<uint8_t>(2 + (code - SDL_SCANCODE_1)), false, 0};
-    return &scratch;
-  }
-  return nullptr;
-}
+// Keys whose character the host does not send as text (Esc, Enter, Tab,
+// Backspace) and extended keys go into the keyboard buffer from the key
+// event; printable characters arrive as text input, in the user's layout.
+bool BufferedFromKeyEvent(const PcKey& key) { return key.extended || (key.character != 0 && key.character < 0x20); }
 
 constexpr int kSampleRate = 44100;
 
@@ -166,9 +129,9 @@ class SdlBackend final : public Backend {
         OnKeyDown(event.key);
         break;
       case SDL_KEYUP:
-        if (ScanCodeMapping scratch; const ScanCodeMapping* mapping = FindMapping(event.key.keysym.scancode, scratch)) {
-          SetPort60(static_cast<uint8_t>(mapping->set1 + 128));
-          if (const std::string name = ScriptKeyName(mapping->set1, KeyCharacter(event.key)); !name.empty())
+        if (const PcKey* key = FindKey(event.key.keysym.scancode)) {
+          SetPort60(static_cast<uint8_t>(key->makeCode + 128));
+          if (const std::string name = ScriptKeyName(key->makeCode, KeyCharacter(event.key)); !name.empty())
             RecordCommand("keyup " + name);
         }
         break;
@@ -206,16 +169,14 @@ class SdlBackend final : public Backend {
       if (!key.repeat) ToggleFullscreen();
       return;
     }
-    ScanCodeMapping scratch;
-    const ScanCodeMapping* mapping = FindMapping(key.keysym.scancode, scratch);
-    if (!mapping) return;
-    SetPort60(mapping->set1);
-    // Printable keys arrive as text input; the others are put in here.
-    if (mapping->extended) PushKeystroke({0, mapping->set1});
-    else if (mapping->character) PushKeystroke({mapping->character, mapping->set1});
-    if (const std::string name = ScriptKeyName(mapping->set1, KeyCharacter(key)); !name.empty()) {
+    const PcKey* pcKey = FindKey(key.keysym.scancode);
+    if (!pcKey) return;
+    SetPort60(pcKey->makeCode);
+    const bool buffered = BufferedFromKeyEvent(*pcKey);
+    if (buffered) PushKeystroke({pcKey->extended ? uint8_t{0} : pcKey->character, pcKey->makeCode});
+    if (const std::string name = ScriptKeyName(pcKey->makeCode, KeyCharacter(key)); !name.empty()) {
       RecordCommand("keydown " + name);
-      typedByKey_ = mapping->character || mapping->extended ? 0 : (name == "Space" ? ' ' : KeyCharacter(key));
+      typedByKey_ = buffered ? 0 : (name == "Space" ? ' ' : KeyCharacter(key));
     }
   }
 

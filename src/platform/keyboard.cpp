@@ -11,7 +11,6 @@ namespace platform {
 namespace {
 
 constexpr size_t kKeyBufferCapacity = 15;
-constexpr uint8_t kEscScanCode = 1;
 constexpr uint8_t kEscCharacter = 27;
 
 }  // namespace
@@ -20,12 +19,12 @@ constexpr uint8_t kEscCharacter = 27;
 // waits in an empty buffer. The buffer is refilled per retrace, not at once,
 // so that a loop which empties the buffer still ends.
 void HoldEscForCloseRequest() {
-  if (machine.closeRequests > 0) machine.port60 = kEscScanCode;
+  if (machine.closeRequests > 0) machine.port60 = scan::kEsc;
 }
 
 void RefillEscForCloseRequest() {
   if (machine.closeRequests > 0 && machine.keyBuffer.empty() && machine.pendingScanCode < 0)
-    machine.keyBuffer.push_back({kEscCharacter, kEscScanCode});
+    machine.keyBuffer.push_back({kEscCharacter, scan::kEsc});
 }
 
 void PushKeystroke(Keystroke key) {

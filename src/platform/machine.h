@@ -29,10 +29,6 @@ Nanos RetracePeriod(DisplayMode mode);
 // The vertical retrace lasts this share of a frame (about 45 of 449 lines).
 Nanos RetraceDuration(DisplayMode mode);
 
-// Set-1 make codes of the letter keys a..z on a US layout.
-inline constexpr uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 struct Keystroke {
   uint8_t character;  // 0 for an extended key
   uint8_t scanCode;

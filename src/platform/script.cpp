@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/pc_keys.h"
 
 namespace platform {
 
@@ -23,49 +24,25 @@ struct Command {
   std::string text;  // typed text (code page 866), file name
 };
 
-struct KeyName {
-  const char* name;
-  uint8_t scanCode;
-  uint8_t character;  // 0: an extended key
-};
-
-constexpr KeyName kKeyNames[] = {
-    {"Esc", 1, 27},     {"Enter", 28, 13},  {"Space", 57, 32},  {"Tab", 15, 9},     {"Backspace", 14, 8},
-    {"Left", 75, 0},    {"Right", 77, 0},   {"Up", 72, 0},      {"Down", 80, 0},    {"Home", 71, 0},
-    {"End", 79, 0},     {"PgUp", 73, 0},    {"PgDn", 81, 0},    {"F1", 59, 0},      {"F2", 60, 0},
-    {"F3", 61, 0},      {"F4", 62, 0},      {"F5", 63, 0},      {"F6", 64, 0},      {"F7", 65, 0},
-    {"F8", 66, 0},      {"F9", 67, 0},      {"F10", 68, 0},     {"F11", 87, 0},     {"F12", 88, 0},
-};
-
+// A named key, or a letter in either case (its character keeps the case).
 bool LookUpKey(const std::string& name, uint8_t& scanCode, uint8_t& character) {
-  for (const KeyName& key : kKeyNames)
-    if (name == key.name) {
-      scanCode = key.scanCode;
-      character = key.character;
-      return true;
-    }
-  if (name.size() != 1) return false;
-  const unsigned char c = static_cast<unsigned char>(name[0]);
-  if (std::isalpha(c)) {
-    scanCode = kLetterScanCodes[std::tolower(c) - 'a'];
-    character = c;
-    return true;
-  }
-  if (std::isdigit(c)) {
-    scanCode = static_cast<uint8_t>(c == '0' ? 11 : c - '0' + 1);
-    character = c;
-    return true;
-  }
-  return false;
+  std::string lookup = name;
+  if (lookup.size() == 1) lookup[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lookup[0])));
+  const PcKey* key = FindPcKeyByName(lookup);
+  if (!key) return false;
+  scanCode = key->makeCode;
+  character = key->extended ? 0 : (name.size() == 1 ? static_cast<uint8_t>(name[0]) : key->character);
+  return true;
 }
 
 }  // namespace
 
 std::string ScriptKeyName(uint8_t scanCode, uint8_t character) {
-  for (const KeyName& key : kKeyNames)
-    if (key.scanCode == scanCode) return key.name;
-  if (std::isalnum(character)) return std::string(1, static_cast<char>(character));
-  return {};
+  const PcKey* key = FindPcKeyByMakeCode(scanCode);
+  if (!key || key->name[0] == '\0') return {};
+  // Letters and digits are named by the character they typed.
+  if (key->name[1] == '\0') return std::isalnum(character) ? std::string(1, static_cast<char>(character)) : std::string{};
+  return key->name;
 }
 
 namespace {

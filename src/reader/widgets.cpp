@@ -14,7 +14,6 @@ namespace reader {
 
 namespace {
 
-constexpr uint8_t kEscScanCode = 1;
 constexpr uint8_t kRowTextColour = 0;
 constexpr uint8_t kFirstPageEnd = 13;  // the back arrow shows past the first 13 lines or rows
 
@@ -54,7 +53,7 @@ HoverEnd HoverUntilDone(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, bool
     HoverEnd end = HoverEnd::Left;
     if (gfx::MouseState.left) {
       end = HoverEnd::Clicked;
-    } else if (gfx::MouseState.right || platform::ReadPort60() == kEscScanCode) {
+    } else if (gfx::MouseState.right || platform::ReadPort60() == platform::scan::kEsc) {
       end = HoverEnd::Cancelled;
     }
     ErasePointer();
