@@ -6,13 +6,16 @@
 //   zelto-art labelfont OUT.cpp         the label font table
 //   zelto-art preview DIR [FONT]        PNG previews; FONT is an 8x16 PSF
 //                                       console font for the article text
+//   zelto-art icon SIZE OUT.png         the desktop icon, SIZE x SIZE
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "emit_cpp.h"
 #include "gif_encoder.h"
+#include "icon.h"
 #include "label_font.h"
 #include "menu_picture.h"
 #include "pictures.h"
@@ -28,7 +31,7 @@ int Fail(const std::string& message) {
 int Usage() {
   return Fail(
       "usage: zelto-art picture NAME OUT.gif | menu OUT.gif OUT.cpp | labelfont OUT.cpp | "
-      "preview DIR [FONT]");
+      "preview DIR [FONT] | icon SIZE OUT.png");
 }
 
 int MakePicture(const std::string& name, const std::string& out) {
@@ -61,6 +64,13 @@ int MakeLabelFont(const std::string& cppOut) {
   return 0;
 }
 
+int MakeIcon(const std::string& sizeText, const std::string& out) {
+  const int size = std::atoi(sizeText.c_str());
+  if (size < 16 || size > 1024) return Fail("icon sizes run from 16 to 1024, not " + sizeText);
+  if (!art::WritePng(out, art::RenderIcon(size))) return Fail("cannot write " + out);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +79,7 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "picture") return MakePicture(args[1], args[2]);
     if (args.size() == 3 && args[0] == "menu") return MakeMenu(args[1], args[2]);
     if (args.size() == 2 && args[0] == "labelfont") return MakeLabelFont(args[1]);
+    if (args.size() == 3 && args[0] == "icon") return MakeIcon(args[1], args[2]);
     if ((args.size() == 2 || args.size() == 3) && args[0] == "preview") {
       std::string font = args.size() == 3 ? args[2] : ZELTO_PREVIEW_FONT;
       if (font.empty()) return Fail("no console font found; name one after the directory");
