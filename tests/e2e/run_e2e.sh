@@ -2,9 +2,8 @@
 # Plays one end-to-end script against the headless reader and compares what
 # it did with what is expected beside the script:
 #   NAME.script   the input; header lines "# env: VAR=value ..." set the
-#                 environment, "# args: ..." the command line's parameters
-#                 (split at blanks, not expanded) and "# data: demo|none|empty"
-#                 what data file the working directory holds
+#                 environment and "# data: demo|none|empty" what data file
+#                 the working directory holds
 #   NAME.out      the console output, followed by a line "[exit N]"
 #   NAME.files    optional: files that must exist afterwards, one a line;
 #                 a line "!name" names a file that must not exist
@@ -35,11 +34,9 @@ case "${data:-demo}" in
 esac
 envs=()
 while read -r line; do envs+=($line); done < <(sed -n 's/^# env: *//p' "$script")
-args=()
-read -r -a args < <(sed -n 's/^# args: *//p' "$script" | head -n 1)
 
 cp "$script" "$work/input.script"
-(cd "$work" && env "${envs[@]}" ZELTO_BACKEND=headless ZELTO_SCRIPT=input.script timeout -k 10 120 "$zelto" "${args[@]}" \
+(cd "$work" && env "${envs[@]}" ZELTO_BACKEND=headless ZELTO_SCRIPT=input.script timeout -k 10 120 "$zelto" \
   > "$work/console.txt" 2> "$work/stderr.txt")
 code=$?
 echo "[exit $code]" >> "$work/console.txt"
