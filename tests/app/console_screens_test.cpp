@@ -139,12 +139,12 @@ TEST(Help, StartsOnAFreshLine) {
   const std::string full(80, 'x');  // the console wrapped after the 80th column
   const std::pair<std::string, std::string> cases[] = {
       {"", ""}, {"abc", "abc\n"}, {"abc\n", "abc\n"}, {full, full}, {full + "y", full + "y\n"}};
-  for (const auto& [before, expected] : cases) {
+  for (const auto& c : cases) {
     const Captured run = RunWithConsole(Console::Pipe, [&] {
-      platform::ConsoleWrite(before);
+      platform::ConsoleWrite(c.first);
       app::ShowHelp();
     });
-    EXPECT_EQ(run.output, expected + kHelp) << before;
+    EXPECT_EQ(run.output, c.second + kHelp) << c.first;
   }
 }
 

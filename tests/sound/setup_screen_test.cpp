@@ -119,6 +119,14 @@ class ScrollTextTest : public ::testing::Test {
   Buffer textLayer = Buffer(sound::kVgaBufferBytes, 0);
 };
 
+TEST_F(ScrollTextTest, RetraceWaitCalledDuringARetraceWaitsForTheNextOne) {
+  sound::VgaWaitRetrace(sound::kRetraceBit);  // now at the start of a retrace
+  const platform::Nanos inRetrace = platform::machine.now;
+  EXPECT_EQ(RetracesOf([] { sound::VgaWaitRetrace(sound::kRetraceBit); }), 1u);
+  EXPECT_EQ(platform::machine.now - inRetrace, platform::RetracePeriod(platform::DisplayMode::Mode13h));
+  EXPECT_EQ(RetracesOf([] { sound::VgaWaitRetrace(1); }), 0u);
+}
+
 TEST_F(ScrollTextTest, EmptyTextOnlySlidesTheBandForFiveFrames) {
   At(textLayer, 200, 40) = 60;  // inside the band of rows 32..48
   At(textLayer, 200, 49) = 60;  // below it
