@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -151,8 +152,9 @@ TEST(Help, StartsOnAFreshLine) {
 // The program itself, headless, in an empty directory: a start that gets
 // past the command line stops at the missing data file.
 Captured RunProgram(const std::vector<std::string>& parameters) {
-  char directory[] = "/tmp/zelto-cmdline-XXXXXX";
-  if (!mkdtemp(directory)) return {};
+  std::string pattern = (std::filesystem::temp_directory_path() / "zelto-cmdline-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return {};
+  const char* directory = pattern.c_str();
   const Captured run = RunWithConsole(Console::Pipe, [&] {
     if (chdir(directory) != 0) _exit(99);
     setenv("ZELTO_BACKEND", "headless", 1);
