@@ -134,18 +134,20 @@ void AskQuestions() {
     aborted = true;
     return;
   }
-  const Question later[] = {
-      PortQuestion(),
-      {"Please select IRQ number:", 23, kIrqLabels, kIrqs, 128},
-      {"Please select DMA channel:", 23, kDmaLabels, kDmas, 112},
-      {"Please select mixing rate:", 25, kRateLabels, kRates, 112},
+  // Gravis UltraSound needs only its port: IRQ, DMA and rate stay 0.
+  const bool portOnly = setup.deviceNumber == kDeviceGravisUltraSound;
+  const struct {
+    Question question;
+    uint16_t& field;
+  } later[] = {
+      {PortQuestion(), setup.port},
+      {{"Please select IRQ number:", 23, kIrqLabels, kIrqs, 128}, setup.irq},
+      {{"Please select DMA channel:", 23, kDmaLabels, kDmas, 112}, setup.dma},
+      {{"Please select mixing rate:", 25, kRateLabels, kRates, 112}, setup.mixRate},
   };
-  uint16_t* const fields[] = {&setup.port, &setup.irq, &setup.dma, &setup.mixRate};
-  for (size_t i = 0; i < std::size(later); ++i) {
-    // Gravis UltraSound needs only its port: IRQ, DMA and rate stay 0.
-    if (i == 1 && setup.deviceNumber == kDeviceGravisUltraSound) return;
+  for (const auto& [question, field] : std::span(later).first(portOnly ? 1 : std::size(later))) {
     MeltScreen(kMeltBytes);
-    if (Ask(later[i], *fields[i]) == kEsc) {
+    if (Ask(question, field) == kEsc) {
       aborted = true;
       return;
     }

@@ -147,6 +147,17 @@ TEST_F(SetupDialogTest, AnExistingFileOfAnyCaseIsReplacedNotDuplicated) {
   }
 }
 
+TEST_F(SetupDialogTest, ThePromptBlinksOnceAtLeastAndLeavesItsCellBlank) {
+  sound::VgaSetMode(sound::kMode13h);
+  uint8_t* screen = sound::VgaScreen();
+  Press({Digit('3')});
+  const platform::Nanos start = platform::machine.now;
+  EXPECT_EQ(sound::ReadChoice(120, 160), '3');
+  EXPECT_GE(platform::machine.now - start, 600'000'000);  // lit and dark 300 ms each
+  for (int y = 160; y < 176; ++y)
+    for (int x = 121; x <= 128; ++x) ASSERT_EQ(sound::VgaGetPixel(x, y, screen), 0) << x << "," << y;
+}
+
 TEST_F(SetupDialogTest, AFileThatCannotBeCreatedIsTheRunTimeErrorStop) {
   // A directory where the file should go: DOS answers "access denied".
   fs::create_directory("zelto#3.cfg");
