@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/exit_screen.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
 #include "gfx/palette.h"
@@ -84,6 +85,7 @@ void Shutdown() {
     gfx::XmsFree(*release.handle);
     if (release.line) platform::ConsoleWriteLine(release.line);
   }
+  ShowExitScreen();
   platform::ExitProcess(0);
 }
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,24 @@ namespace {
 bool toTerminal() {
   static const bool terminal = isatty(STDOUT_FILENO) == 1;
   return terminal;
+}
+
+constexpr int kConsoleColumns = 80;
+int cursorColumn = 1;
+
+// The console wraps after the 80th column, as the text screen does.
+void TrackCursor(std::string_view cp866) {
+  for (char c : cp866) {
+    if (c == '\n' || c == '\r') cursorColumn = 1;
+    else if (++cursorColumn > kConsoleColumns) cursorColumn = 1;
+  }
+}
+
+// The colours the program leaves set belong to its own text screen, not to
+// the shell that comes after it: the terminal gets its defaults back.
+void RestoreTerminalColours() {
+  std::fputs("\x1b[0m", stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -48,6 +67,7 @@ std::string Utf8ToCp866(std::string_view text) {
 }
 
 void ConsoleWrite(std::string_view cp866) {
+  TrackCursor(cp866);
   const std::string utf8 = Cp866ToUtf8(cp866);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fflush(stdout);
@@ -60,6 +80,8 @@ void ConsoleWriteLine(std::string_view cp866) {
 
 void ConsoleSetAttribute(uint8_t attribute) {
   if (!toTerminal()) return;
+  static const bool restoreAtExit = std::atexit(RestoreTerminalColours) == 0;
+  (void)restoreAtExit;
   // VGA colour order (blue = 1, red = 4) to ANSI order (red = 1, blue = 4).
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const int ink = attribute & 0x0F;
@@ -70,9 +92,12 @@ void ConsoleSetAttribute(uint8_t attribute) {
 }
 
 void ConsoleClear() {
+  cursorColumn = 1;
   if (!toTerminal()) return;
   std::fputs("\x1b[2J\x1b[H", stdout);
   std::fflush(stdout);
 }
+
+int ConsoleColumn() { return cursorColumn; }
 
 }  // namespace platform

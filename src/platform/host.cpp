@@ -1,10 +1,11 @@
-// Start and end of the process: the environment settings, the backend, the
-// signal handlers.
+// Start and end of the process: the command line, the environment settings,
+// the backend, the signal handlers.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/machine.h"
@@ -12,6 +13,8 @@
 namespace platform {
 
 namespace {
+
+std::vector<std::string> parameters;  // code page 866
 
 volatile std::sig_atomic_t signalRequests = 0;
 int signalsSeen = 0;
@@ -57,6 +60,19 @@ void TakeSignalRequests() {
     ++signalsSeen;
     RequestClose();
   }
+}
+
+void KeepCommandLine(int argc, const char* const* argv) {
+  parameters.clear();
+  // The terminal hands over UTF-8; the program reads code page 866.
+  for (int i = 1; i < argc; ++i) parameters.push_back(Utf8ToCp866(argv[i]));
+}
+
+int ParameterCount() { return static_cast<int>(parameters.size()); }
+
+std::string Parameter(int number) {
+  if (number < 1 || number > ParameterCount()) return {};
+  return parameters[number - 1];
 }
 
 void Start() {

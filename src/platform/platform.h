@@ -19,9 +19,21 @@ namespace platform {
 
 // ---------------------------------------------------------------- host life
 
+// Keeps the program's command line (the entry's argc and argv) for
+// ParameterCount and Parameter. Called by the entry first of all, so that
+// the parameters can be read before Start opens a window.
+void KeepCommandLine(int argc, const char* const* argv);
+
+// The parameters after the program's name, as DOS's run-time library gives
+// them: ParameterCount of them, Parameter(1) the first, in code page 866.
+// Parameter of a number beyond the count is empty.
+int ParameterCount();
+std::string Parameter(int number);
+
 // Reads the environment (ZELTO_BACKEND, ZELTO_SCRIPT, ZELTO_XMS_KB,
 // ZELTO_MOUSE), opens the backend and installs the signal handlers. Called
-// once by the program's entry before anything else here.
+// once by the program's entry before anything else here but the command
+// line.
 void Start();
 
 // Ends the process with the given exit code: closes the window and the audio
@@ -173,12 +185,16 @@ inline constexpr uint32_t RealModeAddress(uint16_t segment, uint16_t offset) {
 // ---------------------------------------------------------------- console
 
 // The text console is the terminal the program was started from. Text is
-// code page 866, shown as UTF-8; colours become ANSI sequences on a terminal
-// and are dropped otherwise.
+// code page 866, shown as UTF-8 (character 0 as a blank); colours become
+// ANSI sequences and clearing clears the terminal only on a terminal, so
+// output into a pipe or a file is the plain text. A terminal whose colours
+// the program changed gets its own colours back when the process ends.
 void ConsoleWrite(std::string_view cp866);
 void ConsoleWriteLine(std::string_view cp866);
 void ConsoleSetAttribute(uint8_t attribute);  // low nibble ink, high nibble paper
 void ConsoleClear();
+// The cursor's column on the 80-column console, 1 at the start of a line.
+int ConsoleColumn();
 
 // ------------------------------------------------------------ timing, sound
 
