@@ -13,12 +13,15 @@
 #include <string>
 #include <string_view>
 
+#include "issue/catalogue.h"
+
 namespace reader {
 
 inline constexpr size_t kLineSlotBytes = 101;
 inline constexpr uint8_t kMaxLineChars = 100;
 // LineBuffer's 50000 bytes hold slots 0..494.
-inline constexpr uint16_t kLastLineSlot = 494;
+inline constexpr uint16_t kLastLineSlot = issue::kMaxLineCount;
+static_assert((kLastLineSlot + 1) * kLineSlotBytes <= 50000);
 // Characters a line shows between x 50 and the screen's right edge.
 inline constexpr size_t kMaxShownChars = 73;
 
