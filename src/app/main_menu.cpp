@@ -7,7 +7,6 @@
 #include "gfx/palette.h"
 #include "gfx/screen_store.h"
 #include "issue/catalogue.h"
-#include "issue/data_file.h"
 #include "platform/platform.h"
 #include "reader/screens.h"
 #include "reader/widgets.h"
@@ -26,14 +25,9 @@ struct SectionCall {
 // menu, then the four section lists.
 constexpr SectionCall kSections[] = {{1, 3, 160}, {4, 12, 110}, {13, 19, 130}, {20, 26, 130}};
 
-void OpenText(const issue::CatalogueEntry& entry) {
-  issue::ReadText(issue::dataFile, {state::TextBuffer, state::kTextBufferBytes}, entry.offset, entry.byteCount);
-  reader::ShowArticle(state::TextBuffer, entry.lineCount, entry.fileName, entry.author, entry.title);
-}
-
 void RunItemAction(size_t item) {
-  if (item == 0) return OpenText(issue::EditorialText());
-  if (item == 1) return OpenText(issue::SceneNewsText());
+  if (item == 0) return reader::OpenArticle(issue::EditorialText());
+  if (item == 1) return reader::OpenArticle(issue::SceneNewsText());
   const SectionCall& section = kSections[item - 2];
   reader::ShowSectionList(section.first, section.last, 1, 0, section.baseY, state::MenuSav);
 }

@@ -46,11 +46,11 @@ constexpr CatalogueEntry kSceneNews =
 // 866: "ПРАВИЛА КОНКУРСОВ" and "Правила конкурсов".
 constexpr std::array<CatalogueEntry, kCatalogueEntries> kEntries = {{
     // interviews
-    Text(96008, 11436, 179, "kestrel.txt", "", "Interview with Kestrel",
+    Text(96008, 11436, 179, "kestrel.txt", "", "Interview with Kestrel of Quartzfold",
          "           INTERVIEW WITH KESTREL OF QUARTZFOLD           "),
-    Text(107444, 5563, 99, "mirka.txt", "", "Interview with Mirka",
+    Text(107444, 5563, 99, "mirka.txt", "", "Interview with Mirka of Vektorkind",
          "            INTERVIEW WITH MIRKA OF VEKTORKIND            "),
-    Text(139427, 9892, 156, "ozzlo.txt", "", "Interview with Ozzlo",
+    Text(139427, 9892, 156, "ozzlo.txt", "", "Interview with Ozzlo of Lanternfish",
          "           INTERVIEW WITH OZZLO OF LANTERNFISH            "),
     // articles
     Text(25360, 4126, 83, "anime.txt", "Tsuki", "Big Eyes, Small Intros",
@@ -82,9 +82,9 @@ constexpr std::array<CatalogueEntry, kCatalogueEntries> kEntries = {{
          "              BEGINNERS' GUIDE #2 BY NIBBLE               "),
     Text(19170, 3889, 120, "mandel.txt", "", "The Mandelbrot Set",
          "                    THE MANDELBROT SET                    "),
-    Text(23059, 2301, 55, "pas#2.txt", "Nibble", "Pascal Corner #2",
+    Text(23059, 2301, 55, "pas#2.txt", "Nibble", "Pascal Corner #2: Palette Rotation",
          "                PASCAL CORNER #2 BY NIBBLE                "),
-    Text(113007, 4365, 115, "asm#3.txt", "Ratchet", "Assembly Corner #3",
+    Text(113007, 4365, 115, "asm#3.txt", "Ratchet", "Assembly Corner #3: Inner Loops",
          "              ASSEMBLY CORNER #3 BY RATCHET               "),
     Text(117372, 2680, 80, "wrtvga.txt", "Moxie", "Writing to the VGA",
          "               WRITING TO THE VGA BY MOXIE                "),
@@ -94,7 +94,7 @@ constexpr std::array<CatalogueEntry, kCatalogueEntries> kEntries = {{
     NestedList(30, 31, 140, "                    GROUP INFORMATION                     "),
     Text(153823, 2141, 36, "adverts.txt", "", "Adverts",
          "                         ADVERTS                          "),
-    Text(127845, 3787, 66, "e-mail.txt", "", "E-mail",
+    Text(127845, 3787, 66, "e-mail.txt", "", "E-mail Addresses",
          "                     E-MAIL ADDRESSES                     "),
     Text(149319, 4504, 92, "www.txt", "", "Web Links",
          "                        WEB LINKS                         "),

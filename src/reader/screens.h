@@ -3,14 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+
+#include "issue/catalogue.h"
 
 namespace reader {
 
-// Shows a text of lineCount lines (already read and unscrambled into text)
-// page by page; fileName, author and title are used when it is saved.
-void ShowArticle(const uint8_t* text, uint16_t lineCount, std::string_view fileName, std::string_view author,
-                 std::string_view title);
+// Shows a text of lineCount lines (the bytes read and unscrambled) page by
+// page; fileName, author and title are used when it is saved. The text is
+// never read past its end.
+void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_view fileName,
+                 std::string_view author, std::string_view title);
+
+// Reads a text entry of the catalogue into TextBuffer and shows it.
+void OpenArticle(const issue::CatalogueEntry& entry);
 
 // Shows catalogue entries first..last as rows counted from baseY, with the
 // page counter's total, the bottom bar in barMode, and the screen under the

@@ -1,8 +1,193 @@
-// The section lists. Not built yet: they return at once.
+// The section lists: catalogue entries as rows under the menu background,
+// nine to a page, each opening its entry when clicked.
+#include <string>
+
+#include "gfx/fonts.h"
+#include "gfx/mouse.h"
+#include "gfx/palette.h"
+#include "gfx/screen_store.h"
+#include "issue/catalogue.h"
+#include "issue/data_file.h"
+#include "platform/platform.h"
 #include "reader/screens.h"
+#include "reader/widgets.h"
+#include "state/program_state.h"
+#include "textmode/ansi_viewer.h"
 
 namespace reader {
 
-void ShowSectionList(uint8_t, uint8_t, uint8_t, uint8_t, uint16_t, uint16_t) {}
+namespace {
+
+constexpr uint8_t kEscScanCode = 1;
+constexpr uint8_t kRowsPerPage = 9;
+constexpr uint16_t kRowX = 90;
+constexpr uint16_t kRowRight = 554;
+constexpr uint16_t kRowPitch = 20;
+
+constexpr uint16_t kCounterX = 300;
+constexpr uint16_t kCounterY = 348;
+constexpr uint16_t kPageNumberX = 308;
+constexpr uint16_t kPageTotalX = 348;
+constexpr uint8_t kCounterColour = 255;
+constexpr uint8_t kCounterBackground = 0;
+
+constexpr uint16_t kEdgeZoneTop = 100;
+constexpr uint16_t kEdgeZoneBottom = 350;
+constexpr uint16_t kLeftZoneRight = 3;
+constexpr uint16_t kRightZoneLeft = 620;
+
+// The rows' area between pages: banks 1 and 2 and the start of bank 3,
+// rows 102 to 316.
+constexpr uint16_t kRowAreaBank3Bytes = 6000;
+
+void ErasePointer() { gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y); }
+void DrawPointer() { gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y); }
+
+bool PointerInEdgeZone(bool left) {
+  const gfx::MouseStateRecord& m = gfx::MouseState;
+  if (m.y < kEdgeZoneTop || m.y > kEdgeZoneBottom) return false;
+  return left ? m.x <= kLeftZoneRight : m.x >= kRightZoneLeft;
+}
+
+// Two places: "07", "12". The counter has room for no more, so a number
+// past 99 shows as 99.
+std::string CounterNumber(unsigned number) {
+  if (number > 99) number = 99;
+  return (number < 10 ? "0" : "") + std::to_string(number);
+}
+
+void WriteCounterNumber(uint16_t x, unsigned number) {
+  gfx::DrawTextOpaque(x, kCounterY, kCounterColour, kCounterBackground, 1, 1, CounterNumber(number));
+}
+
+uint16_t RowY(uint16_t baseY, unsigned n) { return static_cast<uint16_t>(baseY + kRowPitch * n); }
+
+// Entries first..last as rows 1, 2, ... of the page.
+void DrawRows(unsigned first, unsigned last, uint16_t baseY) {
+  for (unsigned i = first, n = 1; i <= last; ++i, ++n)
+    gfx::DrawText(kRowX, RowY(baseY, n), kTextColour, 1, 1, issue::CatalogueEntryNumber(static_cast<int>(i)).row);
+}
+
+void OpenEntry(const issue::CatalogueEntry& entry) {
+  switch (entry.kind) {
+    case issue::EntryKind::Text:
+      OpenArticle(entry);
+      break;
+    case issue::EntryKind::Picture:
+      ShowPicture(entry.fileName, 0, 0, entry.directoryIndex);
+      break;
+    case issue::EntryKind::AnsiText:
+      issue::ReadText(issue::dataFile, {state::TextBuffer, state::kTextBufferBytes}, entry.offset, entry.byteCount);
+      textmode::ShowAnsiText(state::TextBuffer, entry.shownCount);
+      break;
+    case issue::EntryKind::NestedList:
+      ShowSectionList(entry.listFirst, entry.listLast, 1, kBarAllButtons, entry.listBaseY, state::SubListSav);
+      break;
+  }
+}
+
+struct List {
+  uint8_t first, last;
+  uint16_t baseY;
+  unsigned shownFirst = 0, shownLast = 0;
+  unsigned remainder = 0;
+  unsigned page = 1;
+  bool atEnd = false;
+};
+
+// Repaints the rows' area and shows entries from..to as the page.
+void ShowPage(List& list, unsigned from, unsigned to) {
+  FadeTextOut();
+  ErasePointer();
+  gfx::RestoreBanks(state::XmsMem, 1, 2);
+  gfx::RestoreBankPart(state::XmsMem, 3, kRowAreaBank3Bytes);
+  DrawRows(from, to, list.baseY);
+  FadeTextIn();
+  list.shownFirst = from;
+  list.shownLast = to;
+  WriteCounterNumber(kPageNumberX, list.page);
+  // The pointer comes back at once, so the pass's erase finds it.
+  DrawPointer();
+}
+
+void TurnBack(List& list) {
+  unsigned lastBefore;
+  if (list.shownLast == list.last) {
+    lastBefore = list.last - list.remainder - kRowsPerPage;
+    list.atEnd = false;
+  } else {
+    lastBefore = list.shownLast - 2 * kRowsPerPage;
+  }
+  --list.page;
+  ShowPage(list, lastBefore + 1, lastBefore + kRowsPerPage);
+}
+
+void TurnForward(List& list) {
+  if (list.shownLast + kRowsPerPage < list.last) {
+    ++list.page;
+    ShowPage(list, list.shownLast + 1, list.shownLast + kRowsPerPage);
+  } else if (!list.atEnd) {
+    list.remainder = list.last - list.shownLast;
+    list.atEnd = true;
+    ++list.page;
+    ShowPage(list, list.shownLast + 1, list.last);
+  }
+}
+
+}  // namespace
+
+void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t barMode, uint16_t baseY,
+                     uint16_t store) {
+  state::vuMeterLive = false;
+  ErasePointer();
+  if (!state::barTookOver) gfx::SaveScreen(store);
+  ErasePointer();
+  FadeTextOut();
+  gfx::RestoreBanks(state::XmsMem, 1, 3);
+  // More than ten entries are shown nine to a page.
+  const bool paged = last > 9 && static_cast<uint8_t>(last - first) > 9;
+  List list{.first = first, .last = last, .baseY = baseY};
+  const unsigned pageLast = paged ? first + kRowsPerPage - 1u : last;
+  if (paged) {
+    gfx::DrawText(kCounterX, kCounterY, kCounterColour, 1, 1, "(01)/(  )");
+    WriteCounterNumber(kPageTotalX, pageTotal);
+  } else {
+    gfx::DrawText(kCounterX, kCounterY, kCounterColour, 1, 1, "(01)/(01)");
+  }
+  DrawRows(first, pageLast, baseY);
+  FadeTextIn();
+  list.shownFirst = first;
+  list.shownLast = pageLast;
+
+  for (;;) {
+    gfx::PollMouse();
+    DrawPointer();
+    gfx::WaitRetrace();
+    for (unsigned i = list.shownFirst, n = 1; i <= list.shownLast; ++i, ++n) {
+      const uint16_t y = RowY(baseY, n);
+      const gfx::MouseStateRecord& m = gfx::MouseState;
+      if (m.x < kRowX || m.x > kRowRight || m.y < y || m.y > y + kRowPitch) continue;
+      const issue::CatalogueEntry& entry = issue::CatalogueEntryNumber(static_cast<int>(i));
+      if (!HoverRow(kRowX, y, kRowRight, static_cast<uint16_t>(y + kRowPitch), entry.row)) continue;
+      OpenEntry(entry);
+      // The right click that closed the entry does not close the list too.
+      gfx::MouseState.right = false;
+    }
+    if (paged) {
+      const ArrowChoice arrow = ArrowButtons(static_cast<uint16_t>(list.shownLast), last);
+      if ((PointerInEdgeZone(true) || arrow == ArrowChoice::Back) && list.shownLast > first + 8u) TurnBack(list);
+      if (PointerInEdgeZone(false) || arrow == ArrowChoice::Forward) TurnForward(list);
+    }
+    BottomBar(barMode);
+    ErasePointer();
+    if (gfx::MouseState.right || platform::ReadPort60() == kEscScanCode || state::unwindToMenu) break;
+  }
+
+  if (state::barTookOver) return;
+  FadeTextOut();
+  gfx::RestoreScreen(store);
+  FadeTextIn();
+  DrawPointer();
+}
 
 }  // namespace reader

@@ -222,6 +222,20 @@ TEST_F(MkissueTest, ChecksFindWhatWouldBreakTheReader) {
   }
 }
 
+TEST_F(MkissueTest, CheckWarnsAboutBytesTheFontDrawsAsAnotherSymbol) {
+  ASSERT_EQ(BuildFixture().status, 0);
+  std::vector<uint8_t> issue = ReadFile(kIssue);
+  const issue::CatalogueEntry& credits = issue::CatalogueEntryNumber(26);
+  // The first character of the credits' first line.
+  uint8_t* slot = &issue[issue::kTextBlockBase + credits.offset];
+  while (*slot != issue::Scramble(issue::kScrambleKey, 10)) ++slot;
+  slot[1] = issue::Scramble(issue::kScrambleKey, 0xF1);
+  WriteFile(kIssue, issue);
+  const RunResult check = Mkissue({"check", kIssue});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_TRUE(Contains(check.out, "warning: text 26 (credits.txt) line 1 column 1: byte F1h shows as '±'")) << check.out;
+}
+
 TEST_F(MkissueTest, UsageErrorsExitWith2AndHelpWith0) {
   ASSERT_EQ(BuildFixture().status, 0);
   const std::vector<std::vector<std::string>> misuse = {

@@ -63,6 +63,22 @@ TEST(ConvertTextSourceTest, WritesCodePage866AsTheReaderShowsIt) {
   EXPECT_EQ(codepage::Cp866ToUtf8("\x8f\xe0\xf1\xfe"), "Пр±■");
 }
 
+// Standard code page 866 stored where the font draws a symbol of its own is
+// built, with a warning naming the place; the font's own symbols are not.
+TEST(ConvertTextSourceTest, WarnsAboutCharactersTheFontDrawsAsAnotherSymbol) {
+  const mkissue::Conversion result = mkissue::ConvertTextSource("ё\nВсё ±1 №5\n", Slot(30, 1), "t.txt");
+  ASSERT_TRUE(result.problems.empty()) << result.problems[0];
+  EXPECT_EQ(result.warnings, (std::vector<std::string>{
+                                 "t.txt:1: column 1: 'ё' (U+0451) shows as '±' (U+00B1) in the reader's font",
+                                 "t.txt:2: column 3: 'ё' (U+0451) shows as '±' (U+00B1) in the reader's font",
+                                 "t.txt:2: column 8: '№' (U+2116) shows as 'ⁿ' (U+207F) in the reader's font",
+                             }));
+  EXPECT_EQ(mkissue::MisdrawnByteWarning(0xF1),
+            "byte F1h shows as '±' in the reader's font, code page 866 has 'ё' there");
+  for (const uint8_t byte : {uint8_t{'e'}, uint8_t{0xA5}, uint8_t{0xFE}, uint8_t{0xF8}})
+    EXPECT_EQ(mkissue::MisdrawnByteWarning(byte), std::nullopt) << int(byte);
+}
+
 TEST(ConvertTextSourceTest, RefusesWhatTheViewerCannotShowNamingFileAndLine) {
   const std::string wide73 = "@2" + Repeat("x", 71) + "@3yz";  // 73 shown
   const struct {

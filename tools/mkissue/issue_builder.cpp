@@ -74,7 +74,7 @@ std::vector<uint8_t> AnsiSlot(const std::vector<uint8_t>& bytes, const issue::Te
 }
 
 void LayOutTexts(const Manifest& manifest, uint8_t key, std::vector<uint8_t>& image,
-                 std::vector<std::string>& problems) {
+                 std::vector<std::string>& problems, std::vector<std::string>& warnings) {
   std::vector<uint8_t> block(issue::kTextBlockBytes, kSlotFill);
   for (const ManifestText& text : manifest.texts) {
     const std::string source = text.source.string();
@@ -92,6 +92,7 @@ void LayOutTexts(const Manifest& manifest, uint8_t key, std::vector<uint8_t>& im
       Conversion conversion = ConvertTextSource(
           std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), entry, source);
       problems.insert(problems.end(), conversion.problems.begin(), conversion.problems.end());
+      warnings.insert(warnings.end(), conversion.warnings.begin(), conversion.warnings.end());
       plain = std::move(conversion.plain);
     }
     std::copy(plain.begin(), plain.end(), block.begin() + entry.offset);
@@ -106,7 +107,7 @@ void LayOutTexts(const Manifest& manifest, uint8_t key, std::vector<uint8_t>& im
 BuildResult BuildIssue(const Manifest& manifest, uint8_t key) {
   BuildResult result;
   LayOutEntries(manifest, result.image, result.problems);
-  LayOutTexts(manifest, key, result.image, result.problems);
+  LayOutTexts(manifest, key, result.image, result.problems, result.warnings);
   if (!result.problems.empty()) result.image.clear();
   return result;
 }

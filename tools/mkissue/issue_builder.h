@@ -12,6 +12,7 @@ namespace mkissue {
 struct BuildResult {
   std::vector<uint8_t> image;         // empty when there are problems
   std::vector<std::string> problems;  // each names the file and what is wrong
+  std::vector<std::string> warnings;  // built anyway, but worth a look
 };
 
 // Header, directory, the embedded files back to back after it, zeros up

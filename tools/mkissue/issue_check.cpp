@@ -111,6 +111,10 @@ void CheckTexts(const IssueImage& image, CheckReport& report) {
                                 std::to_string(entry.lineCount) + ")");
     }
     for (size_t n = 1; n < lines.size(); ++n) {
+      for (size_t column = 0; column < lines[n].size(); ++column)
+        if (const auto warning = MisdrawnByteWarning(static_cast<uint8_t>(lines[n][column])))
+          report.warnings.push_back(SlotTitle(slot) + " line " + std::to_string(n) + " column " +
+                                    std::to_string(column + 1) + ": " + *warning);
       const size_t width = ShownWidth(lines[n]);
       if (width > kMaxShownChars || lines[n].size() > kMaxLineBytes)
         report.problems.push_back(SlotTitle(slot) + " line " + std::to_string(n) + ": " + std::to_string(width) +

@@ -19,7 +19,8 @@ std::vector<std::string> ModuleProblems(std::span<const uint8_t> s3m);
 
 struct CheckReport {
   std::vector<std::string> problems;
-  std::vector<std::string> notes;  // worth knowing, not wrong
+  std::vector<std::string> notes;     // worth knowing, not wrong
+  std::vector<std::string> warnings;  // probably not what the writer meant
 };
 
 CheckReport CheckIssue(const IssueImage& image);

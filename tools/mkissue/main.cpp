@@ -135,6 +135,7 @@ int Build(const std::vector<std::string>& positional, const std::vector<std::pai
     return kBadFile;
   }
   const mkissue::BuildResult result = mkissue::BuildIssue(parse.manifest, key);
+  for (const std::string& warning : result.warnings) std::cerr << "warning: " << warning << "\n";
   if (!result.problems.empty()) {
     PrintAll(std::cerr, result.problems);
     std::cerr << "mkissue: " << output.string() << " not written\n";
@@ -232,6 +233,8 @@ int Check(const std::vector<std::string>& positional, const std::vector<std::pai
   if (!image) return kBadFile;
   const mkissue::CheckReport report = mkissue::CheckIssue(*image);
   for (const std::string& note : report.notes) std::cout << positional[0] << ": note: " << note << "\n";
+  for (const std::string& warning : report.warnings)
+    std::cout << positional[0] << ": warning: " << warning << "\n";
   for (const std::string& problem : report.problems) std::cout << positional[0] << ": " << problem << "\n";
   if (!report.problems.empty()) {
     std::cout << positional[0] << ": " << report.problems.size() << " problem(s)\n";

@@ -1,5 +1,6 @@
 #include "text_source.h"
 
+#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -22,8 +23,10 @@ std::string CodePointName(char32_t character) {
   return name;
 }
 
-// One source line in code page 866, or a problem naming the column.
-std::optional<std::string> EncodeLine(std::string_view utf8, std::string& problem) {
+// One source line in code page 866, or a problem naming the column. A
+// character stored where the font draws another symbol adds a warning.
+std::optional<std::string> EncodeLine(std::string_view utf8, std::string& problem,
+                                      std::vector<std::string>& warnings) {
   std::string cp866;
   size_t column = 1;
   for (size_t at = 0; at < utf8.size(); ++column) {
@@ -44,6 +47,13 @@ std::optional<std::string> EncodeLine(std::string_view utf8, std::string& proble
       codepage::AppendUtf8(shown, *character);
       problem = place + "'" + shown + "' (" + CodePointName(*character) + ") is not in code page 866";
       return std::nullopt;
+    }
+    if (codepage::DecodeCp866(*byte) != *character) {
+      std::string source, shown;
+      codepage::AppendUtf8(source, *character);
+      codepage::AppendUtf8(shown, codepage::DecodeCp866(*byte));
+      warnings.push_back(place + "'" + source + "' (" + CodePointName(*character) + ") shows as '" + shown + "' (" +
+                         CodePointName(codepage::DecodeCp866(*byte)) + ") in the reader's font");
     }
     cp866 += static_cast<char>(*byte);
   }
@@ -66,6 +76,27 @@ std::vector<std::string_view> SourceLines(std::string_view utf8) {
 }
 
 }  // namespace
+
+std::optional<std::string> MisdrawnByteWarning(uint8_t byte) {
+  // The characters of standard code page 866 that the encoder accepts at a
+  // place where the font has a symbol of its own.
+  static const std::array<char32_t, 256> meant = [] {
+    std::array<char32_t, 256> table{};
+    for (char32_t c = 0x80; c < 0x3000; ++c) {
+      const std::optional<uint8_t> b = codepage::EncodeCp866(c);
+      if (b && codepage::DecodeCp866(*b) != c) table[*b] = c;
+    }
+    return table;
+  }();
+  if (meant[byte] == 0) return std::nullopt;
+  std::string source, shown;
+  codepage::AppendUtf8(source, meant[byte]);
+  codepage::AppendUtf8(shown, codepage::DecodeCp866(byte));
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02Xh", byte);
+  return std::string("byte ") + hex + " shows as '" + shown + "' in the reader's font, code page 866 has '" + source +
+         "' there";
+}
 
 size_t ShownWidth(std::string_view line) {
   size_t width = 0;
@@ -111,7 +142,9 @@ Conversion ConvertTextSource(std::string_view utf8, const issue::CatalogueEntry&
     std::string cp866;
     if (n < linesToWrite) {
       std::string problem;
-      const std::optional<std::string> encoded = EncodeLine(sourceLines[n], problem);
+      std::vector<std::string> warnings;
+      const std::optional<std::string> encoded = EncodeLine(sourceLines[n], problem, warnings);
+      for (const std::string& warning : warnings) result.warnings.push_back(Where(sourceName, lineNumber) + warning);
       if (!encoded) {
         complain(lineNumber, problem);
         continue;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,7 +32,13 @@ size_t ShownWidth(std::string_view cp866Line);
 struct Conversion {
   std::vector<uint8_t> plain;         // the slot's bytes, before scrambling
   std::vector<std::string> problems;  // "SOURCE:LINE: what is wrong"
+  std::vector<std::string> warnings;  // "SOURCE:LINE: ...": stored, but the reader shows something else
 };
+
+// A byte where the reader's font draws another symbol than standard code
+// page 866 means there (F1h: the font's ±, the code page's ё): what a
+// warning says about it, or nothing for a byte shown as the code page means.
+std::optional<std::string> MisdrawnByteWarning(uint8_t byte);
 
 Conversion ConvertTextSource(std::string_view utf8, const issue::CatalogueEntry& slot,
                              std::string_view sourceName);
