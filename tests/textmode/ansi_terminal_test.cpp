@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "text_screen_fixture.h"
 
 namespace {
 
@@ -32,20 +32,7 @@ struct Case {
   std::string before = {};                // fed first, unchecked
 };
 
-uint8_t* CellAt(uint16_t column, uint16_t row) {
-  return platform::TextMemory() + (row - 1) * 160 + (column - 1) * 2;
-}
-
-class AnsiTerminalTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::backend = platform::MakeHeadlessBackend();
-    platform::ResetMachine();
-    platform::SetBiosMode(3);
-    AnsiTerminal = {};
-  }
-  void TearDown() override { platform::backend.reset(); }
-};
+using AnsiTerminalTest = TextScreenTest;
 
 const std::vector<Case> kCases = {
     {"PlainTextWritesCellsInTheAttribute", "ab", 3, 1, 0x07, {{1, 1, 'a', 0x07}, {2, 1, 'b', 0x07}}, 1},

@@ -9,6 +9,7 @@
 
 #include "gfx/palette.h"
 #include "screen_visit_fixture.h"
+#include "text_screen_fixture.h"
 #include "textmode/ansi_terminal.h"
 
 namespace {
@@ -32,18 +33,8 @@ std::vector<uint8_t> NumberedRows(int rows) {
   return Bytes(text);
 }
 
-uint8_t CharAt(uint16_t column, uint16_t row) { return platform::TextMemory()[(row - 1) * 160 + (column - 1) * 2]; }
-uint8_t AttrAt(uint16_t column, uint16_t row) { return platform::TextMemory()[(row - 1) * 160 + (column - 1) * 2 + 1]; }
-
-class RenderTest : public ::testing::Test {
+class RenderTest : public TextScreenTest {
  protected:
-  void SetUp() override {
-    platform::backend = platform::MakeHeadlessBackend();
-    platform::ResetMachine();
-    platform::SetBiosMode(3);
-    AnsiTerminal = {};
-  }
-  void TearDown() override { platform::backend.reset(); }
   static void Render(const std::vector<uint8_t>& text) {
     textmode::RenderAnsiText(text.data(), static_cast<uint16_t>(text.size()));
   }
@@ -249,7 +240,7 @@ TEST_F(AnsiViewerTest, TheTextIsBuiltInTheDarkAndTheGraphicsScreenFadesBack) {
     record();
     if (!firstTextFrameSeen && platform::machine.mode == DisplayMode::Text80x25) {
       firstTextFrameSeen = true;
-      builtBeforeShown = CharAt(1, 1) == 'r' && frames.back().Black();
+      builtBeforeShown = platform::TextMemory()[0] == 'r' && frames.back().Black();
     }
   };
   Show(NumberedRows(40));

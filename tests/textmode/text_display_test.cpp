@@ -4,30 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 
-#include "platform/machine.h"
 #include "textmode/ansi_viewer.h"
+#include "widget_fixture.h"
 
 namespace {
-
-struct FrameBackend final : platform::Backend {
-  std::function<void()> onFrame;
-  bool RealTime() const override { return false; }
-  platform::Nanos Clock() override { return platform::machine.now; }
-  void SleepUntil(platform::Nanos) override {}
-  void PumpEvents() override {}
-  void Present() override {
-    if (onFrame) onFrame();
-  }
-  void StartTone(uint16_t) override {}
-  void StopTone() override {}
-};
 
 class TextDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto frames = std::make_unique<FrameBackend>();
+    auto frames = std::make_unique<WatchingBackend>();
     backend = frames.get();
     platform::backend = std::move(frames);
     platform::ResetMachine();
@@ -50,7 +36,7 @@ class TextDisplayTest : public ::testing::Test {
 
   std::array<uint8_t, 4096> font{};
   platform::Frame frame;
-  FrameBackend* backend = nullptr;
+  WatchingBackend* backend = nullptr;
 };
 
 constexpr std::array<uint8_t, 3> kBlack{0, 0, 0}, kGrey{170, 170, 170}, kBlue{0, 0, 170}, kYellow{255, 255, 85};
