@@ -9,6 +9,7 @@
 
 #include "platform/machine.h"
 #include "platform/pc_keys.h"
+#include "platform/screenshot.h"
 #include "platform/window_mapping.h"
 
 namespace platform {
@@ -169,6 +170,10 @@ class SdlBackend final : public Backend {
       if (!key.repeat) ToggleFullscreen();
       return;
     }
+    if (key.keysym.scancode == SDL_SCANCODE_F5 && (key.keysym.mod & KMOD_CTRL)) {
+      if (!key.repeat) TakeScreenshot();
+      return;
+    }
     const PcKey* pcKey = FindKey(key.keysym.scancode);
     if (!pcKey) return;
     SetPort60(pcKey->makeCode);
@@ -187,6 +192,19 @@ class SdlBackend final : public Backend {
       return static_cast<uint8_t>((key.keysym.mod & (KMOD_SHIFT | KMOD_CAPS)) ? code - 32 : code);
     if (code >= SDLK_0 && code <= SDLK_9) return static_cast<uint8_t>(code);
     return 0;
+  }
+
+  // Ctrl+F5, as in the best-known DOS emulator: the frame the window shows,
+  // at the mode's own size, into a new file of the current directory.
+  void TakeScreenshot() {
+    Frame frame = shown_;
+    if (frame.width == 0) ComposeFrame(frame);
+    const std::string name = WriteScreenshot(frame);
+    if (name.empty()) {
+      std::fprintf(stderr, "zelto: no screenshot written\n");
+    } else {
+      std::fprintf(stderr, "zelto: screenshot %s\n", name.c_str());
+    }
   }
 
   void ToggleFullscreen() {

@@ -24,7 +24,10 @@ void PutWord(std::FILE* file, uint16_t value) {
 
 bool WritePng(const std::string& path, const Frame& frame) {
   File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
+  return file && WritePng(file.get(), frame) && std::fflush(file.get()) == 0;
+}
+
+bool WritePng(std::FILE* file, const Frame& frame) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -32,7 +35,7 @@ bool WritePng(const std::string& path, const Frame& frame) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file.get());
+  png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);

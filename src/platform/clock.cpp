@@ -115,6 +115,12 @@ void WaitForRetrace() {
   PumpHost();
 }
 
+void WaitForRetraceEnd() {
+  PumpHost();
+  machine.pollsSinceWait = 0;
+  if (machine.nextRetraceEnd >= 0) AdvanceTo(machine.nextRetraceEnd);
+}
+
 void WaitMilliseconds(uint32_t ms) {
   PumpHost();
   machine.pollsSinceWait = 0;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -153,6 +154,7 @@ extern std::unique_ptr<Backend> backend;
 
 // Shots and dumps of the current display.
 bool WritePng(const std::string& path, const Frame& frame);
+bool WritePng(std::FILE* file, const Frame& frame);
 bool WriteDump(const std::string& path);
 
 // The name a script gives a key (a letter or digit as its character), or

@@ -107,6 +107,10 @@ void ReadDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);
 // at 70.086 Hz, 640x480 at 59.94 Hz.
 void WaitForRetrace();
 
+// Returns when the vertical retrace in progress has ended (input status bit
+// 3 clear again); at once when none is in progress.
+void WaitForRetraceEnd();
+
 // CRT controller: the text start address (in cells, latched at the start of
 // a retrace) and the preset row scan (0..15, latched at its end).
 void SetCrtcStartAddress(uint16_t cellOffset);

@@ -1,8 +1,192 @@
-// The text-mode viewer. Not built yet: it returns at once.
 #include "textmode/ansi_viewer.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "gfx/frame_buffer.h"
+#include "gfx/mouse.h"
+#include "gfx/palette.h"
+#include "gfx/screen_store.h"
+#include "platform/platform.h"
+#include "state/program_state.h"
+#include "textmode/ansi_terminal.h"
 
 namespace textmode {
 
-void ShowAnsiText(const uint8_t*, uint16_t) {}
+namespace {
+
+constexpr uint8_t kFormFeed = 0x0C;
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kEnter = 0x0D;
+constexpr uint8_t kEsc = 0x1B;
+
+constexpr uint8_t kHomeScan = 71;
+constexpr uint8_t kUpScan = 72;
+constexpr uint8_t kPgUpScan = 73;
+constexpr uint8_t kEndScan = 79;
+constexpr uint8_t kDownScan = 80;
+constexpr uint8_t kPgDnScan = 81;
+
+constexpr int kLineStep = 3;
+constexpr int kPageStep = 16;
+constexpr int kNearEdgePageStep = 6;
+constexpr int32_t kPgUpFarFromTop = 10 * kScanLinesPerRow;
+constexpr uint8_t kFramesPerSlowdown = 3;
+
+constexpr uint8_t kCursorOff = 0x20;  // cursor start line with bit 5: no cursor
+
+bool EndsPiece(uint8_t byte) { return byte == kCarriageReturn || byte == ' ' || byte == 'm'; }
+
+FrameKey ReadKey() {
+  FrameKey key;
+  key.present = true;
+  key.character = platform::TakeKey();
+  if (key.character == 0) key.scanCode = platform::TakeKey();
+  return key;
+}
+
+FrameKey PollKey() { return platform::KeyWaiting() ? ReadKey() : FrameKey{}; }
+
+int8_t HeldVelocity(int velocity) { return static_cast<int8_t>(std::clamp(velocity, -128, 127)); }
+
+void ApplyKey(TextScroll& scroll, const FrameKey& key, uint16_t maxRow, int32_t bottom) {
+  if (!key.present) return;
+  if (key.character == kEnter) {
+    scroll.velocity = 0;
+    return;
+  }
+  if (key.character != 0) return;
+  int velocity = scroll.velocity;
+  switch (key.scanCode) {
+    case kHomeScan:
+      scroll.velocity = 0;
+      scroll.position = 0;
+      return;
+    case kEndScan:
+      scroll.velocity = 0;
+      scroll.position = bottom;
+      return;
+    case kUpScan:
+      velocity -= kLineStep;
+      break;
+    case kDownScan:
+      velocity += kLineStep;
+      break;
+    case kPgUpScan:
+      velocity -= scroll.position > kPgUpFarFromTop ? kPageStep : kNearEdgePageStep;
+      break;
+    case kPgDnScan: {
+      // Five rows above the bottom, as an unsigned 16-bit value: for texts
+      // of 26 to 29 rows it is very large, and PgDn always adds 16.
+      const auto farFromBottom = static_cast<uint16_t>((maxRow - 30) * kScanLinesPerRow);
+      velocity += scroll.position < farFromBottom ? kPageStep : kNearEdgePageStep;
+      break;
+    }
+    default:
+      return;
+  }
+  scroll.velocity = HeldVelocity(velocity);
+}
+
+// Until a key reads as Esc; extended keys are read whole.
+void WaitForEsc() {
+  while (ReadKey().character != kEsc) {
+  }
+}
+
+void ScrollUntilEsc(uint16_t maxRow) {
+  TextScroll scroll;
+  bool leaving = false;
+  while (!leaving) {
+    SetTextScroll(static_cast<uint16_t>(scroll.position));
+    leaving = StepTextScroll(scroll, PollKey(), maxRow);
+  }
+}
+
+std::array<uint8_t, 768> graphicsPalette{};
+
+}  // namespace
+
+void SetTextScroll(uint16_t position) {
+  platform::SetCrtcStartAddress(static_cast<uint16_t>(position / kScanLinesPerRow * kTextColumns));
+  platform::WaitForRetrace();
+  platform::SetPresetRowScan(static_cast<uint8_t>(position % kScanLinesPerRow));
+  platform::WaitForRetraceEnd();
+}
+
+void HideTextCursor() { platform::SetCursorShape(kCursorOff, 0); }
+
+bool StepTextScroll(TextScroll& scroll, const FrameKey& key, uint16_t maxRow) {
+  const int32_t bottom = (int32_t(maxRow) - kScreenRows) * kScanLinesPerRow;
+  ApplyKey(scroll, key, maxRow, bottom);
+  scroll.position += scroll.velocity;
+  if (++scroll.frameCounter == kFramesPerSlowdown) {
+    scroll.frameCounter = 0;
+    if (scroll.velocity > 0) --scroll.velocity;
+    if (scroll.velocity < 0) ++scroll.velocity;
+  }
+  if (scroll.position > bottom) {
+    scroll.position = bottom;
+    scroll.velocity = 0;
+  }
+  if (scroll.position < 0) {
+    scroll.position = 0;
+    scroll.velocity = 0;
+  }
+  return key.present && key.character == kEsc;
+}
+
+void RenderAnsiText(const uint8_t* buffer, uint16_t length) {
+  AnsiTerminal.maxRow = 0;
+  AnsiSetCursor(1, 1);
+  std::array<char, kMaxParameterChars> piece;
+  uint16_t j = 0;
+  while (j < length && AnsiTerminal.maxRow < kMaxRenderedRows) {
+    size_t fill = 0;
+    uint8_t byte = 0;
+    do {
+      byte = buffer[j++];
+      if (byte != kFormFeed && fill < piece.size()) piece[fill++] = static_cast<char>(byte);
+    } while (!EndsPiece(byte) && j < length);
+    AnsiWriteString(std::string_view(piece.data(), fill));
+  }
+}
+
+void ShowAnsiText(const uint8_t* buffer, uint16_t length) {
+  for (int i = 0; i < 256; ++i)
+    gfx::GetDacEntry(static_cast<uint8_t>(i), graphicsPalette[3 * i], graphicsPalette[3 * i + 1],
+                     graphicsPalette[3 * i + 2]);
+  gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
+  gfx::SaveScreen(state::PicBuf);
+  gfx::FadeToBlack();
+
+  gfx::SetVideoMode(3);
+  HideTextCursor();
+  AnsiTerminal.textAttribute = 0x07;
+  // The text-mode colours the mode set loaded are what the fade-in aims at;
+  // the text is built on a black display.
+  gfx::SavePalette();
+  gfx::BlackOut();
+  RenderAnsiText(buffer, length);
+  gfx::FadeIn();
+
+  const uint16_t maxRow = AnsiTerminal.maxRow;
+  if (maxRow <= kScreenRows) {
+    WaitForEsc();
+  } else {
+    ScrollUntilEsc(maxRow);
+  }
+  if (platform::KeyWaiting()) (void)ReadKey();
+
+  gfx::FadeToBlack();
+  SetTextScroll(0);
+  gfx::SavedPalette = graphicsPalette;
+  gfx::SetSvgaMode(0x101);
+  (void)gfx::InitMouse();
+  gfx::BlackOut();
+  gfx::RestoreScreen(state::PicBuf);
+  gfx::FadeIn();
+}
 
 }  // namespace textmode
