@@ -2,6 +2,7 @@
 // ends only through the shutdown.
 #include "app/main_menu.h"
 #include "app/screens.h"
+#include "app/sound_start.h"
 #include "app/startup.h"
 #include "gfx/font_data.h"
 #include "gfx/fonts.h"
@@ -18,6 +19,7 @@ int main() {
   platform::SetTextModeFont(gfx::kTextFontData);
   gfx::textFontAddress = gfx::TextFont;
   app::StartupChecks();
+  app::StartSound();
   issue::ExtractEntry(issue::kDataFileName, issue::kLogoPictureEntry);
   issue::ExtractEntry(issue::kDataFileName, issue::kMenuPictureEntry);
   issue::OpenIssueDataFile();

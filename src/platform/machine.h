@@ -100,6 +100,8 @@ struct MachineSettings {
   bool xmsPresent = true;         // ZELTO_XMS_KB=none: no driver
   uint32_t xmsReportedKb = 16384; // ZELTO_XMS_KB
   uint64_t maxFrames = 0;         // ZELTO_MAX_FRAMES (0: never)
+  bool soundPresent = true;       // ZELTO_SOUND=none: the host has no sound device
+  std::string audioRecordPath;    // ZELTO_AUDIO: a WAV file of what the sound device plays
 };
 extern MachineSettings settings;
 
@@ -149,11 +151,26 @@ struct Backend {
   virtual void Present() = 0;
   virtual void StartTone(uint16_t hertz) = 0;
   virtual void StopTone() = 0;
+  // The module player's output. A backend without a host device (headless)
+  // has a virtual one that RenderVirtualSound fills at each retrace.
+  virtual bool SoundDevicePresent() { return true; }
+  virtual audio::Result OpenSound(const audio::OutputFormat&) { return {}; }
+  virtual void CloseSound() {}
 };
 
 std::unique_ptr<Backend> MakeSdlBackend();
 std::unique_ptr<Backend> MakeHeadlessBackend();
 extern std::unique_ptr<Backend> backend;
+
+// The sound device (audio.cpp). FillSound gives the next `bytes` bytes the
+// device plays in its output format (a host device's callback calls it from
+// the audio thread). RenderVirtualSound plays, on a device without a host
+// behind it, the samples of the virtual time up to `now`.
+void FillSound(uint8_t* out, size_t bytes);
+void RenderVirtualSound(Nanos now);
+// Tests: the player plays one more tick; what is left of the last one is
+// dropped.
+void PlaySoundTick();
 
 // Shots and dumps of the current display.
 bool WritePng(const std::string& path, const Frame& frame);
