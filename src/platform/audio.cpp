@@ -274,7 +274,8 @@ bool DevicePresent() { return settings.soundPresent && backend && backend->Sound
 Result Open(const OutputFormat& format) {
   if (format.rate < kMinRate || format.rate > kMaxRate)
     return {Failure::BadRate, std::to_string(format.rate) + " Hz"};
-  if (!DevicePresent()) return {Failure::NoDevice, {}};
+  // A host whose device exists but will not open says why in OpenSound.
+  if (!settings.soundPresent || !backend) return {Failure::NoDevice, {}};
   Close();
   xmp_context player = xmp_create_context();
   if (!player) return {Failure::OutOfMemory, {}};

@@ -1,8 +1,10 @@
 // Checks a recording of the sound device against libxmp's own render of the
 // two modules at the recording's settings: the recording must be the first
 // module from its start, then, from some point on to its end, the second
-// module from its start.
-//   wav_check FILE.wav FIRST.s3m SECOND.s3m RATE CHANNELS BITS
+// module from its start. With "-" for the second module the recording is
+// the first module alone, after any silence the device played before it
+// started (a real device plays from the moment it opens).
+//   wav_check FILE.wav FIRST.s3m SECOND.s3m|- RATE CHANNELS BITS
 #include <xmp.h>
 
 #include <cstdio>
@@ -65,6 +67,26 @@ std::vector<unsigned char> Render(const char* module, const Wav& wav, size_t byt
   return out;
 }
 
+size_t LeadingSilence(const std::vector<unsigned char>& bytes, const Wav& wav, size_t frameBytes) {
+  const unsigned char silence = wav.bits == 8 ? 0x80 : 0;
+  size_t n = 0;
+  while (n < bytes.size() && bytes[n] == silence) ++n;
+  return n - n % frameBytes;
+}
+
+int CheckAlone(const char* path, const Wav& wav, const std::vector<unsigned char>& module, size_t frameBytes) {
+  const size_t a = LeadingSilence(wav.data, wav, frameBytes), b = LeadingSilence(module, wav, frameBytes);
+  const size_t rest = wav.data.size() - a;
+  if (rest < size_t(wav.rate) * frameBytes || rest > module.size() - b ||
+      std::memcmp(wav.data.data() + a, module.data() + b, rest) != 0) {
+    std::printf("%s: %zu bytes after the silence are not the module from its start\n", path, rest);
+    return 1;
+  }
+  std::printf("%s: %.2f s of silence, then %.2f s of the module\n", path, double(a / frameBytes) / wav.rate,
+              double(rest / frameBytes) / wav.rate);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +105,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const size_t frameBytes = size_t(wav.channels) * size_t(wav.bits / 8);
-  const std::vector<unsigned char> first = Render(argv[2], wav, wav.data.size());
+  std::vector<unsigned char> first = Render(argv[2], wav, wav.data.size());
+  if (std::strcmp(argv[3], "-") == 0) return CheckAlone(argv[1], wav, first, frameBytes);
   size_t common = 0;
   while (common < wav.data.size() && common < first.size() && wav.data[common] == first[common]) ++common;
   common -= common % frameBytes;
