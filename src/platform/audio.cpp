@@ -105,6 +105,8 @@ struct Device {
   size_t tickPosition = 0;
   VuLevels vu;
   Nanos openedAt = 0;
+  bool awaitingFirstOutput = false;
+  Nanos firstOutputAt = -1;  // when the playing module's first samples went out
   uint64_t framesRendered = 0;  // virtual time: frames played since the device opened
   std::vector<uint8_t> scratch;
   WavRecorder recorder;
@@ -176,6 +178,10 @@ void PlayTickLocked() {
   }
   xmp_frame_info info;
   xmp_get_frame_info(device.player, &info);
+  if (device.awaitingFirstOutput) {
+    device.awaitingFirstOutput = false;
+    device.firstOutputAt = backend ? backend->Clock() : machine.now;
+  }
   const auto* samples = static_cast<const uint8_t*>(info.buffer);
   device.tick.assign(samples, samples + std::max(info.buffer_size, 0));
   UpdateVuLevels(info);
@@ -262,6 +268,11 @@ void RenderVirtualSound(Nanos now) {
   FillSound(device.scratch.data(), device.scratch.size());
 }
 
+Nanos FirstSamplesOfPlayAt() {
+  std::lock_guard guard(device.lock);
+  return device.firstOutputAt;
+}
+
 void PlaySoundTick() {
   std::lock_guard guard(device.lock);
   PlayTickLocked();
@@ -321,6 +332,8 @@ void Play() {
   // The rate was checked when the device opened, so libxmp takes it.
   device.playing = xmp_start_player(device.player, static_cast<int>(device.format.rate), XmpFormat(device.format)) == 0;
   device.vu.channelCount = device.playing ? device.moduleChannels : 0;
+  device.awaitingFirstOutput = device.playing;
+  device.firstOutputAt = -1;
 }
 
 void Stop() {

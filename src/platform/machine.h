@@ -171,6 +171,9 @@ void RenderVirtualSound(Nanos now);
 // Tests: the player plays one more tick; what is left of the last one is
 // dropped.
 void PlaySoundTick();
+// Benchmarks: the backend's clock when the first tick of the module that
+// Play started was handed to the device (-1 until then).
+Nanos FirstSamplesOfPlayAt();
 
 // Shots and dumps of the current display.
 bool WritePng(const std::string& path, const Frame& frame);
