@@ -299,13 +299,18 @@ Result Open(const OutputFormat& format) {
     device.openedAt = machine.now;
     device.framesRendered = 0;
     device.open = true;
-    if (!settings.audioRecordPath.empty() && !device.recorder.Start(settings.audioRecordPath, format))
-      std::fprintf(stderr, "zelto: cannot write %s\n", settings.audioRecordPath.c_str());
   }
   // The host's audio thread may call FillSound as soon as the device opens,
   // so the lock is not held here.
   Result opened = backend->OpenSound(format);
-  if (!opened) Close();
+  if (!opened) {
+    Close();
+    return opened;
+  }
+  // Nothing plays before the first Play, so the recording misses no music.
+  std::lock_guard guard(device.lock);
+  if (!settings.audioRecordPath.empty() && !device.recorder.Start(settings.audioRecordPath, format))
+    std::fprintf(stderr, "zelto: cannot write %s\n", settings.audioRecordPath.c_str());
   return opened;
 }
 

@@ -116,7 +116,9 @@ void DetectDevice() {
 
 void Init() {
   platform::audio::OutputFormat format;
-  format.rate = soundConfig.mixRate;
+  // The UltraSound mixes on the card at its own rate (44.1 kHz for up to 14
+  // voices); the setup dialog asks it no rate and writes 0.
+  format.rate = soundConfig.deviceNumber == kDeviceGravisUltraSound ? kDefaultMixRate : soundConfig.mixRate;
   format.stereo = (soundConfig.outputMode & kModeStereo) != 0;
   format.sixteenBit = (soundConfig.outputMode & kMode16Bit) != 0;
   if (const platform::audio::Result opened = platform::audio::Open(format); !opened) KitError(DeviceMessage(opened));

@@ -45,5 +45,6 @@ done <<'CASES'
 detected none 44100 2 8
 sb16_mono_16bit 3,5,544,5,1,22050,9 22050 1 16
 eight_khz_stereo_16bit 3,5,544,5,1,8000,10 8000 2 16
+gravis_ultrasound 0,1,544,0,0,0,6 44100 2 8
 CASES
 exit $status
