@@ -6,9 +6,12 @@
 //    same seconds costs;
 //  - the delay from the start of a track switch (stop, extract, load,
 //    delete, play) to the moment the new track's first samples are handed
-//    to the device, beside libxmp's own load and first tick of that module.
-// Usage: music_bench DATA_FILE (run in an empty directory: it extracts the
-// modules there).
+//    to the device, beside libxmp's own load and first tick of that module;
+//  - while the program fades, decodes pictures and switches tracks for
+//    SECONDS (default 10), the longest the device's callback took, against
+//    the time its buffer lasts: longer would be an underrun.
+// Usage: music_bench DATA_FILE [SECONDS] (run in an empty directory: it
+// extracts the modules and a picture there).
 #include <xmp.h>
 
 #include <chrono>
@@ -22,6 +25,8 @@
 #include <vector>
 
 #include "gfx/frame_buffer.h"
+#include "gfx/gif_loader.h"
+#include "gfx/palette.h"
 #include "issue/data_file.h"
 #include "issue/layout.h"
 #include "platform/machine.h"
@@ -99,10 +104,11 @@ std::vector<uint8_t> ExtractedModule(uint8_t entry, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DATA_FILE\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s DATA_FILE [SECONDS]\n", argv[0]);
     return 2;
   }
+  const double busySeconds = argc == 3 ? std::atof(argv[2]) : 10.0;
   std::filesystem::copy_file(argv[1], "zelto#3.dat", std::filesystem::copy_options::overwrite_existing);
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -123,12 +129,13 @@ int main(int argc, char** argv) {
   sound::Init();
   const double silent = IdleShare();
   sound::StartTrack(1);
+  const platform::Nanos fill0 = platform::SoundFillCpu();
   const double playing = IdleShare();
+  const double callbacks = double(platform::SoundFillCpu() - fill0) / 1e9 / kIdleSeconds;
   const double libxmp = LibxmpRenderShare(loft);
-  std::printf("idle menu, one core: %.1f%% without music, %.1f%% with music; music adds %.1f%%, "
-              "libxmp's own render of it %.1f%% (ratio %.2f)\n",
-              silent * 100, playing * 100, (playing - silent) * 100, libxmp * 100,
-              libxmp > 0 ? (playing - silent) / libxmp : 0.0);
+  std::printf("idle menu, one core: %.1f%% without music, %.1f%% with music; the device's callbacks %.2f%%, "
+              "libxmp's own render of the same seconds %.2f%% (ratio %.2f)\n",
+              silent * 100, playing * 100, callbacks * 100, libxmp * 100, libxmp > 0 ? callbacks / libxmp : 0.0);
 
   double worst = 0, total = 0, peer = 0;
   for (int i = 0; i < kSwitches; ++i) {
@@ -145,6 +152,30 @@ int main(int argc, char** argv) {
   std::printf("track switch to first samples at the device: %.1f ms average, %.1f ms worst over %d switches; "
               "libxmp's own load and first tick %.1f ms (ratio %.1f)\n",
               total / kSwitches, worst, kSwitches, peer / kSwitches, peer > 0 ? total / peer : 0.0);
+
+  // Busy: fades, a picture decoded, a track switch, over and over.
+  const double start = WallSeconds();
+  int rounds = 0;
+  issue::ExtractEntry(issue::kDataFileName, 2);
+  while (WallSeconds() - start < busySeconds) {
+    gfx::OpenPicture("deepsp.gif");
+    gfx::LoadPicturePalette();
+    gfx::SavePalette();
+    gfx::BlackOut();
+    gfx::StartPictureDecode();
+    gfx::DrawPicture();
+    gfx::ClosePicture();
+    gfx::FadeIn();
+    gfx::FadeToBlack();
+    sound::SwitchTrack(static_cast<uint8_t>(1 + rounds % 2));
+    ++rounds;
+  }
+  issue::DeleteFile("deepsp.gif");
+  const double bufferMs = 1000.0 * 512 / 44100;
+  const double longestMs = double(platform::LongestSoundFill()) / 1e6;
+  std::printf("busy for %.0f s (%d rounds of a picture, two fades and a switch): longest device callback %.2f ms "
+              "of the %.1f ms its buffer lasts (%s)\n",
+              WallSeconds() - start, rounds, longestMs, bufferMs, longestMs < bufferMs ? "no underrun" : "UNDERRUN");
   sound::Close();
   platform::backend.reset();
   return 0;

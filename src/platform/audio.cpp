@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -105,6 +106,8 @@ struct Device {
   size_t tickPosition = 0;
   VuLevels vu;
   Nanos openedAt = 0;
+  Nanos longestFill = 0;  // the longest a host callback took, waiting for the lock included
+  Nanos fillCpu = 0;      // processor time the host callbacks took
   bool awaitingFirstOutput = false;
   Nanos firstOutputAt = -1;  // when the playing module's first samples went out
   uint64_t framesRendered = 0;  // virtual time: frames played since the device opened
@@ -113,6 +116,12 @@ struct Device {
 };
 
 Device device;
+
+Nanos ThreadCpuTime() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return Nanos{t.tv_sec} * kSecond + t.tv_nsec;
+}
 
 uint8_t Silence() { return device.format.sixteenBit ? 0 : 0x80; }
 
@@ -245,6 +254,8 @@ bool IsS3m(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 void FillSound(uint8_t* out, size_t bytes) {
+  const Nanos start = backend ? backend->Clock() : 0;
+  const Nanos cpuStart = ThreadCpuTime();
   std::lock_guard guard(device.lock);
   if (!device.open) {
     std::memset(out, Silence(), bytes);
@@ -252,6 +263,10 @@ void FillSound(uint8_t* out, size_t bytes) {
   }
   FillLocked(out, bytes);
   device.recorder.Append(out, bytes);
+  if (!device.virtualTime) {
+    device.longestFill = std::max(device.longestFill, backend->Clock() - start);
+    device.fillCpu += ThreadCpuTime() - cpuStart;
+  }
 }
 
 void RenderVirtualSound(Nanos now) {
@@ -271,6 +286,16 @@ void RenderVirtualSound(Nanos now) {
 Nanos FirstSamplesOfPlayAt() {
   std::lock_guard guard(device.lock);
   return device.firstOutputAt;
+}
+
+Nanos LongestSoundFill() {
+  std::lock_guard guard(device.lock);
+  return device.longestFill;
+}
+
+Nanos SoundFillCpu() {
+  std::lock_guard guard(device.lock);
+  return device.fillCpu;
 }
 
 void PlaySoundTick() {

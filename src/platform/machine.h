@@ -174,6 +174,11 @@ void PlaySoundTick();
 // Benchmarks: the backend's clock when the first tick of the module that
 // Play started was handed to the device (-1 until then).
 Nanos FirstSamplesOfPlayAt();
+// Benchmarks: the longest a host callback took to get its samples, waiting
+// for the lock included; a callback longer than its buffer lasts underruns.
+Nanos LongestSoundFill();
+// Benchmarks: the processor time the host callbacks took so far.
+Nanos SoundFillCpu();
 
 // Shots and dumps of the current display.
 bool WritePng(const std::string& path, const Frame& frame);
