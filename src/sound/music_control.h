@@ -1,4 +1,4 @@
-// Music control: the two tracks of the issue, the module that plays, the
+// Music control: the two tracks in the data file, the module that plays, the
 // track table the music menu shows, and the VU meter's drawing.
 #pragma once
 
