@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/main_menu.h"
 #include "app/screens.h"
+#include "app/sound_start.h"
 #include "app/startup.h"
 #include "gfx/font_data.h"
 #include "gfx/fonts.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   gfx::textFontAddress = gfx::TextFont;
   if (soundSetupAsked) sound::SoundSetupDialog();
   app::StartupChecks();
+  app::StartSound();
   issue::ExtractEntry(issue::kDataFileName, issue::kLogoPictureEntry);
   issue::ExtractEntry(issue::kDataFileName, issue::kMenuPictureEntry);
   issue::OpenIssueDataFile();

@@ -10,6 +10,8 @@
 #include "issue/data_file.h"
 #include "issue/layout.h"
 #include "platform/platform.h"
+#include "sound/module_player.h"
+#include "sound/music_control.h"
 #include "state/program_state.h"
 
 namespace app {
@@ -85,6 +87,11 @@ void Shutdown() {
     gfx::XmsFree(*release.handle);
     if (release.line) platform::ConsoleWriteLine(release.line);
   }
+  if (state::musicState != state::kMusicNone) {
+    sound::StopModule(sound::moduleHandle);
+    sound::FreeModule(sound::moduleHandle);
+  }
+  sound::Close();
   ShowExitScreen();
   platform::ExitProcess(0);
 }

@@ -50,6 +50,7 @@ class SdlBackend final : public Backend {
   }
 
   ~SdlBackend() override {
+    CloseSound();
     if (audio_) SDL_CloseAudioDevice(audio_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -115,6 +116,31 @@ class SdlBackend final : public Backend {
   }
 
   void StopTone() override { StartTone(0); }
+
+  bool SoundDevicePresent() override { return InitAudio() && SDL_GetNumAudioDevices(0) != 0; }
+
+  // The module player's own device, in the sound card's format; SDL
+  // converts to whatever the host takes. Its callback runs on SDL's audio
+  // thread and takes the samples from FillSound.
+  audio::Result OpenSound(const audio::OutputFormat& format) override {
+    CloseSound();
+    if (!InitAudio()) return {audio::Failure::DeviceRefused, SDL_GetError()};
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(format.rate);
+    want.format = format.sixteenBit ? AUDIO_S16LSB : AUDIO_U8;
+    want.channels = format.stereo ? 2 : 1;
+    want.samples = SoundBufferFrames(format.rate);
+    want.callback = [](void*, Uint8* stream, int length) { FillSound(stream, static_cast<size_t>(length)); };
+    music_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!music_) return {audio::Failure::DeviceRefused, SDL_GetError()};
+    SDL_PauseAudioDevice(music_, 0);
+    return {};
+  }
+
+  void CloseSound() override {
+    if (music_) SDL_CloseAudioDevice(music_);
+    music_ = 0;
+  }
 
  private:
   void Handle(const SDL_Event& event) {
@@ -226,10 +252,25 @@ class SdlBackend final : public Backend {
     RecordMouseMove(point.x, point.y);
   }
 
+  bool InitAudio() {
+    if (!audioInitTried_) audioInitOk_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    audioInitTried_ = true;
+    return audioInitOk_;
+  }
+
+  // About 12 ms of sound a buffer (a power of two, as SDL wants): a new
+  // track is heard soon after the click, and a busy frame does not starve
+  // the device.
+  static Uint16 SoundBufferFrames(uint32_t rate) {
+    Uint16 frames = 64;
+    while (frames * 2u <= rate / 80) frames = static_cast<Uint16>(frames * 2);
+    return frames;
+  }
+
   bool OpenAudio() {
     if (audio_) return true;
     if (audioFailed_) return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return audioFailed_ = true, false;
+    if (!InitAudio()) return audioFailed_ = true, false;
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
     want.format = AUDIO_S16SYS;
@@ -272,6 +313,8 @@ class SdlBackend final : public Backend {
   std::chrono::steady_clock::time_point start_;
   SDL_AudioDeviceID audio_ = 0;
   bool audioFailed_ = false;
+  bool audioInitTried_ = false, audioInitOk_ = false;
+  SDL_AudioDeviceID music_ = 0;
   uint16_t toneHertz_ = 0;
   double phase_ = 0;
 };

@@ -12,6 +12,7 @@ void OnRetraceStart() {
   machine.shownDac = machine.dac;
   machine.shownStartAddress = machine.crtcStartAddress;
   machine.nextRetraceEnd = machine.now + RetraceDuration(machine.mode);
+  RenderVirtualSound(machine.now);
   FlushRecording();
   ++machine.frameCounter;
   RunDueScriptCommands();

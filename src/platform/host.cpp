@@ -53,6 +53,12 @@ void ReadMaxFramesSetting() {
   settings.maxFrames = frames;
 }
 
+void ReadSoundSettings() {
+  const char* sound = std::getenv("ZELTO_SOUND");
+  settings.soundPresent = !(sound && std::strcmp(sound, "none") == 0);
+  if (const char* path = std::getenv("ZELTO_AUDIO")) settings.audioRecordPath = path;
+}
+
 }  // namespace
 
 void TakeSignalRequests() {
@@ -80,6 +86,7 @@ void Start() {
   settings.mousePresent = !(mouse && std::strcmp(mouse, "none") == 0);
   ReadXmsSetting();
   ReadMaxFramesSetting();
+  ReadSoundSettings();
   ResetMachine();
 
   const char* which = std::getenv("ZELTO_BACKEND");
@@ -105,6 +112,7 @@ void Start() {
 
 void ExitProcess(int code) {
   std::fflush(stdout);
+  audio::Close();   // finishes a recording of the sound device
   backend.reset();  // closes the window and the audio device
   std::exit(code);
 }

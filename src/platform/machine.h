@@ -97,6 +97,8 @@ struct MachineSettings {
   bool xmsPresent = true;         // ZELTO_XMS_KB=none: no driver
   uint32_t xmsReportedKb = 16384; // ZELTO_XMS_KB
   uint64_t maxFrames = 0;         // ZELTO_MAX_FRAMES (0: never)
+  bool soundPresent = true;       // ZELTO_SOUND=none: the host has no sound device
+  std::string audioRecordPath;    // ZELTO_AUDIO: a WAV file of what the sound device plays
 };
 extern MachineSettings settings;
 
@@ -146,11 +148,34 @@ struct Backend {
   virtual void Present() = 0;
   virtual void StartTone(uint16_t hertz) = 0;
   virtual void StopTone() = 0;
+  // The module player's output. A backend without a host device (headless)
+  // has a virtual one that RenderVirtualSound fills at each retrace.
+  virtual bool SoundDevicePresent() { return true; }
+  virtual audio::Result OpenSound(const audio::OutputFormat&) { return {}; }
+  virtual void CloseSound() {}
 };
 
 std::unique_ptr<Backend> MakeSdlBackend();
 std::unique_ptr<Backend> MakeHeadlessBackend();
 extern std::unique_ptr<Backend> backend;
+
+// The sound device (audio.cpp). FillSound gives the next `bytes` bytes the
+// device plays in its output format (a host device's callback calls it from
+// the audio thread). RenderVirtualSound plays, on a device without a host
+// behind it, the samples of the virtual time up to `now`.
+void FillSound(uint8_t* out, size_t bytes);
+void RenderVirtualSound(Nanos now);
+// Tests: the player plays one more tick; what is left of the last one is
+// dropped.
+void PlaySoundTick();
+// Benchmarks: the backend's clock when the first tick of the module that
+// Play started was handed to the device (-1 until then).
+Nanos FirstSamplesOfPlayAt();
+// Benchmarks: the longest a host callback took to get its samples, waiting
+// for the lock included; a callback longer than its buffer lasts underruns.
+Nanos LongestSoundFill();
+// Benchmarks: the processor time the host callbacks took so far.
+Nanos SoundFillCpu();
 
 // Shots and dumps of the current display.
 bool WritePng(const std::string& path, const Frame& frame);

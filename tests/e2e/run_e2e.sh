@@ -11,7 +11,9 @@
 #                 "FILE.dmp INDEX X1 Y1 X2 Y2 OP N" (OP =, > or <): the
 #                 pixels of colour INDEX in the rectangle, compared with N;
 #                 "FILE.dmp same|differs OTHER.dmp X1 Y1 X2 Y2": the
-#                 rectangle is the same in both dumps, or not
+#                 rectangle is the same in both dumps, or not;
+#                 "FILE.dmp vu BAR MIN MAX": a proper VU meter bar at a
+#                 level MIN..MAX
 # Usage: run_e2e.sh ZELTO_BINARY DUMP_CHECK DEMO_DATA_FILE NAME.script
 set -uo pipefail
 zelto=$1

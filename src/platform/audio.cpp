@@ -1,0 +1,402 @@
+// The sound device: libxmp plays S3M modules into one output of the sound
+// card's settings (rate, mono or stereo, 8 or 16 bits). The window backend
+// pulls samples from FillSound on its audio thread; the headless backend
+// renders, at each retrace, exactly the samples of the virtual time that
+// passed. libxmp is not thread-safe, so the player, its output and the VU
+// levels live under one lock.
+#include <xmp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+// libxmp's effect numbers for the S3M commands that decide whether a note
+// in the pattern starts a new note, and when.
+constexpr int kXmpTonePortamento = 0x03;        // G: glides to the note instead
+constexpr int kXmpTonePortaVolumeSlide = 0x05;  // L: likewise
+constexpr int kXmpExtended = 0x0e;              // S: SDx delays the note by x ticks
+constexpr int kXmpNoteDelay = 0xd;
+constexpr int kFullVolume = 64;
+
+// "SCRM" at offset 44 marks a Scream Tracker 3 module, the only kind the
+// S3M player takes.
+constexpr uint32_t kS3mSignatureOffset = 44;
+constexpr char kS3mSignature[] = "SCRM";
+
+// A PCM WAV file of what the device plays; its sizes are written when it is
+// finished.
+class WavRecorder {
+ public:
+  bool Start(const std::string& path, const audio::OutputFormat& format) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) return false;
+    format_ = format;
+    dataBytes_ = 0;
+    WriteHeader();
+    return true;
+  }
+  void Append(const uint8_t* bytes, size_t count) {
+    if (!file_) return;
+    std::fwrite(bytes, 1, count, file_);
+    dataBytes_ += count;
+  }
+  void Finish() {
+    if (!file_) return;
+    std::fseek(file_, 0, SEEK_SET);
+    WriteHeader();
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+
+ private:
+  void Word(uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), file_);
+  }
+  void WriteHeader() {
+    const uint32_t channels = format_.stereo ? 2 : 1;
+    const uint32_t bits = format_.sixteenBit ? 16 : 8;
+    const uint32_t blockAlign = channels * bits / 8;
+    const auto data = static_cast<uint32_t>(std::min<uint64_t>(dataBytes_, 0xFFFFFFFFu - 36));
+    std::fwrite("RIFF", 1, 4, file_);
+    Word(36 + data, 4);
+    std::fwrite("WAVEfmt ", 1, 8, file_);
+    Word(16, 4);
+    Word(1, 2);  // PCM
+    Word(channels, 2);
+    Word(format_.rate, 4);
+    Word(format_.rate * blockAlign, 4);
+    Word(blockAlign, 2);
+    Word(bits, 2);
+    std::fwrite("data", 1, 4, file_);
+    Word(data, 4);
+  }
+
+  std::FILE* file_ = nullptr;
+  audio::OutputFormat format_;
+  uint64_t dataBytes_ = 0;
+};
+
+// The level each channel's VU bar shows, kept per player tick.
+struct VuLevels {
+  uint8_t level[audio::kMaxChannels] = {};  // before the global volume
+  uint8_t shown[audio::kMaxChannels] = {};  // scaled by the global volume
+  uint16_t channelCount = 0;
+};
+
+struct Device {
+  std::mutex lock;
+  bool open = false;
+  bool virtualTime = false;
+  audio::OutputFormat format;
+  uint32_t frameBytes = 1;  // bytes of one sample frame (all channels)
+  xmp_context player = nullptr;
+  bool loaded = false;
+  bool playing = false;
+  uint16_t moduleChannels = 0;
+  std::vector<uint8_t> tick;  // the output of the tick being played
+  size_t tickPosition = 0;
+  VuLevels vu;
+  Nanos openedAt = 0;
+  Nanos longestFill = 0;  // the longest a host callback took, waiting for the lock included
+  Nanos fillCpu = 0;      // processor time the host callbacks took
+  bool awaitingFirstOutput = false;
+  Nanos firstOutputAt = -1;  // when the playing module's first samples went out
+  uint64_t framesRendered = 0;  // virtual time: frames played since the device opened
+  std::vector<uint8_t> scratch;
+  WavRecorder recorder;
+};
+
+Device device;
+
+Nanos ThreadCpuTime() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return Nanos{t.tv_sec} * kSecond + t.tv_nsec;
+}
+
+uint8_t Silence() { return device.format.sixteenBit ? 0 : 0x80; }
+
+int XmpFormat(const audio::OutputFormat& format) {
+  int flags = 0;
+  if (!format.sixteenBit) flags |= XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED;
+  if (!format.stereo) flags |= XMP_FORMAT_MONO;
+  return flags;
+}
+
+// Whether the pattern event this channel plays starts a note at this tick:
+// a note (not a key-off or cut) without a tone portamento, at tick 0 or at
+// the tick a note delay names.
+bool NoteStartsAt(const xmp_event& event, int tick) {
+  if (event.note == 0 || event.note > 0x80) return false;
+  int startTick = 0;
+  for (const auto& [effect, parameter] : {std::pair{event.fxt, event.fxp}, std::pair{event.f2t, event.f2p}}) {
+    if (effect == kXmpTonePortamento || effect == kXmpTonePortaVolumeSlide) return false;
+    if (effect == kXmpExtended && (parameter >> 4) == kXmpNoteDelay) startTick = parameter & 0x0F;
+  }
+  return tick == startTick;
+}
+
+// libxmp reports each channel's volume already scaled by the global volume;
+// the level is kept before that scaling, so the volume is taken back to its
+// own scale (exact at global volume 64, otherwise the smallest volume that
+// libxmp would report the same way).
+int ChannelVolume(int reported, int globalVolume) {
+  if (globalVolume >= kFullVolume) return std::min(reported, kFullVolume);
+  if (globalVolume <= 0) return 0;
+  return std::min((reported * kFullVolume + globalVolume - 1) / globalVolume, kFullVolume);
+}
+
+void UpdateVuLevels(const xmp_frame_info& info) {
+  const int globalVolume = std::clamp(info.volume, 0, kFullVolume);
+  device.vu.channelCount = device.moduleChannels;
+  for (int c = 0; c < device.moduleChannels; ++c) {
+    const xmp_channel_info& channel = info.channel_info[c];
+    const int volume = ChannelVolume(channel.volume, globalVolume);
+    int level = device.vu.level[c];
+    if (NoteStartsAt(channel.event, info.frame)) {
+      level = volume;
+    } else {
+      level = std::min(std::max(level - 1, 0), volume);
+    }
+    device.vu.level[c] = static_cast<uint8_t>(level);
+    device.vu.shown[c] = static_cast<uint8_t>(level * globalVolume / kFullVolume);
+  }
+}
+
+void ClearVuLevels() { device.vu = VuLevels{}; }
+
+// One player tick into the tick buffer; the player stops when libxmp has
+// nothing more to play.
+void PlayTickLocked() {
+  device.tick.clear();
+  device.tickPosition = 0;
+  if (!device.playing) return;
+  if (xmp_play_frame(device.player) != 0) {
+    device.playing = false;
+    ClearVuLevels();
+    return;
+  }
+  xmp_frame_info info;
+  xmp_get_frame_info(device.player, &info);
+  if (device.awaitingFirstOutput) {
+    device.awaitingFirstOutput = false;
+    device.firstOutputAt = backend ? backend->Clock() : machine.now;
+  }
+  const auto* samples = static_cast<const uint8_t*>(info.buffer);
+  device.tick.assign(samples, samples + std::max(info.buffer_size, 0));
+  UpdateVuLevels(info);
+}
+
+void FillLocked(uint8_t* out, size_t bytes) {
+  while (bytes > 0) {
+    if (device.tickPosition == device.tick.size()) PlayTickLocked();
+    if (device.tick.empty()) {
+      std::memset(out, Silence(), bytes);
+      return;
+    }
+    const size_t count = std::min(bytes, device.tick.size() - device.tickPosition);
+    std::memcpy(out, device.tick.data() + device.tickPosition, count);
+    device.tickPosition += count;
+    out += count;
+    bytes -= count;
+  }
+}
+
+void StopLocked() {
+  if (device.playing) xmp_end_player(device.player);
+  device.playing = false;
+  device.tick.clear();
+  device.tickPosition = 0;
+  ClearVuLevels();
+}
+
+void FreeModuleLocked() {
+  StopLocked();
+  if (device.loaded) xmp_release_module(device.player);
+  device.loaded = false;
+  device.moduleChannels = 0;
+}
+
+// The whole file through the DOS file services, which find names without
+// regard to case and never leave the current directory.
+audio::Result ReadModuleFile(std::string_view fileName, std::vector<uint8_t>& bytes) {
+  const auto unreadable = [&](int error) {
+    return audio::Result{audio::Failure::FileUnreadable, std::string(fileName) + ", DOS error " + std::to_string(error)};
+  };
+  files::Handle handle = -1;
+  if (const int error = files::Open(fileName, files::Access::Read, handle)) return unreadable(error);
+  uint32_t size = 0, done = 0;
+  int error = files::Size(handle, size);
+  if (!error) {
+    bytes.resize(size);
+    error = files::Read(handle, bytes.data(), size, done);
+    if (!error && done != size) error = dos_error::kDiskRead;
+  }
+  files::Close(handle);
+  if (error) return unreadable(error);
+  return {};
+}
+
+bool IsS3m(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= kS3mSignatureOffset + 4 &&
+         std::memcmp(bytes.data() + kS3mSignatureOffset, kS3mSignature, 4) == 0;
+}
+
+}  // namespace
+
+void FillSound(uint8_t* out, size_t bytes) {
+  const Nanos start = backend ? backend->Clock() : 0;
+  const Nanos cpuStart = ThreadCpuTime();
+  std::lock_guard guard(device.lock);
+  if (!device.open) {
+    std::memset(out, Silence(), bytes);
+    return;
+  }
+  FillLocked(out, bytes);
+  device.recorder.Append(out, bytes);
+  if (!device.virtualTime) {
+    device.longestFill = std::max(device.longestFill, backend->Clock() - start);
+    device.fillCpu += ThreadCpuTime() - cpuStart;
+  }
+}
+
+void RenderVirtualSound(Nanos now) {
+  uint64_t frames = 0;
+  {
+    std::lock_guard guard(device.lock);
+    if (!device.open || !device.virtualTime || now <= device.openedAt) return;
+    const auto target = static_cast<uint64_t>((now - device.openedAt) / 1000 * device.format.rate / 1'000'000);
+    if (target <= device.framesRendered) return;
+    frames = target - device.framesRendered;
+    device.framesRendered = target;
+  }
+  device.scratch.resize(frames * device.frameBytes);
+  FillSound(device.scratch.data(), device.scratch.size());
+}
+
+Nanos FirstSamplesOfPlayAt() {
+  std::lock_guard guard(device.lock);
+  return device.firstOutputAt;
+}
+
+Nanos LongestSoundFill() {
+  std::lock_guard guard(device.lock);
+  return device.longestFill;
+}
+
+Nanos SoundFillCpu() {
+  std::lock_guard guard(device.lock);
+  return device.fillCpu;
+}
+
+void PlaySoundTick() {
+  std::lock_guard guard(device.lock);
+  PlayTickLocked();
+}
+
+namespace audio {
+
+bool DevicePresent() { return settings.soundPresent && backend && backend->SoundDevicePresent(); }
+
+Result Open(const OutputFormat& format) {
+  if (format.rate < kMinRate || format.rate > kMaxRate)
+    return {Failure::BadRate, std::to_string(format.rate) + " Hz"};
+  // A host whose device exists but will not open says why in OpenSound.
+  if (!settings.soundPresent || !backend) return {Failure::NoDevice, {}};
+  Close();
+  xmp_context player = xmp_create_context();
+  if (!player) return {Failure::OutOfMemory, {}};
+  {
+    std::lock_guard guard(device.lock);
+    device.player = player;
+    device.format = format;
+    device.frameBytes = (format.stereo ? 2 : 1) * (format.sixteenBit ? 2 : 1);
+    device.virtualTime = !backend->RealTime();
+    device.openedAt = machine.now;
+    device.framesRendered = 0;
+    device.open = true;
+  }
+  // The host's audio thread may call FillSound as soon as the device opens,
+  // so the lock is not held here.
+  Result opened = backend->OpenSound(format);
+  if (!opened) {
+    Close();
+    return opened;
+  }
+  // Nothing plays before the first Play, so the recording misses no music.
+  std::lock_guard guard(device.lock);
+  if (!settings.audioRecordPath.empty() && !device.recorder.Start(settings.audioRecordPath, format))
+    std::fprintf(stderr, "zelto: cannot write %s\n", settings.audioRecordPath.c_str());
+  return opened;
+}
+
+Result LoadModule(std::string_view fileName) {
+  std::vector<uint8_t> bytes;
+  if (Result read = ReadModuleFile(fileName, bytes); !read) return read;
+  std::lock_guard guard(device.lock);
+  FreeModuleLocked();
+  if (!IsS3m(bytes)) return {Failure::InvalidModule, std::string(fileName) + " is not an S3M module"};
+  const int error = xmp_load_module_from_memory(device.player, bytes.data(), static_cast<long>(bytes.size()));
+  if (error == -XMP_ERROR_SYSTEM) return {Failure::OutOfMemory, std::string(fileName)};
+  if (error != 0) return {Failure::InvalidModule, std::string(fileName)};
+  xmp_module_info info;
+  xmp_get_module_info(device.player, &info);
+  device.loaded = true;
+  device.moduleChannels = static_cast<uint16_t>(std::clamp(info.mod->chn, 0, kMaxChannels));
+  return {};
+}
+
+void Play() {
+  std::lock_guard guard(device.lock);
+  if (!device.loaded) return;
+  StopLocked();
+  // The rate was checked when the device opened, so libxmp takes it.
+  device.playing = xmp_start_player(device.player, static_cast<int>(device.format.rate), XmpFormat(device.format)) == 0;
+  device.vu.channelCount = device.playing ? device.moduleChannels : 0;
+  device.awaitingFirstOutput = device.playing;
+  device.firstOutputAt = -1;
+}
+
+void Stop() {
+  std::lock_guard guard(device.lock);
+  StopLocked();
+}
+
+void FreeModule() {
+  std::lock_guard guard(device.lock);
+  FreeModuleLocked();
+}
+
+void Close() {
+  {
+    std::lock_guard guard(device.lock);
+    if (!device.open) return;
+    device.open = false;
+  }
+  // The host's audio thread has ended when CloseSound returns.
+  if (backend) backend->CloseSound();
+  std::lock_guard guard(device.lock);
+  FreeModuleLocked();
+  xmp_free_context(device.player);
+  device.player = nullptr;
+  device.recorder.Finish();
+}
+
+void Snapshot(ChannelLevels& levels) {
+  std::lock_guard guard(device.lock);
+  levels.channelCount = device.vu.channelCount;
+  std::copy(std::begin(device.vu.shown), std::end(device.vu.shown), std::begin(levels.level));
+}
+
+}  // namespace audio
+
+}  // namespace platform
