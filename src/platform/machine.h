@@ -189,4 +189,9 @@ void LoadDefaultMode13hPalette(std::array<uint8_t, 768>& dac);
 // The character generator's glyphs (blank until the program loads a font).
 extern std::array<uint8_t, 4096> textModeFont;
 
+// What the run-time error stop does after writing its line: nothing here
+// ends the process through ExitProcess. A harness that must live on after a
+// stop (a fuzzer) puts a function here that leaves by throwing.
+extern void (*runErrorStop)(int code);
+
 }  // namespace platform

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+void (*runErrorStop)(int code) = nullptr;
+
 uint32_t RunErrorAddress(CodePlace where) {
   // Only the file's own name counts: the folder it was built in differs
   // between checkouts, the address must not.
@@ -23,6 +25,7 @@ void RunError(int code, CodePlace where) {
   char line[64];
   std::snprintf(line, sizeof line, "Runtime error %d at %04X:%04X.", code, address >> 16, address & 0xFFFF);
   ConsoleWriteLine(line);
+  if (runErrorStop != nullptr) runErrorStop(code);
   ExitProcess(code);
 }
 
