@@ -54,8 +54,8 @@ struct Machine {
   uint8_t presetRowScan = 0;
   uint8_t cursorStart = 13, cursorEnd = 14;
 
-  // What the display shows: latched at the retrace (DAC and start address at
-  // its start, row scan at its end).
+  // What the display shows: latched at the retrace (start address at its
+  // start, DAC and row scan at its end).
   std::array<uint8_t, 768> shownDac{};
   uint16_t shownStartAddress = 0;
   uint8_t shownRowScan = 0;

@@ -228,11 +228,15 @@ class TextFadeTest : public WidgetTest {
     backend->onFrame = nullptr;
     return steps;
   }
+  // Frame k shows step k: the colours each step writes right after a
+  // retrace wait are the ones of that retrace's frame. The 21st frame keeps
+  // the last step.
   static void ExpectSteps(const std::vector<std::array<uint8_t, 6>>& steps, std::initializer_list<FadeProbe> probes) {
     ASSERT_EQ(steps.size(), 21u);
+    EXPECT_EQ(steps[20], steps[19]);
     for (const FadeProbe& p : probes) {
       const std::array<uint8_t, 6> expected = {p.text[0], p.text[1], p.text[2], p.flash[0], p.flash[1], p.flash[2]};
-      EXPECT_EQ(steps[p.step], expected) << "step " << p.step;
+      EXPECT_EQ(steps[p.step - 1], expected) << "step " << p.step;
     }
   }
 };
@@ -240,8 +244,7 @@ class TextFadeTest : public WidgetTest {
 TEST_F(TextFadeTest, FadeTextOutDimsTheTextColoursInTwentyOneSteps) {
   gfx::SetDacEntry(252, 1, 2, 3);
   const auto steps = RecordFade(reader::FadeTextOut);
-  ExpectSteps(steps, {{0, {63, 63, 63}, {63, 63, 0}},
-                      {1, {60, 60, 60}, {60, 60, 0}},
+  ExpectSteps(steps, {{1, {60, 60, 60}, {60, 60, 0}},
                       {17, {12, 12, 12}, {12, 12, 0}},
                       {18, {9, 9, 9}, {9, 9, 0}},  // red stops once n is 12 or less
                       {19, {9, 6, 6}, {6, 6, 0}},  // green once n is 9 or less
@@ -253,7 +256,7 @@ TEST_F(TextFadeTest, FadeTextOutDimsTheTextColoursInTwentyOneSteps) {
 
 TEST_F(TextFadeTest, FadeTextInBrightensThemFromADimStart) {
   const auto steps = RecordFade(reader::FadeTextIn);
-  ExpectSteps(steps, {{0, {10, 8, 1}, {1, 1, 0}},
+  ExpectSteps(steps, {{1, {10, 8, 4}, {4, 4, 0}},
                       {3, {10, 8, 10}, {10, 10, 0}},
                       {4, {10, 11, 13}, {13, 13, 0}},  // green rises after n passed 7
                       {5, {13, 14, 16}, {16, 16, 0}},  // red after n passed 10
