@@ -135,6 +135,46 @@ TEST_F(WidgetTest, ImageButtonShowsItsImageAndPutsTheScreenBackWithoutAPointerIn
   }
 }
 
+// The pointer wanders across a lit item and then leaves: no trace of it may
+// stay in the lit item or in what the item saved of the screen.
+TEST_F(WidgetTest, APointerMovingAcrossALitItemLeavesNoTrace) {
+  const struct {
+    const char* what;
+    int x1, y1, x2, y2;  // the area the widget draws on and puts back
+    int startX, startY;
+    std::function<void()> paint;
+    std::function<void()> hover;
+  } cases[] = {
+      {"label", kLabelX1, kLabelY1, kLabelAreaRight, kLabelAreaBottom, 300, 225,
+       [] { gfx::DrawLabel(kLabelX1, kLabelY1, 254, "articles", gfx::LabelFont); },
+       [] { reader::HoverLabel(kLabelX1, kLabelY1, kLabelX2, kLabelY2, "articles"); }},
+      {"row", kRowX1 - 1, kRowY1 - 3, kRowX2 + 1, kRowY2 + 2, 300, 201,
+       [] {
+         for (uint16_t y = 190; y < 230; ++y) gfx::DrawHLine(80, 560, y, static_cast<uint8_t>(y));
+         gfx::DrawText(kRowX1, kRowY1, 254, 1, 1, kRowText);
+       },
+       [] { reader::HoverRow(kRowX1, kRowY1, kRowX2, kRowY2, kRowText); }},
+      {"button", kExitX1, kExitY1, kExitX2, kExitY2, 500, 400,
+       [] { PaintPattern(kExitX1 - 5, kExitY1 - 5, kExitX2 + 5, kExitY2 + 5); },
+       [] { reader::ImageButton(kExitX1, kExitY1, kExitX2, kExitY2, reader::kExitButtonImage, state::ButtonUnderlay); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    c.paint();
+    const auto before = Grab(c.x1, c.y1, c.x2, c.y2);
+    const int y = c.startY;
+    Script(c.startX, y,
+           "wait 2\nmove " + std::to_string(c.startX + 20) + " " + std::to_string(y + 2) + "\nwait 2\nmove " +
+               std::to_string(c.startX + 45) + " " + std::to_string(y + 4) + "\nwait 2\nmove " +
+               std::to_string(c.startX + 70) + " " + std::to_string(y) + "\nwait 2\nmove 620 300\nwait 50\n");
+    c.hover();
+    EXPECT_TRUE(PointerShown());
+    gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
+    EXPECT_EQ(Grab(c.x1, c.y1, c.x2, c.y2), before);
+  }
+}
+
 struct ArrowCase {
   const char* what;
   uint16_t position, limit;
