@@ -38,7 +38,10 @@ std::string ReadText(const fs::path& path) {
 
 RunResult Mkissue(const std::vector<std::string>& arguments) {
   std::string command = Quoted(MKISSUE_PATH);
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  for (const std::string& argument : arguments) {
+    command += ' ';
+    command += Quoted(argument);
+  }
   command += " >run.out 2>run.err";
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText("run.out"), ReadText("run.err")};
