@@ -28,9 +28,15 @@ struct RunErrorStop {
 // the first file descriptor a run may leave open.
 inline int EnterScratchDirectory() {
   static const int firstFreeHandle = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelto-fuzz-XXXXXX").string();
+    static std::string pattern = (std::filesystem::temp_directory_path() / "zelto-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     std::filesystem::current_path(pattern);
+    // libFuzzer ends through exit(): the directory goes with the process.
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+      std::filesystem::remove_all(pattern, ignored);
+    });
     platform::runErrorStop = ThrowRunError;
     const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
     close(probe);
