@@ -105,7 +105,7 @@ run_case size_past_end 100 'Runtime error 100 at 1E9B:018F.' size_past_end
 # before anything is created.
 named() { cp "$demo" "$data" && patch_bytes "$data" $entry0 "$1"; }
 name_parent() { named "$(name_field ../victim)"; }
-name_absolute() { named "$(name_field /tmp/zlt.gif)"; }
+name_absolute() { named "$(name_field /zltlogo.gif)"; }
 name_data_file() { named "$(name_field 'zelto#3.dat')"; }
 name_data_file_upper() { named "$(name_field 'ZELTO#3.DAT')"; }
 name_neighbour() { echo "mine" > keep.txt && named "$(name_field keep.txt)"; }

@@ -10,11 +10,11 @@ using platform::CodePlace;
 using platform::RunErrorAddress;
 
 TEST(RunErrorTest, TheAddressNamesFileAndLineButNotTheFolder) {
-  const uint32_t here = RunErrorAddress({"/home/a/zelto/src/issue/data_file.cpp", 93});
-  EXPECT_EQ(RunErrorAddress({"/srv/build/other-checkout/src/issue/data_file.cpp", 93}), here);
+  const uint32_t here = RunErrorAddress({"checkout-a/src/issue/data_file.cpp", 93});
+  EXPECT_EQ(RunErrorAddress({"elsewhere/checkout-b/src/issue/data_file.cpp", 93}), here);
   EXPECT_EQ(RunErrorAddress({"data_file.cpp", 93}), here);
-  EXPECT_NE(RunErrorAddress({"/home/a/zelto/src/issue/data_file.cpp", 94}), here);
-  EXPECT_NE(RunErrorAddress({"/home/a/zelto/src/app/startup.cpp", 93}), here);
+  EXPECT_NE(RunErrorAddress({"checkout-a/src/issue/data_file.cpp", 94}), here);
+  EXPECT_NE(RunErrorAddress({"checkout-a/src/app/startup.cpp", 93}), here);
   // Offsets step by 7 per line, as code addresses would.
   EXPECT_EQ(RunErrorAddress({"data_file.cpp", 94}) - here, 7u);
 }
