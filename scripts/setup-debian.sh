@@ -7,6 +7,7 @@ packages=(
   console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
   xmp xvfb xauth x11-apps xdotool
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -62,6 +62,7 @@ uint8_t GetPixel(uint16_t x, uint16_t y) {
 }
 
 bool PutSpan(uint16_t x1, uint16_t y, uint16_t x2, const uint8_t* source) {
+  if (x2 < x1) return true;  // an empty range: nothing to draw
   const uint32_t start = LinearAddress(x1, y);
   const auto count = static_cast<uint16_t>(x2 - x1 + 1);
   const uint32_t end = start + count;

@@ -29,6 +29,7 @@ uint8_t GetPixel(uint16_t x, uint16_t y);
 // Copies x2 - x1 + 1 bytes into row y in one block move when the run lies
 // inside one bank; false (nothing written) when it crosses into the next bank
 // or ends on a bank's last byte. The start's bank is selected either way.
+// An empty range (x2 < x1) draws nothing and answers true.
 bool PutSpan(uint16_t x1, uint16_t y, uint16_t x2, const uint8_t* source);
 void SaveRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t* buffer);
 void RestoreRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const uint8_t* buffer);

@@ -1,5 +1,7 @@
 #include "gfx/gif_loader.h"
 
+#include <algorithm>
+
 #include "gfx/frame_buffer.h"
 #include "gfx/palette.h"
 
@@ -13,6 +15,8 @@ namespace files = platform::files;
 
 constexpr uint8_t kLowestMinimumCodeSize = 2;
 constexpr uint8_t kHighestMinimumCodeSize = kGifMaxCodeSize - 1;
+constexpr uint32_t kScreenWidth = 640;
+constexpr uint32_t kScreenHeight = 480;
 
 // Reads up to count bytes at the file's position; the answer is how many
 // arrived (0 when the file is not open or has ended).
@@ -64,15 +68,18 @@ void StepRow() {
 }
 
 // Draws the full row buffer at picture row rowY: one block move when the row
-// lies inside one bank, else pixel by pixel. A row that would lie beyond
-// video memory (only a broken file is that tall) is not drawn.
+// lies inside one bank, else pixel by pixel. Only what lies on the 640x480
+// screen is drawn: a row below it and the columns right of it are dropped,
+// never wrapped round to the top or the left in 16-bit coordinates.
 void DrawRow(uint16_t x0, uint16_t y0) {
   GifPicture& g = gifPicture;
-  const auto y = static_cast<uint16_t>(y0 + g.rowY);
-  const uint32_t start = uint32_t{y} * frameBuffer.rowPitch + x0;
-  if (start + g.width <= platform::kSvgaMemoryBytes &&
-      !PutSpan(x0, y, static_cast<uint16_t>(x0 + g.width - 1), g.rowBuffer)) {
-    for (uint16_t i = 0; i < g.width; ++i) PutPixel(static_cast<uint16_t>(x0 + i), y, g.rowBuffer[i]);
+  const uint32_t y = uint32_t{y0} + g.rowY;
+  if (y < kScreenHeight && x0 < kScreenWidth) {
+    const auto shown = static_cast<uint16_t>(std::min<uint32_t>(g.width, kScreenWidth - x0));
+    const auto row = static_cast<uint16_t>(y);
+    if (!PutSpan(x0, row, static_cast<uint16_t>(x0 + shown - 1), g.rowBuffer)) {
+      for (uint16_t i = 0; i < shown; ++i) PutPixel(static_cast<uint16_t>(x0 + i), row, g.rowBuffer[i]);
+    }
   }
   StepRow();
 }

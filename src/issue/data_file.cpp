@@ -23,26 +23,29 @@ constexpr int kRangeCheckError = 201;
 
 // Each helper ends the program on the first failure, so callers go on only
 // with a successful result. Handles are not closed on that path: the run-time
-// error stop ends the process and leaves everything as it is.
-void Check(int dosError) {
-  if (dosError != 0) platform::RunError(dosError);
+// error stop ends the process and leaves everything as it is. Every helper
+// takes its caller's place, so that the stop names the failing call.
+using platform::CodePlace;
+
+void Check(int dosError, CodePlace where = CodePlace::Here()) {
+  if (dosError != 0) platform::RunError(dosError, where);
 }
 
-void ReadExactly(files::Handle handle, void* buffer, uint32_t count) {
+void ReadExactly(files::Handle handle, void* buffer, uint32_t count, CodePlace where = CodePlace::Here()) {
   uint32_t done = 0;
-  Check(files::Read(handle, buffer, count, done));
-  if (done != count) platform::RunError(dos_error::kDiskRead);
+  Check(files::Read(handle, buffer, count, done), where);
+  if (done != count) platform::RunError(dos_error::kDiskRead, where);
 }
 
-void WriteExactly(files::Handle handle, const void* buffer, uint32_t count) {
+void WriteExactly(files::Handle handle, const void* buffer, uint32_t count, CodePlace where = CodePlace::Here()) {
   uint32_t done = 0;
-  Check(files::Write(handle, buffer, count, done));
-  if (done != count) platform::RunError(dos_error::kDiskWrite);
+  Check(files::Write(handle, buffer, count, done), where);
+  if (done != count) platform::RunError(dos_error::kDiskWrite, where);
 }
 
-uint32_t ReadUint32(files::Handle handle) {
+uint32_t ReadUint32(files::Handle handle, CodePlace where = CodePlace::Here()) {
   std::array<uint8_t, 4> bytes;
-  ReadExactly(handle, bytes.data(), bytes.size());
+  ReadExactly(handle, bytes.data(), bytes.size(), where);
   return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
          uint32_t{bytes[3]} << 24;
 }
@@ -59,22 +62,24 @@ void CopyBytes(files::Handle from, files::Handle to, uint32_t size, uint8_t* buf
   WriteExactly(to, buffer, rest);
 }
 
-// Reads as much of the text block as the file holds; a short file is not an
+// The key for the whole text block, read only when a text did not read as
+// its catalogue entry says under the key in use. A short file is not an
 // error here, only a text read from beyond its end is.
-uint8_t FindScrambleKey(files::Handle handle) {
+uint8_t ChooseKeyFromWholeBlock(files::Handle handle) {
   std::vector<uint8_t> block(kTextBlockBytes);
   Check(files::Seek(handle, kTextBlockBase));
   uint32_t done = 0;
   Check(files::Read(handle, block.data(), kTextBlockBytes, done));
   block.resize(done);
-  return DetectScrambleKey(block);
+  return ChooseScrambleKey(block);
 }
 
 }  // namespace
 
 void OpenIssueDataFile() {
   Check(files::Open(kDataFileName, files::Access::Read, dataFile.handle));
-  dataFile.scrambleKey = FindScrambleKey(dataFile.handle);
+  dataFile.scrambleKey = kScrambleKey;
+  dataFile.keyChecked = false;
 }
 
 void ExtractEntry(std::string_view fileName, uint8_t index) {
@@ -87,7 +92,7 @@ void ExtractEntry(std::string_view fileName, uint8_t index) {
   std::array<uint8_t, kEntryNameBytes> nameField;
   ReadExactly(input, nameField.data(), nameField.size());
   const std::string name = EntryNameFromField(nameField);
-  if (!IsSafeEntryName(name)) platform::RunError(dos_error::kPathNotFound);
+  if (!IsEntryNameFor(index, name)) platform::RunError(dos_error::kPathNotFound);
 
   files::Handle output = -1;
   Check(files::Create(name, output));
@@ -102,12 +107,18 @@ void ExtractEntry(std::string_view fileName, uint8_t index) {
   Check(files::Close(output));
 }
 
-void ReadText(const OpenDataFile& file, std::span<uint8_t> buffer, uint32_t relOffset,
-              uint16_t byteCount) {
+void ReadText(OpenDataFile& file, std::span<uint8_t> buffer, uint32_t relOffset, uint16_t byteCount) {
   if (byteCount > buffer.size()) platform::RunError(kRangeCheckError);
   Check(files::Seek(file.handle, kTextBlockBase + relOffset));
-  ReadExactly(file.handle, buffer.data(), byteCount);
-  ScrambleBytes(buffer.first(byteCount), file.scrambleKey);
+  const std::span<uint8_t> text = buffer.first(byteCount);
+  ReadExactly(file.handle, text.data(), byteCount);
+  // A text with fewer line ends than its catalogue entry needs may have been
+  // scrambled with another key: the whole block decides, once.
+  if (!file.keyChecked && !TextFitsCatalogue(text, relOffset, file.scrambleKey)) {
+    file.keyChecked = true;
+    file.scrambleKey = ChooseKeyFromWholeBlock(file.handle);
+  }
+  ScrambleBytes(text, file.scrambleKey);
 }
 
 bool FileExists(std::string_view name) { return files::IsPlainFile(name); }

@@ -13,31 +13,36 @@
 
 namespace issue {
 
-// The data file as the reader keeps it open for the whole run, with the
-// scramble key found in its text block when it was opened.
+// The data file as the reader keeps it open for the whole run, with the key
+// its texts are unscrambled with: the built-in one, unless a text did not
+// read as the catalogue says and the whole block then showed another key
+// (keyChecked: that look was taken and is not taken again).
 struct OpenDataFile {
   platform::files::Handle handle = -1;
   uint8_t scrambleKey = 0;
+  bool keyChecked = false;
 };
 
 // Opened once at start-up by OpenIssueDataFile and never closed.
 extern OpenDataFile dataFile;
 
-// Opens "zelto#3.dat" for reading into dataFile and finds the key its texts
-// were scrambled with (an issue built with another key stays readable).
+// Opens "zelto#3.dat" for reading into dataFile, with the built-in key.
 void OpenIssueDataFile();
 
 // Creates, or overwrites, a file in the current directory named by
 // directory entry `index` of `fileName` and fills it with that entry's bytes,
-// copying through one 65500-byte buffer. A name that would leave the current
-// directory is refused (error 3) before anything is created.
+// copying through one 65500-byte buffer. Each of the seven entries the
+// reader uses must carry its fixed name (in any case), any other entry a
+// name that stays in the current directory; otherwise the stop is error 3,
+// before anything is created.
 void ExtractEntry(std::string_view fileName, uint8_t index);
 
 // Reads byteCount bytes from the text block at relOffset into
 // buffer[0 .. byteCount - 1] and unscrambles them; the rest of the buffer is
-// left alone. The buffer must hold byteCount bytes.
-void ReadText(const OpenDataFile& file, std::span<uint8_t> buffer, uint32_t relOffset,
-              uint16_t byteCount);
+// left alone. The buffer must hold byteCount bytes. The first text that
+// does not read as its catalogue entry says makes the whole block choose
+// the key (see ChooseScrambleKey).
+void ReadText(OpenDataFile& file, std::span<uint8_t> buffer, uint32_t relOffset, uint16_t byteCount);
 
 // True when name, in the current directory, is a plain file. Never fails.
 bool FileExists(std::string_view name);

@@ -17,9 +17,16 @@ inline constexpr uint8_t Scramble(uint8_t key, uint8_t byte) {
 // Scrambles or unscrambles (the same thing) every byte in place.
 void ScrambleBytes(std::span<uint8_t> bytes, uint8_t key);
 
-// The key under which a stored text block holds the most carriage return +
-// line feed pairs, since every text is lines ended that way. A tie keeps the
-// built-in key, so a block without any line ends reads as before.
-uint8_t DetectScrambleKey(std::span<const uint8_t> storedBlock);
+// False only when the stored bytes are the article text of the catalogue
+// at relOffset and, unscrambled under `key`, hold fewer carriage returns
+// than the viewer needs (the header line and lineCount more).
+bool TextFitsCatalogue(std::span<const uint8_t> storedText, uint32_t relOffset, uint8_t key);
+
+// The key the stored text block is read with: the built-in key, unless
+// most article texts of the catalogue do not fit under it (see
+// TextFitsCatalogue) and another key fits every one of them. Of several
+// such keys, the one under which the most bytes read as text wins (the
+// lowest on a tie). Texts the block does not hold whole are left out.
+uint8_t ChooseScrambleKey(std::span<const uint8_t> storedBlock);
 
 }  // namespace issue

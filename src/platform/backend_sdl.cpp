@@ -233,10 +233,30 @@ class SdlBackend final : public Backend {
     }
   }
 
+  // Full screen is a borderless window over the whole display, not the
+  // window system's full-screen state: without a window manager that state
+  // changes nothing but SDL's idea of the window's size, and the picture
+  // was drawn for a size the window never had. A window moved and resized
+  // by hand is the same with or without a window manager, and SDL learns
+  // any size a manager imposes from the server.
   void ToggleFullscreen() {
     fullscreen_ = !fullscreen_;
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullscreen_) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_Rect display{};
+      if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) != 0) display = windowed_;
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+      SDL_RaiseWindow(window_);
+    } else {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
     SDL_SetWindowGrab(window_, fullscreen_ ? SDL_TRUE : SDL_FALSE);
+    mustRedraw_ = true;
   }
 
   void MovePointer(int windowX, int windowY) {
@@ -305,6 +325,7 @@ class SdlBackend final : public Backend {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;
   bool fullscreen_ = false;
+  SDL_Rect windowed_{};  // the window's place before it went full screen
   uint8_t typedByKey_ = 0;  // the character a recorded key down will type on replay
   Frame frame_;
   Frame shown_;

@@ -8,8 +8,11 @@ namespace platform {
 
 namespace {
 
+// The start address is latched as the retrace begins, the DAC and the
+// preset row scan as it ends, when the frame is shown: a palette step
+// written just after a retrace wait returns is seen in that very frame, as
+// on a VGA, whose DAC is read live while the next frame is drawn.
 void OnRetraceStart() {
-  machine.shownDac = machine.dac;
   machine.shownStartAddress = machine.crtcStartAddress;
   machine.nextRetraceEnd = machine.now + RetraceDuration(machine.mode);
   RenderVirtualSound(machine.now);
@@ -26,6 +29,7 @@ void OnRetraceStart() {
 }
 
 void OnRetraceEnd() {
+  machine.shownDac = machine.dac;
   machine.shownRowScan = machine.presetRowScan;
   machine.nextRetraceEnd = -1;
   if (backend) backend->Present();
@@ -110,9 +114,13 @@ void WaitForRetrace() {
   PumpHost();
   machine.pollsSinceWait = 0;
   // The next start strictly after now: a wait begun at a retrace's start
-  // returns at the following one.
+  // returns at the following one. In a real window "now" is the real time
+  // when the program was busy for a while: the clock catches up first, so
+  // the wait still ends at the start of a retrace that began after the call.
+  Nanos from = machine.now;
+  if (backend && backend->RealTime()) from = std::max(from, backend->Clock());
   const Nanos period = RetracePeriod(machine.mode);
-  AdvanceTo((machine.now / period + 1) * period);
+  AdvanceTo((from / period + 1) * period);
   PumpHost();
 }
 

@@ -99,10 +99,11 @@ int WithNameLookup(std::string_view name, Attempt attempt) {
 int OpenFlags(Access access) {
   switch (access) {
     case Access::Read: return O_RDONLY;
-    case Access::Write: return O_WRONLY;
+    // A file opened for writing is never reached through a link.
+    case Access::Write: return O_WRONLY | O_NOFOLLOW;
     case Access::ReadWrite: break;
   }
-  return O_RDWR;
+  return O_RDWR | O_NOFOLLOW;
 }
 
 }  // namespace
@@ -124,17 +125,63 @@ int Open(std::string_view name, Access access, Handle& handle) {
   return hostError == 0 ? 0 : ErrorOfOpen(hostError);
 }
 
+namespace {
+
+// Makes `hostName` anew in the current directory, where nothing of that
+// name exists: O_EXCL with O_NOFOLLOW never writes through a link, not even
+// one that appears after the name was looked at.
+int CreateAnew(const std::string& hostName, Handle& handle) {
+  handle = open(hostName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return handle >= 0 ? 0 : errno;
+}
+
+// Truncates an existing plain file that has no other name, opened without
+// following a link and checked again once open; EEXIST when what is there is
+// something else, which the caller then replaces.
+int TruncateExisting(const std::string& hostName, Handle& handle) {
+  handle = open(hostName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (handle < 0) return errno == ELOOP ? EEXIST : errno;
+  struct stat info;
+  if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+    close(handle);
+    handle = -1;
+    return EEXIST;
+  }
+  if (ftruncate(handle, 0) != 0 || fcntl(handle, F_SETFL, 0) != 0) {
+    const int error = errno;
+    close(handle);
+    handle = -1;
+    return error;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int Create(std::string_view name, Handle& handle) {
   const std::optional<std::string> exact = HostName(name);
-  if (!exact) return dos_error::kPathNotFound;
+  if (!exact || exact->find('/') != std::string::npos) return dos_error::kPathNotFound;
   // An existing file under another case is the same file to DOS.
   std::string target = *exact;
   struct stat info;
   if (lstat(exact->c_str(), &info) != 0 && errno == ENOENT) {
     if (std::optional<std::string> other = FindIgnoringCase(*exact)) target = *other;
   }
-  handle = open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return handle >= 0 ? 0 : ErrorOfCreate(errno);
+  // Nothing is ever written through a name that leads elsewhere: a symbolic
+  // link, a second hard link to a file, a pipe or a device under the name is
+  // removed and a plain file made in its place. A plain file of its own is
+  // truncated as DOS does, so a read-only one still refuses.
+  int hostError = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    hostError = CreateAnew(target, handle);
+    if (hostError != EEXIST) break;
+    hostError = TruncateExisting(target, handle);
+    if (hostError != EEXIST) break;
+    if (lstat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return dos_error::kAccessDenied;
+    if (unlink(target.c_str()) != 0 && errno != ENOENT) return ErrorOfCreate(errno);
+  }
+  if (hostError == EEXIST) return dos_error::kAccessDenied;
+  return hostError == 0 ? 0 : ErrorOfCreate(hostError);
 }
 
 int Read(Handle handle, void* buffer, uint32_t count, uint32_t& done) {

@@ -51,8 +51,8 @@ struct Machine {
   uint8_t presetRowScan = 0;
   uint8_t cursorStart = 13, cursorEnd = 14;
 
-  // What the display shows: latched at the retrace (DAC and start address at
-  // its start, row scan at its end).
+  // What the display shows: latched at the retrace (start address at its
+  // start, DAC and row scan at its end).
   std::array<uint8_t, 768> shownDac{};
   uint16_t shownStartAddress = 0;
   uint8_t shownRowScan = 0;
@@ -211,5 +211,10 @@ void LoadDefaultMode13hPalette(std::array<uint8_t, 768>& dac);
 
 // The character generator's glyphs (blank until the program loads a font).
 extern std::array<uint8_t, 4096> textModeFont;
+
+// What the run-time error stop does after writing its line: nothing here
+// ends the process through ExitProcess. A harness that must live on after a
+// stop (a fuzzer) puts a function here that leaves by throwing.
+extern void (*runErrorStop)(int code);
 
 }  // namespace platform

@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -40,11 +39,28 @@ void Start();
 // device, flushes the console. Never returns.
 [[noreturn]] void ExitProcess(int code);
 
+// The place in the source of a call, taken as a default argument so that
+// it names the caller. (std::source_location would do, but clang 14 cannot
+// build it against the GCC 12 library.)
+struct CodePlace {
+  const char* file;
+  unsigned line;
+  static constexpr CodePlace Here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
+
 // The language run-time's error stop: writes "Runtime error N at SSSS:OOOO."
 // to the console and ends the process with exit code N. The location is a
-// stable made-up segment:offset derived from the caller's source position.
+// made-up segment:offset derived from the caller's file name (without its
+// folder, so that every checkout prints the same) and line. A helper that
+// stops for its caller takes a CodePlace of its own and passes it on, so the
+// address names the failing call, not the helper.
 // Nothing of the program's own shutdown runs.
-[[noreturn]] void RunError(int code, std::source_location where = std::source_location::current());
+[[noreturn]] void RunError(int code, CodePlace where = CodePlace::Here());
+
+// The address RunError prints for a place, as segment << 16 | offset.
+uint32_t RunErrorAddress(CodePlace where);
 
 // DOS run-time error numbers used by the program.
 namespace dos_error {

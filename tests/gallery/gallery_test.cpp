@@ -128,8 +128,9 @@ TEST_F(GalleryTest, APictureFadesInWhole_TheFileGoesAndTheListComesBack) {
   std::array<uint8_t, 768> white;
   white.fill(63);
 
-  // A frame is read out at the end of its retrace, so a screen drawn right
-  // after a retrace's start is seen with the palette latched at that start.
+  // A frame is read out at the end of its retrace with the palette latched
+  // there, so a palette step written after a retrace wait shows in the
+  // frame of the next wait.
   auto first = [&](size_t from, auto condition) {
     size_t k = from;
     while (k < seen.size() && !condition(seen[k])) ++k;
@@ -150,13 +151,19 @@ TEST_F(GalleryTest, APictureFadesInWhole_TheFileGoesAndTheListComesBack) {
   EXPECT_TRUE(seen[pictureFrom].black) << "the picture is decoded while the palette is black";
   EXPECT_EQ(fullFrom - litFrom, 62u) << "the fade-in's steps 1..63";
   EXPECT_TRUE(seen[litFrom].fileThere && seen[fullFrom - 1].fileThere) << "there while it fades in";
-  for (size_t k = fullFrom; k < seen.size(); ++k) ASSERT_FALSE(seen[k].fileThere) << "deleted once on screen";
+  // The fade's last step is shown at the retrace its last wait returns at;
+  // the file goes right after that.
+  for (size_t k = fullFrom + 1; k < seen.size(); ++k) ASSERT_FALSE(seen[k].fileThere) << "deleted once on screen";
   EXPECT_GE(whiteAt - fullFrom, 64u + 3u) << "it rests, then fades to white";
-  EXPECT_LE(listFrom, whiteAt);
-  for (size_t k = listFrom; k < last; ++k) ASSERT_EQ(seen[k].screen, Seen::List) << k;
+  // The list is put back while the palette is black, then fades in.
   const size_t blackAgain = first(whiteAt, [](const Seen& f) { return f.black; });
-  const size_t backFrom = first(blackAgain, [&](const Seen& f) { return f.dac == dacBefore; });
-  EXPECT_EQ(backFrom - blackAgain, 63u) << "the list's palette comes back one step a frame";
+  EXPECT_LE(listFrom, blackAgain);
+  for (size_t k = listFrom; k < last; ++k) ASSERT_EQ(seen[k].screen, Seen::List) << k;
+  ASSERT_GT(seen.size(), blackAgain + 64);
+  for (size_t k = 1; k <= 64; ++k)
+    for (size_t c = 0; c < 768; ++c)
+      ASSERT_EQ(seen[blackAgain + k].dac[c], std::min<uint8_t>(static_cast<uint8_t>(k), dacBefore[c]))
+          << "the list's palette comes back one step a frame: step " << k << ", component " << c;
   EXPECT_EQ(seen.back().dac, dacBefore);
 
   EXPECT_FALSE(fs::exists(kPictureName));

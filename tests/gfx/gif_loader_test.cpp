@@ -227,6 +227,36 @@ TEST_F(GifLoaderTest, RowsAtABankBoundaryAreDrawnInFull) {
   }
 }
 
+TEST_F(GifLoaderTest, PartsBeyondTheScreenAreDroppedNotWrapped) {
+  struct Case {
+    uint16_t x, y, width, height;
+    int shownWidth, shownHeight;  // what lands on the screen at (x, y)
+  };
+  const Case cases[] = {
+      {65000, 0, 600, 1, 0, 0},     // x + width wraps past 65535
+      {0, 65535, 16, 2, 0, 0},      // y + 1 wraps to row 0
+      {600, 10, 100, 3, 40, 3},     // the right 60 columns are off the screen
+      {10, 478, 20, 5, 20, 2},      // the lower 3 rows are off the screen
+      {0, 480, 8, 8, 0, 0},         // wholly below the screen
+      {640, 0, 8, 8, 0, 0},         // wholly right of it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.x << "," << c.y);
+    FillVideo(99);
+    const auto pixels = TestPattern(c.width, c.height);
+    Show(giftest::LiteralGif({c.width, c.height, false, 8}, pixels), c.x, c.y);
+    size_t drawn = 0;
+    for (uint32_t address = 0; address < platform::kSvgaMemoryBytes; ++address) drawn += VideoByte(address) != 99;
+    size_t expected = 0;
+    for (int y = 0; y < c.shownHeight; ++y)
+      for (int x = 0; x < c.shownWidth; ++x) {
+        ASSERT_EQ(ScreenPixel(c.x + x, c.y + y), pixels[size_t(y) * c.width + x]) << "at " << x << "," << y;
+        expected += pixels[size_t(y) * c.width + x] != 99;
+      }
+    EXPECT_EQ(drawn, expected);
+  }
+}
+
 TEST_F(GifLoaderTest, ColourTableBytesLoseTheirTwoLowBitsInTheDac) {
   GifLayout layout{2, 1, false, 8};
   const uint8_t bytes[] = {255, 3, 128, 4, 252, 0, 7, 64, 191};

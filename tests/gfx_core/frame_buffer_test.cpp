@@ -94,6 +94,9 @@ TEST_F(FrameBufferTest, EmptyRangesDoNothing) {
   gfx::SaveRect(10, 10, 9, 12, buffer);
   gfx::RestoreRect(10, 12, 12, 11, buffer);
   gfx::DrawHLine(20, 19, 5, 9);
+  const std::vector<uint8_t> source(65536, 7);
+  EXPECT_TRUE(gfx::PutSpan(100, 3, 99, source.data()));
+  EXPECT_TRUE(gfx::PutSpan(639, 0, 0, source.data()));
   EXPECT_EQ(std::count(platform::machine.svgaMemory.begin(), platform::machine.svgaMemory.end(), 0), 327680);
   EXPECT_EQ(buffer[0], 1);
 }

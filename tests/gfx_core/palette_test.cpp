@@ -1,5 +1,7 @@
 #include "gfx/palette.h"
 
+#include <algorithm>
+
 #include "machine_fixture.h"
 
 namespace {
@@ -10,18 +12,20 @@ void FillDac(uint8_t r, uint8_t g, uint8_t b) {
   for (int i = 0; i < 256; ++i) gfx::SetDacEntry(static_cast<uint8_t>(i), r, g, b);
 }
 
-TEST_F(PaletteTest, FadeToBlackTakesSixtyFourStepsOfOne) {
+TEST_F(PaletteTest, FadeToBlackShowsStepKInFrameK) {
   FillDac(63, 40, 1);
   recording->shownPalettes.clear();
   gfx::FadeToBlack();
-  gfx::WaitRetrace();
-  gfx::WaitRetrace();
-  // Frame j shows the palette after j steps: the step follows the retrace.
-  ASSERT_GE(recording->shownPalettes.size(), 65u);
-  EXPECT_EQ(recording->shownPalettes[62][0], 1);
-  EXPECT_EQ(recording->shownPalettes[63][0], 0);
-  EXPECT_EQ(recording->shownPalettes[39][1], 1);
-  EXPECT_EQ(recording->shownPalettes[40][1], 0);
+  platform::WaitMilliseconds(5);  // past the end of the last step's retrace
+  // Frame k (the k-th shown from the fade's start) shows the palette after
+  // k steps, the last one included.
+  ASSERT_EQ(recording->shownPalettes.size(), 64u);
+  for (int k = 1; k <= 64; ++k) {
+    const auto& frame = recording->shownPalettes[k - 1];
+    ASSERT_EQ(frame[0], std::max(63 - k, 0)) << "frame " << k;
+    ASSERT_EQ(frame[1], std::max(40 - k, 0)) << "frame " << k;
+    ASSERT_EQ(frame[2], 0) << "frame " << k;
+  }
   for (uint8_t component : platform::machine.dac) ASSERT_EQ(component, 0);
 }
 
@@ -33,10 +37,11 @@ TEST_F(PaletteTest, FadeInRaisesTowardsTheSavedPalette) {
   gfx::BlackOut();
   recording->shownPalettes.clear();
   gfx::FadeIn();
-  gfx::WaitRetrace();
-  gfx::WaitRetrace();
-  const auto& afterTen = recording->shownPalettes[10];
-  EXPECT_EQ((std::array<uint8_t, 3>{afterTen[51], afterTen[52], afterTen[53]}), (std::array<uint8_t, 3>{10, 0, 10}));
+  platform::WaitMilliseconds(5);
+  ASSERT_EQ(recording->shownPalettes.size(), 64u);
+  const auto& frameTen = recording->shownPalettes[9];
+  EXPECT_EQ((std::array<uint8_t, 3>{frameTen[51], frameTen[52], frameTen[53]}), (std::array<uint8_t, 3>{10, 0, 10}));
+  EXPECT_EQ(recording->shownPalettes.back(), gfx::SavedPalette);
   EXPECT_EQ(platform::machine.dac, gfx::SavedPalette);
 }
 

@@ -13,6 +13,8 @@
 #include "issue/layout.h"
 #include "issue/scramble.h"
 #include "scratch_dir.h"
+#include "text_block.h"
+#include "issue/catalogue.h"
 
 namespace {
 
@@ -39,37 +41,46 @@ void ExpectRunError(const std::function<void()>& operation, int code) {
       testing::ExitedWithCode(code), "Runtime error " + std::to_string(code) + " at");
 }
 
+// The fixed name of each entry the reader uses; free names beyond them.
+std::string EntryName(size_t index) {
+  if (index < issue::kRequiredEntries.size()) return std::string(issue::kRequiredEntries[index].name);
+  return "file" + std::to_string(index) + ".bin";
+}
+
 class ExtractEntryTest : public test_support::ScratchDir {};
 
 TEST_F(ExtractEntryTest, CopiesEveryByteWhateverTheChunking) {
   // Around the 65500-byte copy buffer: below, exactly one buffer (a full
   // chunk and an empty final one), just above, and two buffers.
-  const std::vector<uint32_t> sizes = {0, 1, 65499, 65500, 65501, 131000, 131001};
+  const std::vector<uint32_t> sizes = {0, 1, 65499, 65500, 65501, 131000, 131001, 3};
   std::vector<ImageEntry> entries;
-  for (size_t n = 0; n < sizes.size(); ++n)
-    entries.push_back({NameField("file" + std::to_string(n) + ".bin"), PatternBytes(sizes[n], n)});
+  for (size_t n = 0; n < sizes.size(); ++n) entries.push_back({NameField(EntryName(n)), PatternBytes(sizes[n], n)});
   WriteFile(kDataFile, DataFileImage(entries));
 
   for (size_t n = 0; n < sizes.size(); ++n) {
     SCOPED_TRACE("size " + std::to_string(sizes[n]));
     issue::ExtractEntry(kDataFile, static_cast<uint8_t>(n));
-    const std::string name = "file" + std::to_string(n) + ".bin";
+    const std::string name = EntryName(n);
     ASSERT_TRUE(fs::is_regular_file(name));
     EXPECT_EQ(ReadFile(name), entries[n].bytes);
   }
 }
 
 TEST_F(ExtractEntryTest, NamesLoseOnlyTheirTrailingBlanks) {
-  WriteFile(kDataFile, DataFileImage({{"abcdefgh.ijk", {1, 2, 3}}, {"a b.txt     ", {4}}}));
-  issue::ExtractEntry(kDataFile, 0);
-  issue::ExtractEntry(kDataFile, 1);
+  std::vector<ImageEntry> entries;
+  for (size_t n = 0; n < issue::kRequiredEntries.size(); ++n) entries.push_back({NameField(EntryName(n)), {}});
+  entries.push_back({"abcdefgh.ijk", {1, 2, 3}});
+  entries.push_back({"a b.txt     ", {4}});
+  WriteFile(kDataFile, DataFileImage(entries));
+  issue::ExtractEntry(kDataFile, 7);
+  issue::ExtractEntry(kDataFile, 8);
   EXPECT_EQ(Listing("."), (std::set<std::string>{kDataFile, "abcdefgh.ijk", "a b.txt"}));
   EXPECT_EQ(ReadFile("abcdefgh.ijk"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(ExtractEntryTest, ReplacesAnExistingFileEntirely) {
-  WriteFile(kDataFile, DataFileImage({{NameField("loft.s3m"), {7, 8}}, {NameField("face.gif"), {9}}}));
-  WriteFile("loft.s3m", PatternBytes(5000, 1));
+  WriteFile(kDataFile, DataFileImage({{NameField("zltlogo.gif"), {7, 8}}, {NameField("face.gif"), {9}}}));
+  WriteFile("zltlogo.gif", PatternBytes(5000, 1));
   // DOS names are blind to case: the file written under another case is
   // the same file and is overwritten, not joined by a second one.
   WriteFile("FACE.GIF", PatternBytes(5000, 2));
@@ -77,24 +88,64 @@ TEST_F(ExtractEntryTest, ReplacesAnExistingFileEntirely) {
   issue::ExtractEntry(kDataFile, 0);
   issue::ExtractEntry("ZELTO#3.DAT", 1);
 
-  EXPECT_EQ(ReadFile("loft.s3m"), (std::vector<uint8_t>{7, 8}));
+  EXPECT_EQ(ReadFile("zltlogo.gif"), (std::vector<uint8_t>{7, 8}));
   EXPECT_EQ(ReadFile("FACE.GIF"), (std::vector<uint8_t>{9}));
-  EXPECT_EQ(Listing("."), (std::set<std::string>{kDataFile, "loft.s3m", "FACE.GIF"}));
+  EXPECT_EQ(Listing("."), (std::set<std::string>{kDataFile, "zltlogo.gif", "FACE.GIF"}));
 }
 
-TEST_F(ExtractEntryTest, RefusesNamesOutsideTheCurrentDirectoryBeforeCreatingAnything) {
+TEST_F(ExtractEntryTest, RefusesAnyNameButTheFixedOneBeforeCreatingAnything) {
   fs::create_directory("sub");
+  WriteFile("keep.txt", {4, 5, 6});
+  // Entry 0 must be "zltlogo.gif" in any case; entry 7, beyond the fixed
+  // ones, any name that stays here and is not the data file's.
   const std::vector<std::string> fields = {
-      "            ", ".           ", "..          ", "../escape   ",
-      "sub/inner   ", "sub\\inner   ", std::string("ab\0cd.txt   ", 12), "/zelto.txt  "};
-  for (const std::string& field : fields) {
-    SCOPED_TRACE("name field '" + field + "'");
-    WriteFile(kDataFile, DataFileImage({{field, {1, 2, 3}}}));
-    ExpectRunError([] { issue::ExtractEntry(kDataFile, 0); }, platform::dos_error::kPathNotFound);
-    EXPECT_EQ(Listing("."), (std::set<std::string>{kDataFile, "sub"}));
-    EXPECT_TRUE(Listing("sub").empty());
-    EXPECT_FALSE(fs::exists("../escape"));
+      "            ", ".           ", "..          ", "../escape   ", "sub/inner   ",
+      "sub\\inner   ", std::string("ab\0cd.txt   ", 12), "/zelto.txt  ", "\x1b[2Jx.gif   ",
+      "tab\tname.gif", "zelto#3.dat ", "ZELTO#3.DAT ", "keep.txt    ", "face.gif    ", "zltlogo.gif\x01"};
+  for (const uint8_t index : {uint8_t{0}, uint8_t{7}}) {
+    for (const std::string& field : fields) {
+      if (index == 7 && (field == "keep.txt    " || field == "face.gif    ")) continue;  // fine beyond 0..6
+      SCOPED_TRACE("entry " + std::to_string(index) + " named '" + field + "'");
+      std::vector<ImageEntry> entries(8, {NameField("other.bin"), {}});
+      entries[index] = {field, {1, 2, 3}};
+      const std::vector<uint8_t> image = DataFileImage(entries);
+      WriteFile(kDataFile, image);
+      ExpectRunError([index] { issue::ExtractEntry(kDataFile, index); }, platform::dos_error::kPathNotFound);
+      EXPECT_EQ(Listing("."), (std::set<std::string>{kDataFile, "sub", "keep.txt"}));
+      EXPECT_EQ(ReadFile(kDataFile), image);
+      EXPECT_EQ(ReadFile("keep.txt"), (std::vector<uint8_t>{4, 5, 6}));
+      EXPECT_TRUE(Listing("sub").empty());
+      EXPECT_FALSE(fs::exists("../escape"));
+    }
   }
+  // The fixed name in another case is the same name to DOS.
+  WriteFile(kDataFile, DataFileImage({{NameField("ZltLogo.GIF"), {1, 2, 3}}}));
+  issue::ExtractEntry(kDataFile, 0);
+  EXPECT_EQ(ReadFile("ZltLogo.GIF"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(ExtractEntryTest, ReplacesALinkInsteadOfWritingThroughIt) {
+  // What the links point at lies outside the current directory.
+  const fs::path outside = path() / "outside";
+  fs::create_directory(outside);
+  fs::create_directory("work");
+  fs::current_path("work");
+  WriteFile(outside / "victim", {9, 9, 9});
+  WriteFile(kDataFile, DataFileImage({{NameField("zltlogo.gif"), {1, 2}}, {NameField("face.gif"), {3}},
+                                      {NameField("deepsp.gif"), {4}}}));
+  fs::create_symlink(outside / "victim", "zltlogo.gif");
+  fs::create_symlink(outside / "nothing-yet", "face.gif");
+  fs::create_hard_link(outside / "victim", "deepsp.gif");
+  for (uint8_t index = 0; index < 3; ++index) issue::ExtractEntry(kDataFile, index);
+  EXPECT_EQ(ReadFile(outside / "victim"), (std::vector<uint8_t>{9, 9, 9}));
+  EXPECT_EQ(Listing(outside), (std::set<std::string>{"victim"}));
+  for (const char* name : {"zltlogo.gif", "face.gif", "deepsp.gif"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+    EXPECT_EQ(fs::hard_link_count(name), 1u);
+  }
+  EXPECT_EQ(ReadFile("zltlogo.gif"), (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(ReadFile("deepsp.gif"), (std::vector<uint8_t>{4}));
 }
 
 TEST_F(ExtractEntryTest, FileFailuresStopWithTheirDosErrorNumber) {
@@ -108,14 +159,14 @@ TEST_F(ExtractEntryTest, FileFailuresStopWithTheirDosErrorNumber) {
       {"no data file", [] {}, platform::dos_error::kFileNotFound},
       {"entry ends past the file's end",
        [&] {
-         std::vector<uint8_t> image = DataFileImage({{NameField("a.bin"), PatternBytes(100, 0)}});
+         std::vector<uint8_t> image = DataFileImage({{NameField("zltlogo.gif"), PatternBytes(100, 0)}});
          image.pop_back();
          writeImage(image);
        },
        platform::dos_error::kDiskRead},
       {"entry size beyond its end",
        [&] {
-         std::vector<uint8_t> image = DataFileImage({{NameField("a.bin"), PatternBytes(100, 0)}});
+         std::vector<uint8_t> image = DataFileImage({{NameField("zltlogo.gif"), PatternBytes(100, 0)}});
          test_support::PutUint32(image, issue::kHeaderBytes + issue::kEntrySizeField, 1000000);
          writeImage(image);
        },
@@ -125,20 +176,14 @@ TEST_F(ExtractEntryTest, FileFailuresStopWithTheirDosErrorNumber) {
        platform::dos_error::kDiskRead},
       {"output name is a directory",
        [&] {
-         writeImage(DataFileImage({{NameField("a.bin"), {1}}}));
-         fs::create_directory("a.bin");
+         writeImage(DataFileImage({{NameField("zltlogo.gif"), {1}}}));
+         fs::create_directory("zltlogo.gif");
        },
        platform::dos_error::kAccessDenied},
-      {"disk full",
-       [&] {
-         writeImage(DataFileImage({{NameField("a.bin"), PatternBytes(10, 0)}}));
-         fs::create_symlink("/dev/full", "a.bin");
-       },
-       platform::dos_error::kDiskWrite},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all("a.bin");
+    fs::remove_all("zltlogo.gif");
     fs::remove(kDataFile);
     c.setUp();
     ExpectRunError([] { issue::ExtractEntry(kDataFile, 0); }, c.code);
@@ -152,7 +197,7 @@ class TextFileTest : public test_support::ScratchDir {
     std::vector<uint8_t> block(blockBytes, 0);
     std::copy(plain.begin(), plain.end(), block.begin() + kTextAt);
     issue::ScrambleBytes(block, key);
-    WriteFile(kDataFile, DataFileImage({{NameField("a.bin"), {1}}}, block));
+    WriteFile(kDataFile, DataFileImage({{NameField("zltlogo.gif"), {1}}}, block));
   }
   static constexpr uint32_t kTextAt = 1000;
 };
@@ -172,17 +217,23 @@ TEST_F(TextFileTest, ReadsAndUnscramblesWithoutTouchingTheRestOfTheBuffer) {
   EXPECT_EQ(untouched, std::vector<uint8_t>(16, 0x5A));
 }
 
-TEST_F(TextFileTest, ReadsTextsOfAnIssueBuiltWithAnotherKey) {
-  std::vector<uint8_t> plain;
-  for (int line = 0; line < 20; ++line) plain.insert(plain.end(), {'t', 'e', 'x', 't', 13, 10});
+TEST_F(TextFileTest, ReadsWithTheBuiltInKeyAndLooksFurtherOnlyWhenATextDoesNotFit) {
+  const std::vector<uint8_t> plain = test_support::CatalogueTextBlock("the hero held the helm, he said");
+  const issue::CatalogueEntry& text = issue::EditorialText();
+  const std::vector<uint8_t> expected(plain.begin() + text.offset, plain.begin() + text.offset + text.byteCount);
   for (const uint8_t key : {issue::kScrambleKey, uint8_t{0x3A}, uint8_t{0}}) {
     SCOPED_TRACE("key " + std::to_string(key));
-    WriteIssueWithText(plain, key, issue::kTextBlockBytes);
+    std::vector<uint8_t> stored = plain;
+    issue::ScrambleBytes(stored, key);
+    WriteFile(kDataFile, DataFileImage({{NameField("zltlogo.gif"), {1}}}, stored));
     issue::OpenIssueDataFile();
+    EXPECT_EQ(issue::dataFile.scrambleKey, issue::kScrambleKey);
+    std::vector<uint8_t> buffer(text.byteCount);
+    issue::ReadText(issue::dataFile, buffer, text.offset, text.byteCount);
+    EXPECT_EQ(buffer, expected);
     EXPECT_EQ(issue::dataFile.scrambleKey, key);
-    std::vector<uint8_t> buffer(plain.size());
-    issue::ReadText(issue::dataFile, buffer, kTextAt, static_cast<uint16_t>(plain.size()));
-    EXPECT_EQ(buffer, plain);
+    // The whole block is read only for an issue built with another key.
+    EXPECT_EQ(issue::dataFile.keyChecked, key != issue::kScrambleKey);
   }
 }
 

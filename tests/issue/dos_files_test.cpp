@@ -1,6 +1,11 @@
 // The DOS file services as the program sees them: DOS error numbers, a read
 // at the end of a file that succeeds with fewer bytes, names blind to case.
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +64,49 @@ TEST_F(DosFilesTest, AnswersTheDosErrorNumbers) {
   EXPECT_EQ(files::Read(999, &byte, 1, done), kInvalidHandle);
   EXPECT_EQ(files::Write(999, &byte, 1, done), kInvalidHandle);
   EXPECT_EQ(files::Close(999), kInvalidHandle);
+}
+
+// Whatever stands under the name, Create makes a plain file of its own in
+// the current directory and writes nothing anywhere else; opening for
+// writing never goes through a link.
+TEST_F(DosFilesTest, CreateNeverWritesThroughALinkAPipeOrASecondName) {
+  namespace fs = std::filesystem;
+  fs::create_directory("away");
+  const std::vector<uint8_t> kept = {1, 2, 3};
+  test_support::WriteFile("away/target", kept);
+  const struct {
+    const char* what;
+    std::function<void()> setUp;
+  } cases[] = {
+      {"a link to a file elsewhere", [] { fs::create_symlink("away/target", "out.txt"); }},
+      {"a link to nothing yet", [] { fs::create_symlink("away/new", "out.txt"); }},
+      {"a link to a directory", [] { fs::create_directory_symlink("away", "out.txt"); }},
+      {"a second name of a file", [] { fs::create_hard_link("away/target", "out.txt"); }},
+      {"a named pipe", [] { ASSERT_EQ(mkfifo("out.txt", 0666), 0); }},
+      {"a link under another case", [] { fs::create_symlink("away/target", "OUT.TXT"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.setUp();
+    files::Handle handle = -1;
+    ASSERT_EQ(files::Create("out.txt", handle), 0);
+    uint32_t done = 0;
+    ASSERT_EQ(files::Write(handle, "new", 3, done), 0);
+    ASSERT_EQ(files::Close(handle), 0);
+    const std::string name = fs::exists(fs::symlink_status("OUT.TXT")) ? "OUT.TXT" : "out.txt";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+    EXPECT_EQ(fs::hard_link_count(name), 1u);
+    EXPECT_EQ(test_support::ReadFile(name), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(test_support::ReadFile("away/target"), kept);
+    EXPECT_EQ(test_support::Listing("away"), (std::set<std::string>{"target"}));
+    fs::remove(name);
+  }
+  fs::create_symlink("away/target", "linked.txt");
+  files::Handle handle = -1;
+  EXPECT_EQ(files::Open("linked.txt", files::Access::Write, handle), dos_error::kAccessDenied);
+  EXPECT_EQ(files::Open("linked.txt", files::Access::ReadWrite, handle), dos_error::kAccessDenied);
+  EXPECT_EQ(files::Open("linked.txt", files::Access::Read, handle), 0);
+  files::Close(handle);
 }
 
 }  // namespace

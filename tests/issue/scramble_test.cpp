@@ -1,18 +1,14 @@
 #include "issue/scramble.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "scratch_dir.h"
+#include "text_block.h"
 
 namespace {
-
-// Plain text of `lines` lines ended by CR LF, stored under `key`.
-std::vector<uint8_t> StoredLines(int lines, uint8_t key) {
-  std::vector<uint8_t> block;
-  for (int n = 0; n < lines; ++n) block.insert(block.end(), {'L', 'i', 'n', 'e', 13, 10});
-  issue::ScrambleBytes(block, key);
-  return block;
-}
 
 TEST(ScrambleTest, ScramblingTwiceGivesTheBytesBack) {
   const std::vector<uint8_t> original = test_support::PatternBytes(1000, 3);
@@ -24,27 +20,55 @@ TEST(ScrambleTest, ScramblingTwiceGivesTheBytesBack) {
   EXPECT_EQ(bytes, original);
 }
 
-TEST(ScrambleTest, DetectsTheKeyWithTheMostLineEnds) {
-  for (const int key : {0, 1, 0x3A, int{issue::kScrambleKey}, 254, 255}) {
-    SCOPED_TRACE("key " + std::to_string(key));
-    EXPECT_EQ(issue::DetectScrambleKey(StoredLines(50, static_cast<uint8_t>(key))), key);
-  }
-  // A block that mixes keys goes by the majority.
-  std::vector<uint8_t> mixed = StoredLines(30, 0x3A);
-  const std::vector<uint8_t> fewer = StoredLines(29, issue::kScrambleKey);
-  mixed.insert(mixed.end(), fewer.begin(), fewer.end());
-  EXPECT_EQ(issue::DetectScrambleKey(mixed), 0x3A);
+// Text full of "he", whose stored pairs look like CR LF under the key 91
+// below the real one, and whose lines are long: counting line ends alone
+// would pick the wrong key.
+constexpr std::string_view kHeavyText = "he said, hehe, the theme: he held the helm there";
+
+std::vector<uint8_t> Stored(std::vector<uint8_t> plain, uint8_t key) {
+  issue::ScrambleBytes(plain, key);
+  return plain;
 }
 
-TEST(ScrambleTest, ATieKeepsTheBuiltInKey) {
-  EXPECT_EQ(issue::DetectScrambleKey({}), issue::kScrambleKey);
-  EXPECT_EQ(issue::DetectScrambleKey(std::vector<uint8_t>(5000, 0x42)), issue::kScrambleKey);
-  for (const uint8_t other : {uint8_t{0}, uint8_t{0x3A}, uint8_t{255}}) {
-    std::vector<uint8_t> tie = StoredLines(30, other);
-    const std::vector<uint8_t> builtIn = StoredLines(30, issue::kScrambleKey);
-    tie.insert(tie.end(), builtIn.begin(), builtIn.end());
-    EXPECT_EQ(issue::DetectScrambleKey(tie), issue::kScrambleKey) << "other key " << int{other};
+TEST(ScrambleTest, ChoosesTheBuiltInKeyUnlessOnlyAnotherFitsTheCatalogue) {
+  const uint8_t other = 0x3A;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> stored;
+    uint8_t chosen;
+  };
+  const std::vector<Case> cases = {
+      {"built-in key, text that fools a line-end count", Stored(test_support::CatalogueTextBlock(kHeavyText), issue::kScrambleKey),
+       issue::kScrambleKey},
+      {"another key", Stored(test_support::CatalogueTextBlock(kHeavyText), other), other},
+      {"another key, one text short of a line", Stored(test_support::CatalogueTextBlock("", 1, 3), other),
+       issue::kScrambleKey},
+      {"built-in key, one text short of a line", Stored(test_support::CatalogueTextBlock("", 1, 3), issue::kScrambleKey),
+       issue::kScrambleKey},
+      {"built-in key, every text short of a line", Stored(test_support::CatalogueTextBlock("", 1), issue::kScrambleKey),
+       issue::kScrambleKey},
+      {"random bytes", test_support::PatternBytes(issue::kTextBlockBytes, 5), issue::kScrambleKey},
+      {"empty block", {}, issue::kScrambleKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(issue::ChooseScrambleKey(c.stored), c.chosen);
   }
+}
+
+TEST(ScrambleTest, ATextFitsTheCatalogueWithEnoughCarriageReturns) {
+  const issue::CatalogueEntry& entry = issue::EditorialText();
+  const std::vector<uint8_t> block = test_support::CatalogueTextBlock("line");
+  const std::vector<uint8_t> plain(block.begin() + entry.offset, block.begin() + entry.offset + entry.byteCount);
+  EXPECT_TRUE(issue::TextFitsCatalogue(Stored(plain, 7), entry.offset, 7));
+  EXPECT_FALSE(issue::TextFitsCatalogue(Stored(plain, 7), entry.offset, 8));
+  std::vector<uint8_t> shortOfOne = plain;
+  *std::find(shortOfOne.begin(), shortOfOne.end(), 13) = ' ';
+  EXPECT_FALSE(issue::TextFitsCatalogue(Stored(shortOfOne, 7), entry.offset, 7));
+  // Bytes that are no article of the catalogue say nothing about the key.
+  EXPECT_TRUE(issue::TextFitsCatalogue(Stored(shortOfOne, 7), entry.offset + 1, 7));
+  const std::vector<uint8_t> storedShort = Stored(shortOfOne, 7);
+  EXPECT_TRUE(issue::TextFitsCatalogue(std::span(storedShort).first(10), entry.offset, 7));
 }
 
 }  // namespace

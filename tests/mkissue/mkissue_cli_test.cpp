@@ -38,7 +38,10 @@ std::string ReadText(const fs::path& path) {
 
 RunResult Mkissue(const std::vector<std::string>& arguments) {
   std::string command = Quoted(MKISSUE_PATH);
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  for (const std::string& argument : arguments) {
+    command += ' ';
+    command += Quoted(argument);
+  }
   command += " >run.out 2>run.err";
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText("run.out"), ReadText("run.err")};
@@ -194,8 +197,13 @@ TEST_F(MkissueTest, ChecksFindWhatWouldBreakTheReader) {
          *slot = issue::Scramble(issue::kScrambleKey, 'x');
        },
        "text 26 (credits.txt): 25 lines end with a carriage return, the viewer needs 26"},
-      {"a renamed entry", [](std::vector<uint8_t>& f) { f[issue::DirectoryEntryOffset(4)] = 'L'; },
-       "entry 4 (Loft.s3m): the reader opens this entry as 'loft.s3m'"},
+      {"a renamed entry", [](std::vector<uint8_t>& f) { f[issue::DirectoryEntryOffset(4)] = 'X'; },
+       "entry 4 (Xoft.s3m): the reader opens this entry as 'loft.s3m'"},
+      {"the data file's name on a fixed entry",
+       [](std::vector<uint8_t>& f) { std::copy_n("zelto#3.dat ", 12, &f[issue::DirectoryEntryOffset(0)]); },
+       "entry 0 (zelto#3.dat): the reader opens this entry as 'zltlogo.gif'"},
+      {"a control sequence in a name", [](std::vector<uint8_t>& f) { f[issue::DirectoryEntryOffset(7) + 2] = 0x1B; },
+       "entry 7 (ex\\x1Bra.bin): name 'ex\\x1Bra.bin' must be a plain file name"},
       {"an unsafe name", [](std::vector<uint8_t>& f) { f[issue::DirectoryEntryOffset(7) + 5] = '/'; },
        "entry 7 (extra/bin): name 'extra/bin' must be a plain file name"},
       {"an entry inside the text block",
@@ -234,6 +242,24 @@ TEST_F(MkissueTest, CheckWarnsAboutBytesTheFontDrawsAsAnotherSymbol) {
   const RunResult check = Mkissue({"check", kIssue});
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_TRUE(Contains(check.out, "warning: text 26 (credits.txt) line 1 column 1: byte F1h shows as '±'")) << check.out;
+}
+
+TEST_F(MkissueTest, ToolsPrintNamesEscapedAndCheckIssuesWithoutOurHeader) {
+  ASSERT_EQ(BuildFixture().status, 0);
+  std::vector<uint8_t> issueBytes = ReadFile(kIssue);
+  issueBytes[issue::DirectoryEntryOffset(7) + 2] = 0x1B;
+  WriteFile(kIssue, issueBytes);
+  const RunResult list = Mkissue({"list", kIssue});
+  EXPECT_TRUE(Contains(list.out, "ex\\x1Bra.bin")) << list.out;
+  EXPECT_FALSE(Contains(list.out, "\x1b"));
+
+  // Another builder's header: the reader never reads it, so the issue is
+  // fine as far as the seven entries go.
+  std::fill_n(issueBytes.begin(), issue::kHeaderBytes, uint8_t{'?'});
+  WriteFile(kIssue, issueBytes);
+  const RunResult check = Mkissue({"check", kIssue});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_TRUE(Contains(check.out, "note: no mkissue header")) << check.out;
 }
 
 TEST_F(MkissueTest, UsageErrorsExitWith2AndHelpWith0) {

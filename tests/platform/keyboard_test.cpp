@@ -63,18 +63,20 @@ TEST_F(KeyboardTest, RetraceRateFollowsTheMode) {
   EXPECT_NEAR(1e9 / double(platform::machine.now - before), 59.94, 0.001);
 }
 
-TEST_F(KeyboardTest, DisplayLatchesPaletteAtRetraceStartAndRowScanAtItsEnd) {
+TEST_F(KeyboardTest, DisplayLatchesStartAddressAtRetraceStartAndPaletteAndRowScanAtItsEnd) {
   platform::SetBiosMode(3);
   platform::WaitForRetrace();
+  // Written inside the retrace: the palette and the row scan are shown from
+  // this frame on, the start address from the next.
   platform::WriteDac(1, 10, 20, 30);
   platform::SetCrtcStartAddress(80);
+  platform::SetPresetRowScan(5);
   EXPECT_NE(platform::machine.shownDac[3], 10);
-  platform::SetPresetRowScan(5);  // written inside the retrace: shown from this frame on
   platform::WaitMilliseconds(5);
+  EXPECT_EQ(platform::machine.shownDac[3], 10);
   EXPECT_EQ(platform::machine.shownRowScan, 5);
   EXPECT_EQ(platform::machine.shownStartAddress, 0);
   platform::WaitForRetrace();
-  EXPECT_EQ(platform::machine.shownDac[3], 10);
   EXPECT_EQ(platform::machine.shownStartAddress, 80);
 }
 

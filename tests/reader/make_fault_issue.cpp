@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::span<const uint8_t> block(image.data() + issue::kTextBlockBase, issue::kTextBlockBytes);
-  const uint8_t key = issue::DetectScrambleKey(block);
+  const uint8_t key = issue::ChooseScrambleKey(block);
   const issue::CatalogueEntry& editorial = issue::EditorialText();
   const std::string text = FaultText(editorial.byteCount);
   for (size_t i = 0; i < text.size(); ++i)

@@ -135,6 +135,46 @@ TEST_F(WidgetTest, ImageButtonShowsItsImageAndPutsTheScreenBackWithoutAPointerIn
   }
 }
 
+// The pointer wanders across a lit item and then leaves: no trace of it may
+// stay in the lit item or in what the item saved of the screen.
+TEST_F(WidgetTest, APointerMovingAcrossALitItemLeavesNoTrace) {
+  const struct {
+    const char* what;
+    int x1, y1, x2, y2;  // the area the widget draws on and puts back
+    int startX, startY;
+    std::function<void()> paint;
+    std::function<void()> hover;
+  } cases[] = {
+      {"label", kLabelX1, kLabelY1, kLabelAreaRight, kLabelAreaBottom, 300, 225,
+       [] { gfx::DrawLabel(kLabelX1, kLabelY1, 254, "articles", gfx::LabelFont); },
+       [] { reader::HoverLabel(kLabelX1, kLabelY1, kLabelX2, kLabelY2, "articles"); }},
+      {"row", kRowX1 - 1, kRowY1 - 3, kRowX2 + 1, kRowY2 + 2, 300, 201,
+       [] {
+         for (uint16_t y = 190; y < 230; ++y) gfx::DrawHLine(80, 560, y, static_cast<uint8_t>(y));
+         gfx::DrawText(kRowX1, kRowY1, 254, 1, 1, kRowText);
+       },
+       [] { reader::HoverRow(kRowX1, kRowY1, kRowX2, kRowY2, kRowText); }},
+      {"button", kExitX1, kExitY1, kExitX2, kExitY2, 500, 400,
+       [] { PaintPattern(kExitX1 - 5, kExitY1 - 5, kExitX2 + 5, kExitY2 + 5); },
+       [] { reader::ImageButton(kExitX1, kExitY1, kExitX2, kExitY2, reader::kExitButtonImage, state::ButtonUnderlay); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    c.paint();
+    const auto before = Grab(c.x1, c.y1, c.x2, c.y2);
+    const int y = c.startY;
+    Script(c.startX, y,
+           "wait 2\nmove " + std::to_string(c.startX + 20) + " " + std::to_string(y + 2) + "\nwait 2\nmove " +
+               std::to_string(c.startX + 45) + " " + std::to_string(y + 4) + "\nwait 2\nmove " +
+               std::to_string(c.startX + 70) + " " + std::to_string(y) + "\nwait 2\nmove 620 300\nwait 50\n");
+    c.hover();
+    EXPECT_TRUE(PointerShown());
+    gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
+    EXPECT_EQ(Grab(c.x1, c.y1, c.x2, c.y2), before);
+  }
+}
+
 struct ArrowCase {
   const char* what;
   uint16_t position, limit;
@@ -228,11 +268,15 @@ class TextFadeTest : public WidgetTest {
     backend->onFrame = nullptr;
     return steps;
   }
+  // Frame k shows step k: the colours each step writes right after a
+  // retrace wait are the ones of that retrace's frame. The 21st frame keeps
+  // the last step.
   static void ExpectSteps(const std::vector<std::array<uint8_t, 6>>& steps, std::initializer_list<FadeProbe> probes) {
     ASSERT_EQ(steps.size(), 21u);
+    EXPECT_EQ(steps[20], steps[19]);
     for (const FadeProbe& p : probes) {
       const std::array<uint8_t, 6> expected = {p.text[0], p.text[1], p.text[2], p.flash[0], p.flash[1], p.flash[2]};
-      EXPECT_EQ(steps[p.step], expected) << "step " << p.step;
+      EXPECT_EQ(steps[p.step - 1], expected) << "step " << p.step;
     }
   }
 };
@@ -240,8 +284,7 @@ class TextFadeTest : public WidgetTest {
 TEST_F(TextFadeTest, FadeTextOutDimsTheTextColoursInTwentyOneSteps) {
   gfx::SetDacEntry(252, 1, 2, 3);
   const auto steps = RecordFade(reader::FadeTextOut);
-  ExpectSteps(steps, {{0, {63, 63, 63}, {63, 63, 0}},
-                      {1, {60, 60, 60}, {60, 60, 0}},
+  ExpectSteps(steps, {{1, {60, 60, 60}, {60, 60, 0}},
                       {17, {12, 12, 12}, {12, 12, 0}},
                       {18, {9, 9, 9}, {9, 9, 0}},  // red stops once n is 12 or less
                       {19, {9, 6, 6}, {6, 6, 0}},  // green once n is 9 or less
@@ -253,7 +296,7 @@ TEST_F(TextFadeTest, FadeTextOutDimsTheTextColoursInTwentyOneSteps) {
 
 TEST_F(TextFadeTest, FadeTextInBrightensThemFromADimStart) {
   const auto steps = RecordFade(reader::FadeTextIn);
-  ExpectSteps(steps, {{0, {10, 8, 1}, {1, 1, 0}},
+  ExpectSteps(steps, {{1, {10, 8, 4}, {4, 4, 0}},
                       {3, {10, 8, 10}, {10, 10, 0}},
                       {4, {10, 11, 13}, {13, 13, 0}},  // green rises after n passed 7
                       {5, {13, 14, 16}, {16, 16, 0}},  // red after n passed 10

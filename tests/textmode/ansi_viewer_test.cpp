@@ -240,7 +240,10 @@ TEST_F(AnsiViewerTest, TheTextIsBuiltInTheDarkAndTheGraphicsScreenFadesBack) {
     record();
     if (!firstTextFrameSeen && platform::machine.mode == DisplayMode::Text80x25) {
       firstTextFrameSeen = true;
-      builtBeforeShown = platform::TextMemory()[0] == 'r' && frames.back().Black();
+      // The first frame in text mode shows the fade-in's first step at most.
+      const auto& dac = frames.back().dac;
+      builtBeforeShown = platform::TextMemory()[0] == 'r' &&
+                         std::all_of(dac.begin(), dac.end(), [](uint8_t c) { return c <= 1; });
     }
   };
   Show(NumberedRows(40));
@@ -253,14 +256,17 @@ TEST_F(AnsiViewerTest, TheTextIsBuiltInTheDarkAndTheGraphicsScreenFadesBack) {
   for (const ShownFrame& f : text) fullFrames += f.dac == textColours;
   EXPECT_GE(fullFrames, 5) << "the text is shown in the text-mode colours";
   EXPECT_EQ(platform::machine.cursorStart, 0x20) << "the text cursor is off";
-  // Back in 640x480: black first, then 64 steps up to the list's palette.
+  // Back in 640x480 from black, one step a frame up to the list's palette:
+  // frame k of the fade shows every component at min(k, its own).
   size_t lastText = 0;
   for (size_t i = 0; i < frames.size(); ++i)
     if (frames[i].mode == DisplayMode::Text80x25) lastText = i;
+  EXPECT_TRUE(frames[lastText].Black()) << "the text fades out completely";
   ASSERT_GE(frames.size(), lastText + 65);
-  EXPECT_TRUE(frames[lastText + 1].Black());
-  EXPECT_NE(frames[lastText + 63].dac, dacBefore);
-  EXPECT_EQ(frames[lastText + 64].dac, dacBefore);
+  for (size_t k = 1; k <= 64; ++k)
+    for (size_t c = 0; c < 768; ++c)
+      ASSERT_EQ(frames[lastText + k].dac[c], std::min<uint8_t>(static_cast<uint8_t>(k), dacBefore[c]))
+          << "fade step " << k << ", component " << c;
   ExpectGraphicsScreenBack();
   EXPECT_FALSE(PointerShown());
 }

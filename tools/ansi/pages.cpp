@@ -7,12 +7,24 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "cp866.hpp"
 #include "logo.hpp"
 
 namespace zelto::ansi {
 namespace {
+
+// " text ": built by appending, since GCC 12 at -O3 warns falsely
+// (-Wrestrict) about a literal joined to a temporary string.
+std::string between_blanks(std::string_view text) {
+  std::string padded;
+  padded.reserve(text.size() + 2);
+  padded += ' ';
+  padded += text;
+  padded += ' ';
+  return padded;
+}
 
 constexpr std::uint8_t kBright = 8;
 constexpr std::uint8_t kGrey = 7;
@@ -155,7 +167,7 @@ void card_header(Screen& screen, int row, const Section& member, std::uint8_t ac
   overlay_text(screen, row, column + 2, spaced, Pen{kWhite, accent, false});
   column = write_text(screen, row, column + plate, kFadeOut, fg(accent));
   write_text(screen, row, column, std::string(kDrawWidth - column, kRule), fg(kDarkGrey));
-  const std::string role = " " + to_cp866(member.value("role")) + " ";
+  const std::string role = between_blanks(to_cp866(member.value("role")));
   overlay_text(screen, row, kDrawWidth - 3 - static_cast<int>(role.size()), role,
                fg(accent + kBright));
 }
@@ -249,7 +261,8 @@ int member_card(Screen& screen, int row, const Section& member, const Font& font
   card_facts(screen, row + 1, text_column, member);
   std::string text;
   for (const std::string& line : member.plain_lines()) {
-    text += (text.empty() ? "" : " ") + to_cp866(line);
+    if (!text.empty()) text += ' ';
+    text += to_cp866(line);
   }
   int line_row = row + 2;
   for (const std::string& line : wrap(text, kPanelTextWidth)) {
@@ -266,7 +279,7 @@ int member_card(Screen& screen, int row, const Section& member, const Font& font
 int history(Screen& screen, int row, const Section& section) {
   for (const Line& line : section.lines) {
     const auto fields = fields_of(line, "members.txt", "year", 2);
-    write_text(screen, row, 4, " " + to_cp866(fields[0]) + " ", Pen{kWhite, kBrown, false});
+    write_text(screen, row, 4, between_blanks(to_cp866(fields[0])), Pen{kWhite, kBrown, false});
     put(screen, row, 10, cell(kFadeOut[0], fg(kBrown)));
     for (const std::string& text : wrap(to_cp866(fields[1]), kCardWidth)) {
       write_text(screen, row++, kCardText, text, fg(kGrey));
@@ -415,7 +428,7 @@ int wanted(Screen& screen, int row, const Section& section) {
 int steps(Screen& screen, int row, const Section& section) {
   int number = 0;
   for (const Line& line : section.lines) {
-    const std::string label = " " + std::to_string(++number) + " ";
+    const std::string label = between_blanks(std::to_string(++number));
     write_text(screen, row, 4, label, Pen{kWhite, 4, false});
     for (const std::string& text : wrap(to_cp866(fields_of(line, "join.txt", "step", 1)[0]), 66)) {
       write_text(screen, row++, 9, text, fg(kGrey));

@@ -54,7 +54,7 @@ const std::string& Section::value(std::string_view key) const {
   for (const Line& line : lines) {
     if (line.key == key) {
       if (found != nullptr) {
-        fail(line.number, "'" + std::string(key) + "' given twice");
+        fail(line.number, std::string("'").append(key).append("' given twice"));
       }
       found = &line;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "issue/entry_name.h"
 #include "issue/layout.h"
 #include "issue/scramble.h"
 #include "manifest.h"
@@ -29,7 +30,7 @@ std::string Hex(unsigned value) {
 }
 
 std::string EntryTitle(size_t index, const DirectoryEntry& entry) {
-  return "entry " + std::to_string(index) + " (" + entry.name + ")";
+  return "entry " + std::to_string(index) + " (" + issue::EscapedName(entry.name) + ")";
 }
 
 void CheckDirectory(const IssueImage& image, CheckReport& report) {
@@ -41,7 +42,8 @@ void CheckDirectory(const IssueImage& image, CheckReport& report) {
     const std::string title = EntryTitle(n, entry);
     if (const std::string problem = EntryNameProblem(entry.name); !problem.empty())
       report.problems.push_back(title + ": " + problem);
-    if (n < issue::kRequiredEntries.size() && entry.name != issue::kRequiredEntries[n].name)
+    // The reader compares without regard to case, as DOS would.
+    if (n < issue::kRequiredEntries.size() && !issue::IsEntryNameFor(static_cast<uint32_t>(n), entry.name))
       report.problems.push_back(title + ": the reader opens this entry as '" +
                                 std::string(issue::kRequiredEntries[n].name) + "'");
     std::string lowered = entry.name;
@@ -91,7 +93,7 @@ void CheckEmbeddedFiles(const IssueImage& image, CheckReport& report) {
 }
 
 void CheckTexts(const IssueImage& image, CheckReport& report) {
-  const uint8_t key = issue::DetectScrambleKey(StoredTextBlock(image));
+  const uint8_t key = issue::ChooseScrambleKey(StoredTextBlock(image));
   if (key != issue::kScrambleKey)
     report.notes.push_back("the texts are scrambled with key " + Hex(key) + ", not the usual " +
                            Hex(issue::kScrambleKey));
@@ -175,7 +177,7 @@ CheckReport CheckIssue(const IssueImage& image) {
                               std::to_string(issue::kTextBlockBase) + " on, " +
                               std::to_string(issue::kTextBlockBytes) + " bytes)");
   if (!image.hasHeader)
-    report.problems.push_back("no mkissue header (the reader does not need it; the directory is read as 7 entries)");
+    report.notes.push_back("no mkissue header (the reader does not need it; the directory is read as 7 entries)");
   else if (image.version != issue::kFormatVersion)
     report.notes.push_back("header of format version " + std::to_string(image.version) + ", this mkissue writes " +
                            std::to_string(issue::kFormatVersion));

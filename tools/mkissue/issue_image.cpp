@@ -46,8 +46,12 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 std::optional<IssueImage> LoadIssueImage(const std::filesystem::path& path, std::string& error) {
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, error);
   if (!bytes) return std::nullopt;
+  return ParseIssueImage(std::move(*bytes), path.string(), error);
+}
+
+std::optional<IssueImage> ParseIssueImage(std::vector<uint8_t> bytes, const std::string& name, std::string& error) {
   IssueImage image;
-  image.bytes = std::move(*bytes);
+  image.bytes = std::move(bytes);
   const std::vector<uint8_t>& data = image.bytes;
   size_t entries = issue::kRequiredEntries.size();
   if (data.size() >= issue::kHeaderBytes &&
@@ -57,7 +61,7 @@ std::optional<IssueImage> LoadIssueImage(const std::filesystem::path& path, std:
     entries = GetUint16(data, issue::kHeaderEntryCountField);
   }
   if (data.size() < issue::DirectoryEntryOffset(static_cast<uint32_t>(entries))) {
-    error = path.string() + ": " + std::to_string(data.size()) + " bytes, too short for a directory of " +
+    error = name + ": " + std::to_string(data.size()) + " bytes, too short for a directory of " +
             std::to_string(entries) + " entries";
     return std::nullopt;
   }

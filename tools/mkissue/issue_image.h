@@ -37,6 +37,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 // Reads the header and directory; an error only when the file cannot be
 // read or is too short to hold its directory.
 std::optional<IssueImage> LoadIssueImage(const std::filesystem::path& path, std::string& error);
+// The same for bytes already read; `name` is the file's name in the error.
+std::optional<IssueImage> ParseIssueImage(std::vector<uint8_t> bytes, const std::string& name, std::string& error);
 
 // The stored text block: what the file holds from its fixed place on, at
 // most the block's length.

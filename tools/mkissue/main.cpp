@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "issue/entry_name.h"
 #include "issue/layout.h"
 #include "issue/scramble.h"
 #include "codepage/code_page.h"
@@ -165,7 +166,7 @@ int List(const std::vector<std::string>& positional, const std::vector<std::pair
   for (size_t n = 0; n < image->directory.size(); ++n) {
     const mkissue::DirectoryEntry& entry = image->directory[n];
     const uint32_t offset = entry.end - entry.size;
-    std::printf("%3zu  %-12s  %8u  %8u\n", n, entry.name.c_str(), entry.size, offset);
+    std::printf("%3zu  %-12s  %8u  %8u\n", n, issue::EscapedName(entry.name).c_str(), entry.size, offset);
   }
   return kSuccess;
 }
@@ -192,7 +193,8 @@ int Extract(const std::vector<std::string>& positional, const std::vector<std::p
   if (const std::string problem = mkissue::EntryNameProblem(entry.name); !problem.empty())
     return FileError("entry " + std::to_string(*index) + ": " + problem + ", not extracted");
   const std::optional<std::span<const uint8_t>> bytes = mkissue::EntryBytes(*image, entry);
-  if (!bytes) return FileError("entry " + std::to_string(*index) + " (" + entry.name + ") lies outside the file");
+  if (!bytes)
+    return FileError("entry " + std::to_string(*index) + " (" + issue::EscapedName(entry.name) + ") lies outside the file");
   const fs::path target = fs::path(OptionValue(options, "-o").value_or(".")) / entry.name;
   std::string error;
   if (!WriteFileAtomically(target, std::vector<uint8_t>(bytes->begin(), bytes->end()), error)) return FileError(error);
@@ -209,7 +211,7 @@ int Text(const std::vector<std::string>& positional, const std::vector<std::pair
   if (slot == nullptr)
     return UsageError("'" + positional[1] + "' is no text: editorial, scenenews or the number of a text entry");
   const issue::CatalogueEntry& entry = *slot->entry;
-  const uint8_t key = issue::DetectScrambleKey(mkissue::StoredTextBlock(*image));
+  const uint8_t key = issue::ChooseScrambleKey(mkissue::StoredTextBlock(*image));
   const std::vector<uint8_t> plain = mkissue::PlainSlot(*image, entry, key);
   if (plain.size() < entry.byteCount) return FileError(mkissue::SlotTitle(*slot) + ": cut off by the end of the file");
 

@@ -35,12 +35,12 @@ const issue::TextSlot* FindSlot(std::string_view label) {
 
 std::string EntryNameProblem(std::string_view name) {
   if (name.size() > issue::kEntryNameBytes) {
-    return "name '" + std::string(name) + "' is " + std::to_string(name.size()) + " characters long, at most " +
+    return "name '" + issue::EscapedName(name) + "' is " + std::to_string(name.size()) + " characters long, at most " +
            std::to_string(issue::kEntryNameBytes);
   }
   const bool printable = std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7F; });
   if (!issue::IsSafeEntryName(name) || !printable) {
-    return "name '" + std::string(name) + "' must be a plain file name of printable characters";
+    return "name '" + issue::EscapedName(name) + "' must be a plain file name of printable characters";
   }
   return {};
 }
@@ -75,7 +75,7 @@ ManifestParse ParseManifest(std::string_view text, const std::filesystem::path& 
       const std::string& name = fields[1];
       if (const std::string problem = EntryNameProblem(name); !problem.empty()) complain(lineNumber, problem);
       const auto [earlier, added] = nameLines.emplace(Lowered(name), lineNumber);
-      if (!added) complain(lineNumber, "name '" + name + "' is already the name on line " + std::to_string(earlier->second));
+      if (!added) complain(lineNumber, "name '" + issue::EscapedName(name) + "' is already the name on line " + std::to_string(earlier->second));
       manifest.entries.push_back({name, binaryBase / (fields.size() == 3 ? fields[2] : name), lineNumber});
     } else if (keyword == "text" || keyword == "ansi") {
       if (fields.size() != 3) {
@@ -107,7 +107,7 @@ ManifestParse ParseManifest(std::string_view text, const std::filesystem::path& 
       complainOfFile("entry " + std::to_string(n) + " must be '" + std::string(required) + "', it is missing");
     } else if (manifest.entries[n].name != required) {
       complain(manifest.entries[n].line, "entry " + std::to_string(n) + " must be '" + std::string(required) +
-                                             "', not '" + manifest.entries[n].name + "'");
+                                             "', not '" + issue::EscapedName(manifest.entries[n].name) + "'");
     }
   }
   for (const issue::TextSlot& slot : issue::TextSlots()) {

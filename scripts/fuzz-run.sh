@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the project with clang and the fuzzing instrumentation, then runs
+# every libFuzzer target (or the ones named) for SECONDS each, from its
+# seeds and the corpus it has gathered so far. Any finding (a crash, a
+# sanitizer report, a leak, a hang of more than 10 s) fails the run; its
+# input is kept in the build's fuzz-findings/ folder.
+# Usage: fuzz-run.sh SECONDS [TARGET...]
+# ZELTO_FUZZ_BUILD chooses the build folder (default build-fuzz).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="${ZELTO_FUZZ_BUILD:-$top/build-fuzz}"
+seconds=$1
+shift
+wanted=("$@")
+
+launcher=()
+if command -v ccache > /dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DZELTO_FUZZ=ON -DZELTO_BENCH=OFF "${launcher[@]}" > /dev/null
+# Everything, not only the fuzzers: this is also the check that clang
+# builds the project.
+cmake --build "$build" -j"$(nproc)"
+
+findings="$build/fuzz-findings"
+mkdir -p "$findings"
+status=0
+while read -r name program seeds; do
+  [ -z "$name" ] && continue
+  if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " =~ " $name " ]]; then continue; fi
+  corpus="$build/fuzz-corpus/$name"
+  mkdir -p "$corpus"
+  log="$findings/$name.log"
+  echo "== $name: $seconds s"
+  # Standard output is closed for the target: the reader's console lines
+  # (run-time error stops) would drown the fuzzer's own.
+  if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+     "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
+       -print_final_stats=1 -artifact_prefix="$findings/$name-" "$corpus" $seeds > "$log" 2>&1; then
+    grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true
+    grep -E 'stat::number_of_executed_units' "$log" || true
+  else
+    echo "$name: FINDING (log $log)"
+    tail -n 40 "$log"
+    status=1
+  fi
+done < "$build/fuzz_targets.txt"
+exit $status

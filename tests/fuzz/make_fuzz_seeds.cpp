@@ -1,0 +1,109 @@
+// Writes the fuzzers' seed inputs, all made by our own tools: small pictures
+// from the art tool's GIF encoder and the fixture's, the fixture issue as
+// mkissue builds it (under the usual key and another), its manifest and
+// article sources.
+// Usage: make_fuzz_seeds DIR   (fills DIR/gif, DIR/issue_file, DIR/manifest,
+// DIR/text_source)
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fixture_issue.h"
+#include "gif_encoder.h"
+#include "issue/catalogue.h"
+#include "issue/layout.h"
+#include "issue_builder.h"
+#include "issue_file_input.h"
+#include "issue_image.h"
+#include "manifest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+art::IndexedImage Gradient(int width, int height) {
+  art::IndexedImage image;
+  image.width = width;
+  image.height = height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.pixels.push_back(static_cast<uint8_t>((x * 7 + y * 13) ^ (x * y)));
+  for (int n = 0; n < 256; ++n) image.palette[n] = {static_cast<uint8_t>(n), static_cast<uint8_t>(255 - n), 128};
+  return image;
+}
+
+void WritePictures(const fs::path& dir) {
+  Write(dir / "gradient_16x8.gif", art::EncodeGif(Gradient(16, 8), false));
+  Write(dir / "gradient_40x30_interlaced.gif", art::EncodeGif(Gradient(40, 30), true));
+  Write(dir / "wide_640x2.gif", art::EncodeGif(Gradient(640, 2), false));
+  Write(dir / "fixture_3x2.gif", fixture::Picture(3, 2));
+}
+
+// The fixture issue, as the head (header, directory, embedded files) and
+// the text block.
+void WriteIssues(const fs::path& dir, const fs::path& scratch) {
+  const fixture::FixtureIssue sources = fixture::WriteFixtureIssue(scratch);
+  const mkissue::ManifestParse parse = mkissue::ParseManifest(ReadText(sources.manifest), sources.manifest, sources.assets);
+  for (const uint8_t key : {uint8_t{0xC5}, uint8_t{0x3A}}) {
+    const mkissue::BuildResult built = mkissue::BuildIssue(parse.manifest, key);
+    if (built.image.empty()) {
+      for (const std::string& problem : built.problems) std::fprintf(stderr, "%s\n", problem.c_str());
+      std::exit(1);
+    }
+    std::string error;
+    const std::optional<mkissue::IssueImage> image = mkissue::ParseIssueImage(built.image, "fixture", error);
+    uint32_t headEnd = 0;
+    for (const mkissue::DirectoryEntry& entry : image->directory) headEnd = std::max(headEnd, entry.end);
+    const std::span<const uint8_t> bytes = built.image;
+    const std::vector<uint8_t> seed =
+        fuzz::JoinIssueFileInput(bytes.first(headEnd), bytes.subspan(issue::kTextBlockBase));
+    char name[32];
+    std::snprintf(name, sizeof name, "fixture_key_%02X", key);
+    Write(dir / name, seed);
+    if (key == 0xC5) Write(dir / "fixture_head_only", fuzz::JoinIssueFileInput(bytes.first(headEnd), {}));
+  }
+  const std::string manifest = ReadText(sources.manifest);
+  Write(dir.parent_path() / "manifest" / "fixture.manifest", std::vector<uint8_t>(manifest.begin(), manifest.end()));
+}
+
+void WriteTextSources(const fs::path& dir) {
+  const auto slots = issue::TextSlots();
+  for (size_t n = 0; n < slots.size(); ++n) {
+    if (slots[n].entry->kind != issue::EntryKind::Text || n % 5 != 0) continue;
+    const std::string source = fixture::TextSource(*slots[n].entry);
+    std::vector<uint8_t> seed = {static_cast<uint8_t>(n)};
+    seed.insert(seed.end(), source.begin(), source.end());
+    Write(dir / ("slot_" + std::to_string(n)), seed);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds DIR\n");
+    return 2;
+  }
+  const fs::path dir = argv[1];
+  fs::remove_all(dir);
+  WritePictures(dir / "gif");
+  WriteIssues(dir / "issue_file", dir / "scratch");
+  WriteTextSources(dir / "text_source");
+  fs::remove_all(dir / "scratch");
+  return 0;
+}
