@@ -110,9 +110,12 @@ void Start() {
   std::signal(SIGTERM, OnSignal);
 }
 
+void (*processEndStop)(int code) = nullptr;
+
 void ExitProcess(int code) {
   std::fflush(stdout);
   audio::Close();   // finishes a recording of the sound device
+  if (processEndStop != nullptr) processEndStop(code);
   backend.reset();  // closes the window and the audio device
   std::exit(code);
 }

@@ -216,5 +216,8 @@ extern std::array<uint8_t, 4096> textModeFont;
 // ends the process through ExitProcess. A harness that must live on after a
 // stop (a fuzzer) puts a function here that leaves by throwing.
 extern void (*runErrorStop)(int code);
+// The same for ExitProcess: called with the exit code after the console is
+// flushed and the sound device closed, before the process would end.
+extern void (*processEndStop)(int code);
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // What the fuzz targets share: a scratch directory made the current one
-// (the reader's files live there), a run-time error stop that throws
-// instead of ending the process, and handles that a stop left open closed
+// (the reader's files live there), a run-time error stop and a process end
+// (the sound kit's error stop ends the process) that throw instead, and handles that a stop left open closed
 // again, so that millions of runs do not run out of them.
 #pragma once
 
@@ -24,6 +24,10 @@ struct RunErrorStop {
 
 [[noreturn]] inline void ThrowRunError(int code) { throw RunErrorStop{code}; }
 
+// A process end, answered like a run-time error stop of number 1000 + code.
+inline constexpr int kProcessEnd = 1000;
+[[noreturn]] inline void ThrowProcessEnd(int code) { throw RunErrorStop{kProcessEnd + code}; }
+
 // Makes a fresh directory the current one, once per process, and returns
 // the first file descriptor a run may leave open.
 inline int EnterScratchDirectory() {
@@ -38,6 +42,7 @@ inline int EnterScratchDirectory() {
       std::filesystem::remove_all(pattern, ignored);
     });
     platform::runErrorStop = ThrowRunError;
+    platform::processEndStop = ThrowProcessEnd;
     const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
     close(probe);
     return probe;

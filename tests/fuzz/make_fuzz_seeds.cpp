@@ -3,14 +3,16 @@
 // mkissue builds it (under the usual key and another), its manifest and
 // article sources.
 // Usage: make_fuzz_seeds DIR   (fills DIR/gif, DIR/issue_file, DIR/manifest,
-// DIR/text_source)
+// DIR/text_source, DIR/sound_config, DIR/ansi)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixture_issue.h"
@@ -92,6 +94,32 @@ void WriteTextSources(const fs::path& dir) {
   }
 }
 
+// Configuration files as the setup dialog writes them: No Sound, a Sound
+// Blaster 16, a Gravis UltraSound (no rate), and one cut short.
+void WriteSoundConfigs(const fs::path& dir) {
+  auto words = [](std::initializer_list<uint16_t> values) {
+    std::vector<uint8_t> bytes;
+    for (uint16_t v : values) {
+      bytes.push_back(static_cast<uint8_t>(v & 0xFF));
+      bytes.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    return bytes;
+  };
+  Write(dir / "no_sound.cfg", words({4, 1, 0, 0, 0, 0, 6}));
+  Write(dir / "sb16.cfg", words({3, 5, 0x220, 5, 3, 44100, 6}));
+  Write(dir / "gus.cfg", words({0, 1, 0x220, 0, 0, 0, 6}));
+  Write(dir / "short.cfg", words({3, 5, 0x220}));
+}
+
+// ANSI habits the terminal meets in real art: colours, cursor moves, saved
+// places, clears, tabs, a bell and a sequence cut off.
+void WriteAnsiTexts(const fs::path& dir) {
+  auto text = [](std::string_view t) { return std::vector<uint8_t>(t.begin(), t.end()); };
+  Write(dir / "colours.ans", text("\x1b[0;1;31mred\x1b[44m on blue\x1b[7m swapped\x1b[m plain\r\n"));
+  Write(dir / "moves.ans", text("\x1b[10;100Hx\x1b[5Ay\x1b[30Bz\x1b[200C\x1b[3Dw\x1b[s\x1b[1;1H\x1b[u!\r\n"));
+  Write(dir / "clears.ans", text("abc\x1b[2J\tdef\x1b[K\a\x0c\x08\x0b\x1b[?7h\x1b[12;34"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +132,8 @@ int main(int argc, char** argv) {
   WritePictures(dir / "gif");
   WriteIssues(dir / "issue_file", dir / "scratch");
   WriteTextSources(dir / "text_source");
+  WriteSoundConfigs(dir / "sound_config");
+  WriteAnsiTexts(dir / "ansi");
   fs::remove_all(dir / "scratch");
   return 0;
 }

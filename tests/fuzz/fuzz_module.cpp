@@ -1,0 +1,40 @@
+// libFuzzer target: any bytes as a music module, loaded by the sound device,
+// played for a moment of virtual time, and its VU levels read. A file the
+// player cannot load is refused; one it loads never gives a level beyond 64
+// or more channels than the meter knows.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz_support.h"
+#include "platform/machine.h"
+#include "platform/platform.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const int firstFreeHandle = [] {
+    const int handle = fuzz::EnterScratchDirectory();
+    platform::backend = platform::MakeHeadlessBackend();
+    platform::ResetMachine();
+    if (!platform::audio::Open({22050, true, false})) std::abort();
+    return handle;
+  }();
+  const int file = open("loft.s3m", O_CREAT | O_TRUNC | O_WRONLY, 0644);
+  if (file < 0) std::abort();
+  fuzz::WriteAt(file, data, size, 0);
+  close(file);
+  if (platform::audio::LoadModule("loft.s3m")) {
+    platform::audio::Play();
+    for (int frame = 0; frame < 8; ++frame) {
+      platform::WaitForRetrace();
+      platform::audio::ChannelLevels levels;
+      platform::audio::Snapshot(levels);
+      if (levels.channelCount > platform::audio::kMaxChannels) std::abort();
+      for (int c = 0; c < levels.channelCount; ++c)
+        if (levels.level[c] > 64) std::abort();
+    }
+    platform::audio::Stop();
+    platform::audio::FreeModule();
+  }
+  fuzz::CleanUp(firstFreeHandle);
+  return 0;
+}
