@@ -41,23 +41,10 @@ constexpr uint16_t kStripWidth = kStripRight - kBarLeft + 1;
 constexpr uint16_t kStripRows = 15;
 constexpr uint16_t kBarSpan = kStripRight - kBarLeft;  // 440
 
-constexpr uint16_t kEdgeZoneTop = 100;
-constexpr uint16_t kEdgeZoneBottom = 350;
-constexpr uint16_t kLeftZoneRight = 3;
-constexpr uint16_t kRightZoneLeft = 620;
-
 // The text area between pages: banks 1 and 2 and the start of bank 3,
 // rows 102 (from x 256) to 318 (to x 87).
 constexpr uint16_t kTextAreaBank3Bytes = 7000;
 
-void ErasePointer() { gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y); }
-void DrawPointer() { gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y); }
-
-bool PointerInEdgeZone(bool left) {
-  const gfx::MouseStateRecord& m = gfx::MouseState;
-  if (m.y < kEdgeZoneTop || m.y > kEdgeZoneBottom) return false;
-  return left ? m.x <= kLeftZoneRight : m.x >= kRightZoneLeft;
-}
 
 // Pages: 1..13, then twelve a page, the rest on the last one.
 uint16_t PageCount(uint16_t lineCount) {
@@ -117,7 +104,7 @@ void RepaintStrip(uint16_t x1, uint16_t x2) {
 // The text area is repainted with the pointer off the screen; it comes back
 // once the turn is done, so the loop's erase finds the pointer it drew.
 void StartRepaint() {
-  ErasePointer();
+  ErasePointerAtMouse();
   RepaintTextArea();
 }
 
@@ -144,7 +131,7 @@ void TurnBack(Viewer& v) {
     v.lastLine = static_cast<uint16_t>(v.lastLine + kPageLines);
   }
   FadeTextIn();
-  DrawPointer();
+  DrawPointerAtMouse();
 }
 
 void GrowBar(Viewer& v) {
@@ -174,14 +161,14 @@ void TurnForward(Viewer& v) {
     return;
   }
   GrowBar(v);
-  DrawPointer();
+  DrawPointerAtMouse();
 }
 
 void Open(Viewer& v, std::span<const uint8_t> text) {
   state::vuMeterLive = false;
-  ErasePointer();
+  ErasePointerAtMouse();
   gfx::SaveScreen(state::StatSav);
-  ErasePointer();
+  ErasePointerAtMouse();
   SplitLines(text, static_cast<int16_t>(v.lineCount));
   FadeTextOut();
   gfx::RestoreScreen(state::XmsMem);
@@ -199,13 +186,13 @@ void Open(Viewer& v, std::span<const uint8_t> text) {
 }
 
 void Leave(const Viewer& v) {
-  ErasePointer();
+  ErasePointerAtMouse();
   gfx::SetDacEntry(kFlashColour, 63, 63, 0);
   DrawBar(static_cast<uint16_t>(v.barRight - v.stepWidth), v.barRight, kFlashColour);
   if (state::barTookOver) return;
   FadeTextOut();
   gfx::RestoreScreen(state::StatSav);
-  DrawPointer();
+  DrawPointerAtMouse();
   FadeTextIn();
 }
 
@@ -221,7 +208,7 @@ void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_
   Open(v, text);
   for (;;) {
     gfx::PollMouse();
-    DrawPointer();
+    DrawPointerAtMouse();
     gfx::WaitRetrace();
     ArrowChoice command = ArrowButtons(v.lastLine, v.lineCount);
     if (platform::KeyWaiting()) {
@@ -233,10 +220,10 @@ void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_
     }
     // Any page but the first has one before it (a last page of a text under
     // 25 lines included).
-    if ((PointerInEdgeZone(true) || command == ArrowChoice::Back) && v.lastLine > kFirstPageLines) TurnBack(v);
-    if (PointerInEdgeZone(false) || command == ArrowChoice::Forward) TurnForward(v);
+    if ((PointerAtPageEdge(PageEdge::Left) || command == ArrowChoice::Back) && v.lastLine > kFirstPageLines) TurnBack(v);
+    if (PointerAtPageEdge(PageEdge::Right) || command == ArrowChoice::Forward) TurnForward(v);
     BottomBar(kBarAllButtons);
-    ErasePointer();
+    ErasePointerAtMouse();
     if (gfx::MouseState.right || platform::ReadPort60() == kEscScanCode || state::unwindToMenu) break;
   }
   Leave(v);

@@ -31,23 +31,10 @@ constexpr uint16_t kPageTotalX = 348;
 constexpr uint8_t kCounterColour = 255;
 constexpr uint8_t kCounterBackground = 0;
 
-constexpr uint16_t kEdgeZoneTop = 100;
-constexpr uint16_t kEdgeZoneBottom = 350;
-constexpr uint16_t kLeftZoneRight = 3;
-constexpr uint16_t kRightZoneLeft = 620;
-
 // The rows' area between pages: banks 1 and 2 and the start of bank 3,
 // rows 102 to 316.
 constexpr uint16_t kRowAreaBank3Bytes = 6000;
 
-void ErasePointer() { gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y); }
-void DrawPointer() { gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y); }
-
-bool PointerInEdgeZone(bool left) {
-  const gfx::MouseStateRecord& m = gfx::MouseState;
-  if (m.y < kEdgeZoneTop || m.y > kEdgeZoneBottom) return false;
-  return left ? m.x <= kLeftZoneRight : m.x >= kRightZoneLeft;
-}
 
 // Two places: "07", "12". The counter has room for no more, so a number
 // past 99 shows as 99.
@@ -98,7 +85,7 @@ struct List {
 // Repaints the rows' area and shows entries from..to as the page.
 void ShowPage(List& list, unsigned from, unsigned to) {
   FadeTextOut();
-  ErasePointer();
+  ErasePointerAtMouse();
   gfx::RestoreBanks(state::XmsMem, 1, 2);
   gfx::RestoreBankPart(state::XmsMem, 3, kRowAreaBank3Bytes);
   DrawRows(from, to, list.baseY);
@@ -107,7 +94,7 @@ void ShowPage(List& list, unsigned from, unsigned to) {
   list.shownLast = to;
   WriteCounterNumber(kPageNumberX, list.page);
   // The pointer comes back at once, so the pass's erase finds it.
-  DrawPointer();
+  DrawPointerAtMouse();
 }
 
 void TurnBack(List& list) {
@@ -139,9 +126,9 @@ void TurnForward(List& list) {
 void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t barMode, uint16_t baseY,
                      uint16_t store) {
   state::vuMeterLive = false;
-  ErasePointer();
+  ErasePointerAtMouse();
   if (!state::barTookOver) gfx::SaveScreen(store);
-  ErasePointer();
+  ErasePointerAtMouse();
   FadeTextOut();
   gfx::RestoreBanks(state::XmsMem, 1, 3);
   // More than ten entries are shown nine to a page.
@@ -161,7 +148,7 @@ void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t bar
 
   for (;;) {
     gfx::PollMouse();
-    DrawPointer();
+    DrawPointerAtMouse();
     gfx::WaitRetrace();
     for (unsigned i = list.shownFirst, n = 1; i <= list.shownLast; ++i, ++n) {
       const uint16_t y = RowY(baseY, n);
@@ -175,11 +162,11 @@ void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t bar
     }
     if (paged) {
       const ArrowChoice arrow = ArrowButtons(static_cast<uint16_t>(list.shownLast), last);
-      if ((PointerInEdgeZone(true) || arrow == ArrowChoice::Back) && list.shownLast > first + 8u) TurnBack(list);
-      if (PointerInEdgeZone(false) || arrow == ArrowChoice::Forward) TurnForward(list);
+      if ((PointerAtPageEdge(PageEdge::Left) || arrow == ArrowChoice::Back) && list.shownLast > first + 8u) TurnBack(list);
+      if (PointerAtPageEdge(PageEdge::Right) || arrow == ArrowChoice::Forward) TurnForward(list);
     }
     BottomBar(barMode);
-    ErasePointer();
+    ErasePointerAtMouse();
     if (gfx::MouseState.right || platform::ReadPort60() == kEscScanCode || state::unwindToMenu) break;
   }
 
@@ -187,7 +174,7 @@ void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t bar
   FadeTextOut();
   gfx::RestoreScreen(store);
   FadeTextIn();
-  DrawPointer();
+  DrawPointerAtMouse();
 }
 
 }  // namespace reader

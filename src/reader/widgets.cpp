@@ -27,15 +27,14 @@ constexpr Rect kExitButton = {475, 392, 584, 429};
 constexpr Rect kBackArrow = {43, 341, 89, 369};
 constexpr Rect kForwardArrow = {560, 343, 607, 368};
 
-bool PointerIn(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  const gfx::MouseStateRecord& m = gfx::MouseState;
-  return m.x >= x1 && m.x <= x2 && m.y >= y1 && m.y <= y2;
-}
+bool PointerIn(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) { return PointerInRect(x1, y1, x2, y2); }
+bool PointerIn(const Rect& r) { return PointerInRect(r.x1, r.y1, r.x2, r.y2); }
 
-bool PointerIn(const Rect& r) { return PointerIn(r.x1, r.y1, r.x2, r.y2); }
 
-void ErasePointer() { gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y); }
-void DrawPointer() { gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y); }
+constexpr uint16_t kEdgeZoneTop = 100;
+constexpr uint16_t kEdgeZoneBottom = 350;
+constexpr uint16_t kLeftZoneRight = 3;
+constexpr uint16_t kRightZoneLeft = 620;
 
 enum class HoverEnd : uint8_t { Clicked, Cancelled, Left };
 
@@ -47,7 +46,7 @@ HoverEnd HoverUntilDone(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, bool
                         Unlight unlight) {
   for (;;) {
     gfx::PollMouse();
-    DrawPointer();
+    DrawPointerAtMouse();
     gfx::WaitRetrace();
     if (refreshesVuMeter && state::vuMeterLive) sound::RefreshVuMeter();
     HoverEnd end = HoverEnd::Left;
@@ -56,10 +55,10 @@ HoverEnd HoverUntilDone(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, bool
     } else if (gfx::MouseState.right || platform::ReadPort60() == platform::scan::kEsc) {
       end = HoverEnd::Cancelled;
     }
-    ErasePointer();
+    ErasePointerAtMouse();
     if (end == HoverEnd::Left && PointerIn(x1, y1, x2, y2)) continue;
     unlight();
-    DrawPointer();
+    DrawPointerAtMouse();
     return end;
   }
 }
@@ -68,11 +67,25 @@ HoverEnd HoverUntilDone(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, bool
 // neither the lit item nor a saved underlay ever holds a piece of it.
 template <typename Light>
 void LightWithoutPointer(Light light) {
-  ErasePointer();
+  ErasePointerAtMouse();
   light();
 }
 
 }  // namespace
+
+void DrawPointerAtMouse() { gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y); }
+void ErasePointerAtMouse() { gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y); }
+
+bool PointerInRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
+  const gfx::MouseStateRecord& m = gfx::MouseState;
+  return m.x >= x1 && m.x <= x2 && m.y >= y1 && m.y <= y2;
+}
+
+bool PointerAtPageEdge(PageEdge edge) {
+  const gfx::MouseStateRecord& m = gfx::MouseState;
+  if (m.y < kEdgeZoneTop || m.y > kEdgeZoneBottom) return false;
+  return edge == PageEdge::Left ? m.x <= kLeftZoneRight : m.x >= kRightZoneLeft;
+}
 
 bool HoverLabel(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, std::string_view label) {
   LightWithoutPointer([&] { gfx::DrawLabel(x1, y1, kLitLabelColour, label, gfx::LabelFont); });

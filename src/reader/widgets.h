@@ -31,6 +31,16 @@ bool HoverRow(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, std::string_vi
 // background. True on a left click.
 bool ImageButton(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const uint8_t* image, uint8_t* background);
 
+// The pointer drawn or erased at MouseState's position.
+void DrawPointerAtMouse();
+void ErasePointerAtMouse();
+// MouseState's position inside the rectangle, all four sides included.
+bool PointerInRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
+// The zones at the screen's left and right edges that turn the pages of the
+// article viewer and of long lists: x <= 3 or x >= 620, y 100..350.
+enum class PageEdge : uint8_t { Left, Right };
+bool PointerAtPageEdge(PageEdge edge);
+
 enum class ArrowChoice : uint8_t { None, Back, Forward };
 // The back arrow is offered while position > 13, the forward arrow while
 // position < limit.

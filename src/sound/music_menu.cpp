@@ -22,11 +22,6 @@ constexpr uint16_t kRowHeight = 20;
 
 bool MusicPlays() { return soundConfig.deviceNumber != kDeviceNoSound && state::musicState != state::kMusicNone; }
 
-bool PointerIn(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  const gfx::MouseStateRecord& m = gfx::MouseState;
-  return m.x >= x1 && m.x <= x2 && m.y >= y1 && m.y <= y2;
-}
-
 // Drawn with the palette's text colours dimmed: the bare menu picture, the
 // playing track, the two rows and the cleared meter.
 void DrawMenu() {
@@ -44,7 +39,7 @@ uint8_t ChosenTrack() {
   for (uint8_t track = 1; track <= 2; ++track) {
     const auto top = static_cast<uint16_t>(180 + kRowHeight * track);
     const auto bottom = static_cast<uint16_t>(top + kRowHeight);
-    if (PointerIn(kRowLeft, top, kRowRight, bottom) &&
+    if (reader::PointerInRect(kRowLeft, top, kRowRight, bottom) &&
         reader::HoverRow(kRowLeft, top, kRowRight, bottom, TrackText(track)))
       return track;
   }
