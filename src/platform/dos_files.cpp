@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -156,6 +157,23 @@ int TruncateExisting(const std::string& hostName, Handle& handle) {
   return 0;
 }
 
+// Other entries that equal `kept` without regard to case are the same file
+// to DOS; a created file takes their place, so that a later open of any
+// spelling finds what was written. Directories are left alone.
+void RemoveOtherSpellings(const std::string& kept) {
+  std::vector<std::string> others;
+  if (DIR* directory = opendir(".")) {
+    while (const dirent* entry = readdir(directory)) {
+      const std::string_view candidate = entry->d_name;
+      if (candidate != kept && EqualIgnoringCase(candidate, kept)) others.emplace_back(candidate);
+    }
+    closedir(directory);
+  }
+  struct stat info;
+  for (const std::string& other : others)
+    if (lstat(other.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) unlink(other.c_str());
+}
+
 }  // namespace
 
 int Create(std::string_view name, Handle& handle) {
@@ -181,7 +199,9 @@ int Create(std::string_view name, Handle& handle) {
     if (unlink(target.c_str()) != 0 && errno != ENOENT) return ErrorOfCreate(errno);
   }
   if (hostError == EEXIST) return dos_error::kAccessDenied;
-  return hostError == 0 ? 0 : ErrorOfCreate(hostError);
+  if (hostError != 0) return ErrorOfCreate(hostError);
+  RemoveOtherSpellings(target);
+  return 0;
 }
 
 int Read(Handle handle, void* buffer, uint32_t count, uint32_t& done) {

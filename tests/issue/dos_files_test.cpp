@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <vector>
@@ -45,6 +46,23 @@ TEST_F(DosFilesTest, ReadsWritesSeeksAndSizesThroughOneHandle) {
   EXPECT_EQ(done, 0u);
   ASSERT_EQ(files::Close(handle), 0);
   EXPECT_EQ(test_support::Listing("."), (std::set<std::string>{"Data.Bin"}));
+}
+
+TEST_F(DosFilesTest, ACreatedFileIsTheOneFileOfItsNameWhateverTheCase) {
+  // Two spellings of one DOS name, as a host directory can hold them.
+  std::ofstream("zelto#3.cfg") << "old";
+  std::ofstream("Zelto#3.Cfg") << "older";
+  files::Handle handle = -1;
+  ASSERT_EQ(files::Create("ZELTO#3.CFG", handle), 0);
+  uint32_t done = 0;
+  ASSERT_EQ(files::Write(handle, "new", 3, done), 0);
+  ASSERT_EQ(files::Close(handle), 0);
+  EXPECT_EQ(test_support::Listing(".").size(), 1u) << "the file replaced both spellings";
+  ASSERT_EQ(files::Open("zelto#3.cfg", files::Access::Read, handle), 0);
+  char read[4] = {};
+  ASSERT_EQ(files::Read(handle, read, 3, done), 0);
+  EXPECT_STREQ(read, "new");
+  files::Close(handle);
 }
 
 TEST_F(DosFilesTest, AnswersTheDosErrorNumbers) {
