@@ -38,14 +38,18 @@ class SdlBackend final : public Backend {
                    SDL_GetError());
       std::exit(2);
     }
-    window_ = SDL_CreateWindow("zelto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                               SDL_WINDOW_RESIZABLE);
+    // A fixed scale keeps the window at its size; without one it is
+    // resizable and the picture follows.
+    const WindowSize size = StartWindowSize(settings.windowScale);
+    window_ = SDL_CreateWindow("zelto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                               settings.windowScale > 0 ? 0 : SDL_WINDOW_RESIZABLE);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!window_ || !renderer_) {
       std::fprintf(stderr, "zelto: cannot open a window (%s)\n", SDL_GetError());
       std::exit(2);
     }
     SDL_ShowCursor(SDL_DISABLE);
+    if (settings.startFullscreen) ToggleFullscreen();
     start_ = std::chrono::steady_clock::now();
   }
 
@@ -100,7 +104,7 @@ class SdlBackend final : public Backend {
     SDL_UpdateTexture(texture_, nullptr, frame_.rgb.data(), frame_.width * 3);
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const Viewport viewport = FitViewport(width, height);
+    const Viewport viewport = ShownViewport(width, height);
     const SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -259,10 +263,25 @@ class SdlBackend final : public Backend {
     mustRedraw_ = true;
   }
 
+  // Where the last frame shown sits in a window (or renderer output) of
+  // that size.
+  Viewport ShownViewport(int width, int height) const {
+    return PlaceFrame(width, height, shown_.width, shown_.height, settings.integerScale);
+  }
+
   void MovePointer(int windowX, int windowY) {
-    int width = 0, height = 0;
+    // The picture is placed in the renderer's pixels, which a high-density
+    // display has more of than the window has points.
+    int width = 0, height = 0, outputWidth = 0, outputHeight = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    const Viewport viewport = FitViewport(width, height);
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    if (width > 0 && height > 0 && outputWidth > 0 && outputHeight > 0) {
+      windowX = static_cast<int>(static_cast<long long>(windowX) * outputWidth / width);
+      windowY = static_cast<int>(static_cast<long long>(windowY) * outputHeight / height);
+      width = outputWidth;
+      height = outputHeight;
+    }
+    const Viewport viewport = ShownViewport(width, height);
     // The driver counts in pixels of 640x480, and of its virtual 640x200
     // screen in text mode and mode 13h.
     const int screenWidth = 640;

@@ -59,6 +59,27 @@ void ReadSoundSettings() {
   if (const char* path = std::getenv("ZELTO_AUDIO")) settings.audioRecordPath = path;
 }
 
+bool ReadSwitch(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return false;
+  if (std::strcmp(value, "1") == 0) return true;
+  if (std::strcmp(value, "0") == 0) return false;
+  FailStart(std::string(name) + " must be 1 or 0, not '" + value + "'");
+}
+
+void ReadWindowSettings() {
+  settings.startFullscreen = ReadSwitch("ZELTO_FULLSCREEN");
+  settings.integerScale = ReadSwitch("ZELTO_INTEGER_SCALE");
+  settings.windowScale = 0;
+  const char* value = std::getenv("ZELTO_WINDOW_SCALE");
+  if (!value) return;
+  char* end = nullptr;
+  const unsigned long scale = std::strtoul(value, &end, 10);
+  if (end == value || *end != '\0' || scale < 1 || scale > 8)
+    FailStart(std::string("ZELTO_WINDOW_SCALE must be a whole number from 1 to 8, not '") + value + "'");
+  settings.windowScale = static_cast<int>(scale);
+}
+
 }  // namespace
 
 void TakeSignalRequests() {
@@ -87,6 +108,7 @@ void Start() {
   ReadXmsSetting();
   ReadMaxFramesSetting();
   ReadSoundSettings();
+  ReadWindowSettings();
   ResetMachine();
 
   const char* which = std::getenv("ZELTO_BACKEND");

@@ -99,6 +99,9 @@ struct MachineSettings {
   uint64_t maxFrames = 0;         // ZELTO_MAX_FRAMES (0: never)
   bool soundPresent = true;       // ZELTO_SOUND=none: the host has no sound device
   std::string audioRecordPath;    // ZELTO_AUDIO: a WAV file of what the sound device plays
+  bool startFullscreen = false;   // ZELTO_FULLSCREEN=1: the window starts full screen
+  bool integerScale = false;      // ZELTO_INTEGER_SCALE=1: whole multiples of the mode's size only
+  int windowScale = 0;            // ZELTO_WINDOW_SCALE=N: a fixed window of N x 640x480 (0: resizable)
 };
 extern MachineSettings settings;
 

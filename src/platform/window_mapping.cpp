@@ -15,6 +15,20 @@ Viewport FitViewport(int windowWidth, int windowHeight) {
   return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
 }
 
+Viewport PlaceFrame(int windowWidth, int windowHeight, int frameWidth, int frameHeight, bool integerScale) {
+  if (!integerScale || frameWidth <= 0 || frameHeight <= 0) return FitViewport(windowWidth, windowHeight);
+  const int factor = std::min(windowWidth / frameWidth, windowHeight / frameHeight);
+  if (factor < 1) return FitViewport(windowWidth, windowHeight);
+  const int width = frameWidth * factor;
+  const int height = frameHeight * factor;
+  return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+}
+
+WindowSize StartWindowSize(int scale) {
+  if (scale <= 0) return {960, 720};
+  return {640 * scale, 480 * scale};
+}
+
 ScreenPoint WindowToScreen(const Viewport& viewport, int screenWidth, int screenHeight, int wx, int wy) {
   if (viewport.width <= 0 || viewport.height <= 0) return {0, 0};
   // Integer arithmetic: window pixel column c covers screen columns

@@ -12,6 +12,22 @@ struct Viewport {
 // as on a VGA monitor).
 Viewport FitViewport(int windowWidth, int windowHeight);
 
+// Where a frame of frameWidth x frameHeight is shown. Without integerScale
+// it is FitViewport. With it, the frame is shown at the largest whole
+// multiple of its own size that fits, centred: every pixel of the mode
+// covers the same square of window pixels (640x480 stays 4:3; 320x200 and
+// 720x400 keep their own shape instead of being stretched to 4:3). A
+// window smaller than the frame gets FitViewport.
+Viewport PlaceFrame(int windowWidth, int windowHeight, int frameWidth, int frameHeight, bool integerScale);
+
+struct WindowSize {
+  int width, height;
+};
+
+// The window's size at start: 640x480 times `scale`, or 960x720 when no
+// scale is set (0).
+WindowSize StartWindowSize(int scale);
+
 struct ScreenPoint {
   int x, y;
 };

@@ -1,5 +1,8 @@
 #include "platform/window_mapping.h"
 
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +47,57 @@ TEST(WindowMapping, WindowPointsLandOnTheScreenPixelDrawnThere) {
   const platform::ScreenPoint text = platform::WindowToScreen(platform::FitViewport(960, 720), 720, 400, 959, 719);
   EXPECT_EQ(text.x, 719);
   EXPECT_EQ(text.y, 399);
+}
+
+struct PlaceCase {
+  int windowWidth, windowHeight, frameWidth, frameHeight;
+  bool integerScale;
+  platform::Viewport expected;
+};
+
+TEST(WindowMapping, IntegerScaleShowsWholeMultiplesOfTheFrame) {
+  const PlaceCase cases[] = {
+      // 1920x1080: 640x480 at 2x, not the 2.25x of the 4:3 fit.
+      {1920, 1080, 640, 480, true, {320, 60, 1280, 960}},
+      {1920, 1080, 640, 480, false, {240, 0, 1440, 1080}},
+      // Text mode and mode 13h keep their own shape at a whole factor.
+      {1920, 1080, 720, 400, true, {240, 140, 1440, 800}},
+      {1920, 1080, 320, 200, true, {160, 40, 1600, 1000}},
+      // Exactly one multiple, and a window too small for even one.
+      {1280, 960, 640, 480, true, {0, 0, 1280, 960}},
+      {600, 400, 640, 480, true, {33, 0, 533, 400}},
+      // No frame shown yet.
+      {960, 720, 0, 0, true, {0, 0, 960, 720}},
+  };
+  for (const PlaceCase& c : cases) {
+    const platform::Viewport v =
+        platform::PlaceFrame(c.windowWidth, c.windowHeight, c.frameWidth, c.frameHeight, c.integerScale);
+    const std::string what = std::to_string(c.frameWidth) + "x" + std::to_string(c.frameHeight) + " in " +
+                             std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight);
+    EXPECT_EQ(v.x, c.expected.x) << what;
+    EXPECT_EQ(v.y, c.expected.y) << what;
+    EXPECT_EQ(v.width, c.expected.width) << what;
+    EXPECT_EQ(v.height, c.expected.height) << what;
+  }
+}
+
+TEST(WindowMapping, IntegerScaledPointsLandOnTheirPixel) {
+  // 320x200 at 5x: window pixels 160..164 are screen column 0.
+  const platform::Viewport v = platform::PlaceFrame(1920, 1080, 320, 200, true);
+  const PointCase cases[] = {{160, 40, 0, 0}, {164, 44, 0, 0}, {165, 45, 1, 1}, {1759, 1039, 319, 199}};
+  for (const PointCase& c : cases) {
+    const platform::ScreenPoint p = platform::WindowToScreen(v, 320, 200, c.wx, c.wy);
+    EXPECT_EQ(p.x, c.sx) << c.wx << "," << c.wy;
+    EXPECT_EQ(p.y, c.sy) << c.wx << "," << c.wy;
+  }
+}
+
+TEST(WindowMapping, StartWindowSizeFollowsTheScale) {
+  const std::pair<int, platform::WindowSize> cases[] = {{0, {960, 720}}, {1, {640, 480}}, {3, {1920, 1440}}};
+  for (const auto& [scale, size] : cases) {
+    EXPECT_EQ(platform::StartWindowSize(scale).width, size.width) << scale;
+    EXPECT_EQ(platform::StartWindowSize(scale).height, size.height) << scale;
+  }
 }
 
 }  // namespace

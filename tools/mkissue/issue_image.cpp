@@ -99,4 +99,24 @@ std::optional<std::span<const uint8_t>> EntryBytes(const IssueImage& image, cons
   return std::span<const uint8_t>(image.bytes).subspan(entry.end - entry.size, entry.size);
 }
 
+bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  const std::filesystem::path temporary = path.string() + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      error = temporary.string() + ": cannot be written";
+      return false;
+    }
+  }
+  std::error_code code;
+  std::filesystem::rename(temporary, path, code);
+  if (code) {
+    error = path.string() + ": " + code.message();
+    std::filesystem::remove(temporary, code);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace mkissue

@@ -33,6 +33,9 @@ void PutUint32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
 void PutUint16(std::vector<uint8_t>& bytes, size_t at, uint16_t value);
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string& error);
+// Writes beside the target, then renames over it: a reader never sees half
+// a file, and a link at the target is replaced, not followed.
+bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 // Reads the header and directory; an error only when the file cannot be
 // read or is too short to hold its directory.

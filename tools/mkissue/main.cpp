@@ -18,6 +18,7 @@
 #include "codepage/code_page.h"
 #include "issue_builder.h"
 #include "issue_check.h"
+#include "issue_export.h"
 #include "issue_image.h"
 #include "manifest.h"
 #include "text_source.h"
@@ -40,6 +41,7 @@ constexpr const char* kOverview =
     "  extract FILE INDEX|NAME [-o DIR]                    one embedded file\n"
     "  text FILE ENTRY [--raw]                             one text\n"
     "  check FILE                                          validate an issue\n"
+    "  export FILE -o DIR                                  every piece, readable\n"
     "\n"
     "'mkissue COMMAND --help' tells more. Exit status: 0 success, 1 a bad\n"
     "file or problems found, 2 bad usage.\n";
@@ -88,26 +90,6 @@ std::optional<unsigned long> ParseNumber(const std::string& text, unsigned long 
   return value;
 }
 
-bool WriteFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  const fs::path temporary = path.string() + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      error = temporary.string() + ": cannot be written";
-      return false;
-    }
-  }
-  std::error_code code;
-  fs::rename(temporary, path, code);
-  if (code) {
-    error = path.string() + ": " + code.message();
-    fs::remove(temporary, code);
-    return false;
-  }
-  return true;
-}
-
 void PrintAll(std::ostream& out, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out << line << "\n";
 }
@@ -147,7 +129,7 @@ int Build(const std::vector<std::string>& positional, const std::vector<std::pai
   if (std::optional<std::vector<uint8_t>> existing = mkissue::ReadWholeFile(output, error);
       existing && *existing == result.image)
     return kSuccess;
-  if (!WriteFileAtomically(output, result.image, error)) return FileError(error);
+  if (!mkissue::WriteFileAtomically(output, result.image, error)) return FileError(error);
   return kSuccess;
 }
 
@@ -197,7 +179,7 @@ int Extract(const std::vector<std::string>& positional, const std::vector<std::p
     return FileError("entry " + std::to_string(*index) + " (" + issue::EscapedName(entry.name) + ") lies outside the file");
   const fs::path target = fs::path(OptionValue(options, "-o").value_or(".")) / entry.name;
   std::string error;
-  if (!WriteFileAtomically(target, std::vector<uint8_t>(bytes->begin(), bytes->end()), error)) return FileError(error);
+  if (!mkissue::WriteFileAtomically(target, std::vector<uint8_t>(bytes->begin(), bytes->end()), error)) return FileError(error);
   std::cout << target.string() << "\n";
   return kSuccess;
 }
@@ -243,6 +225,18 @@ int Check(const std::vector<std::string>& positional, const std::vector<std::pai
     return kBadFile;
   }
   std::cout << positional[0] << ": ok\n";
+  return kSuccess;
+}
+
+int Export(const std::vector<std::string>& positional, const std::vector<std::pair<std::string, std::string>>& options) {
+  const std::optional<std::string> directory = OptionValue(options, "-o");
+  if (!directory) return UsageError("export: -o DIR says where the pieces go");
+  const std::optional<mkissue::IssueImage> image = Load(positional[0]);
+  if (!image) return kBadFile;
+  const mkissue::ExportReport report = mkissue::ExportIssue(*image, *directory);
+  for (const std::string& problem : report.problems) std::cerr << positional[0] << ": " << problem << "\n";
+  if (!report.problems.empty()) return FileError(positional[0] + ": not exported whole");
+  std::cout << report.written.size() << " files in " << *directory << "\n";
   return kSuccess;
 }
 
@@ -296,6 +290,21 @@ const std::vector<Command>& Commands() {
        "return and no wider than the viewer. Prints what is wrong; exit status 1\n"
        "if anything is.\n",
        Check, {}, {}, 1},
+      {"export",
+       "usage: mkissue export FILE -o DIR\n"
+       "\n"
+       "Writes the whole issue into DIR as files to read without the reader,\n"
+       "after checking it as 'check' does:\n"
+       "  every article as UTF-8 text under its save name, as the reader's S key\n"
+       "  saves it (title, author, the lines without their colour codes);\n"
+       "  the two text-mode screens as grpinfo1/grpinfo2 .ans (the bytes shown),\n"
+       "  .txt (the rendered characters in UTF-8) and .png (the reader's terminal\n"
+       "  and font, every row);\n"
+       "  the pictures as their GIF and as PNG in the colours the reader shows;\n"
+       "  the two music modules as .s3m;\n"
+       "  index.html, listing everything in the main menu's order.\n"
+       "Files of the same names in DIR are replaced.\n",
+       Export, {"-o"}, {}, 1},
   };
   return commands;
 }

@@ -1,0 +1,355 @@
+#include "issue_export.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <system_error>
+
+#include "codepage/code_page.h"
+#include "gfx/font_data.h"
+#include "issue/layout.h"
+#include "issue/scramble.h"
+#include "issue_check.h"
+#include "platform/platform.h"
+#include "reader/article_file.h"
+#include "reader/article_text.h"
+#include "state/program_state.h"
+#include "textmode/ansi_terminal.h"
+#include "textmode/ansi_viewer.h"
+
+namespace mkissue {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCellWidth = 9;
+constexpr int kCellHeight = 16;
+
+std::string WithoutCarriageReturns(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+std::string Utf8(std::string_view cp866) { return codepage::Cp866ToUtf8(cp866); }
+
+// A section list's row without its padding.
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// -------------------------------------------------------------- rendering
+
+struct GifReader {
+  std::span<const uint8_t> bytes;
+  size_t at = 0;
+};
+
+int ReadGifBytes(GifFileType* gif, GifByteType* out, int length) {
+  auto* reader = static_cast<GifReader*>(gif->UserData);
+  const size_t n = std::min(size_t(length), reader->bytes.size() - reader->at);
+  std::memcpy(out, reader->bytes.data() + reader->at, n);
+  reader->at += n;
+  return int(n);
+}
+
+// The display of a fresh machine in text mode with the reader's font.
+void StartTextScreen() {
+  platform::ResetMachine();
+  platform::SetBiosMode(3);
+  platform::SetTextModeFont(gfx::kTextFontData);
+  platform::machine.shownDac = platform::machine.dac;
+}
+
+std::string RowText(int row) {
+  const uint8_t* cells = platform::TextMemory() + size_t(row) * textmode::kRowBytes;
+  std::string cp866;
+  for (int column = 0; column < textmode::kTextColumns; ++column) {
+    const uint8_t character = cells[column * 2];
+    cp866 += static_cast<char>(character < 0x20 ? ' ' : character);
+  }
+  cp866.erase(cp866.find_last_not_of(' ') + 1);
+  return Utf8(cp866);
+}
+
+// ---------------------------------------------------------------- writing
+
+struct Writer {
+  fs::path directory;
+  ExportReport& report;
+
+  void Bytes(const std::string& name, std::span<const uint8_t> bytes) {
+    std::string error;
+    if (!WriteFileAtomically(directory / name, std::vector<uint8_t>(bytes.begin(), bytes.end()), error))
+      report.problems.push_back(error);
+    else
+      report.written.push_back(name);
+  }
+  void Text(const std::string& name, std::string_view text) {
+    Bytes(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  }
+  void Png(const std::string& name, const platform::Frame& frame) {
+    const fs::path target = directory / name;
+    const fs::path temporary = target.string() + ".part";
+    std::error_code code;
+    if (!platform::WritePng(temporary.string(), frame)) {
+      report.problems.push_back(temporary.string() + ": cannot be written");
+      fs::remove(temporary, code);
+      return;
+    }
+    fs::rename(temporary, target, code);
+    if (code) {
+      report.problems.push_back(target.string() + ": " + code.message());
+      fs::remove(temporary, code);
+      return;
+    }
+    report.written.push_back(name);
+  }
+};
+
+// A file name as a link target: everything but letters, digits and
+// "-._~" percent-encoded, so that "begd#2.txt" is not cut at its "#".
+std::string Href(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
+}
+
+std::string StemOf(std::string_view fileName) {
+  return std::string(fileName.substr(0, fileName.rfind('.')));
+}
+
+std::string ArticleLinkText(const issue::CatalogueEntry& entry) {
+  std::string text = Utf8(entry.title);
+  if (!entry.author.empty()) text += " — by " + Utf8(entry.author);
+  return text;
+}
+
+std::string AnsiName(int number) { return "grpinfo" + std::to_string(number - 29); }
+
+std::string ListItems(int first, int last);
+
+std::string ListItem(int number) {
+  const issue::CatalogueEntry& entry = issue::CatalogueEntryNumber(number);
+  const std::string row = HtmlEscaped(Utf8(Trimmed(entry.row)));
+  switch (entry.kind) {
+    case issue::EntryKind::Text:
+      return "<li><a href=\"" + Href(entry.fileName) + "\">" + HtmlEscaped(ArticleLinkText(entry)) +
+             "</a></li>\n";
+    case issue::EntryKind::Picture: {
+      const std::string png = StemOf(entry.fileName) + ".png";
+      return "<li><a href=\"" + Href(png) + "\">" + row + "</a> (<a href=\"" + Href(entry.fileName) +
+             "\">GIF</a>)</li>\n";
+    }
+    case issue::EntryKind::AnsiText: {
+      const std::string name = AnsiName(number);
+      return "<li>" + row + ": <a href=\"" + name + ".png\">picture</a>, <a href=\"" + name +
+             ".txt\">text</a>, <a href=\"" + name + ".ans\">ANSI</a></li>\n";
+    }
+    case issue::EntryKind::NestedList:
+      return "<li>" + row + "\n<ul>\n" + ListItems(entry.listFirst, entry.listLast) + "</ul></li>\n";
+  }
+  return {};
+}
+
+std::string ListItems(int first, int last) {
+  std::string items;
+  for (int number = first; number <= last; ++number) items += ListItem(number);
+  return items;
+}
+
+// The main menu's order: its two texts, its four section lists, then the
+// bottom bar's pictures and music.
+struct MenuSection {
+  const char* heading;
+  int first, last;
+};
+constexpr MenuSection kMenuLists[] = {
+    {"interviews", 1, 3}, {"articles", 4, 12}, {"corners", 13, 19}, {"other stuff", 20, 26}, {"pictures", 27, 29}};
+
+std::string IndexPage() {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<title>Zelto #3</title>\n</head>\n<body>\n<h1>Zelto #3</h1>\n";
+  for (const issue::CatalogueEntry* text : {&issue::EditorialText(), &issue::SceneNewsText()})
+    page += "<h2><a href=\"" + Href(text->fileName) + "\">" +
+            HtmlEscaped(text == &issue::EditorialText() ? "editorial" : "scene newz") + "</a></h2>\n";
+  for (const MenuSection& section : kMenuLists)
+    page += "<h2>" + std::string(section.heading) + "</h2>\n<ul>\n" + ListItems(section.first, section.last) +
+            "</ul>\n";
+  page += "<h2>music</h2>\n<ul>\n";
+  for (const uint8_t index : {issue::kFirstModuleEntry, issue::kSecondModuleEntry}) {
+    const std::string name(issue::kRequiredEntries[index].name);
+    page += "<li><a href=\"" + Href(name) + "\">" + HtmlEscaped(name) + "</a></li>\n";
+  }
+  page += "</ul>\n</body>\n</html>\n";
+  return page;
+}
+
+}  // namespace
+
+std::string ExportedArticle(std::span<const uint8_t> plainSlot, const issue::CatalogueEntry& entry) {
+  // The reader's line buffer, which SplitLines fills and SavedArticle reads.
+  static std::vector<uint8_t> lineBuffer(state::kLineBufferBytes);
+  state::LineBuffer = lineBuffer.data();
+  reader::SplitLines(plainSlot.first(std::min(plainSlot.size(), size_t{entry.byteCount})),
+                     static_cast<int16_t>(entry.lineCount));
+  const std::string saved = reader::SavedArticle(entry.author, entry.title, entry.lineCount);
+  return WithoutCarriageReturns(Utf8(saved));
+}
+
+RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes) {
+  StartTextScreen();
+  textmode::AnsiTerminal = {};
+  textmode::RenderAnsiText(shownBytes.data(), static_cast<uint16_t>(std::min<size_t>(shownBytes.size(), 65535)));
+  const int rows = std::clamp<int>(textmode::AnsiTerminal.maxRow, textmode::kScreenRows, textmode::kKeptRows);
+  // A bell on the way lets time pass; the picture is the one with the
+  // blinking characters on.
+  platform::machine.frameCounter = 0;
+  platform::machine.shownRowScan = 0;
+  platform::machine.shownDac = platform::machine.dac;
+
+  RenderedAnsi rendered;
+  platform::Frame& image = rendered.image;
+  image.width = textmode::kTextColumns * kCellWidth;
+  image.height = rows * kCellHeight;
+  image.rgb.assign(size_t(image.width) * image.height * 3, 0);
+  // The display shows 25 rows from the start address: compose a screen at a
+  // time and stack them.
+  for (int top = 0; top < rows; top += textmode::kScreenRows) {
+    platform::machine.shownStartAddress = static_cast<uint16_t>(top * textmode::kTextColumns);
+    platform::Frame screen;
+    platform::ComposeFrame(screen);
+    const int shownRows = std::min<int>(textmode::kScreenRows, rows - top);
+    const size_t rowBytes = size_t(image.width) * 3;
+    std::memcpy(&image.rgb[size_t(top) * kCellHeight * rowBytes], screen.rgb.data(),
+                size_t(shownRows) * kCellHeight * rowBytes);
+  }
+  for (int row = 0; row < rows; ++row) rendered.text += RowText(row) + "\n";
+  return rendered;
+}
+
+std::optional<platform::Frame> DecodePicture(std::span<const uint8_t> gif, std::string& error) {
+  GifReader reader{gif};
+  int code = 0;
+  GifFileType* file = DGifOpen(&reader, ReadGifBytes, &code);
+  if (file == nullptr) {
+    error = GifErrorString(code);
+    return std::nullopt;
+  }
+  std::optional<platform::Frame> result;
+  if (DGifSlurp(file) != GIF_OK) {
+    error = GifErrorString(file->Error);
+  } else if (file->ImageCount < 1 || file->SColorMap == nullptr) {
+    error = "no image or no global colour table";
+  } else if (file->SavedImages[0].ImageDesc.Width > 640 || file->SavedImages[0].ImageDesc.Height > 480 ||
+             file->SavedImages[0].ImageDesc.Width < 1 || file->SavedImages[0].ImageDesc.Height < 1) {
+    error = "not a picture of 1x1 to 640x480";
+  } else {
+    // Through the display the reader shows it on: the table cut to the
+    // DAC's 6 bits, the pixels in 640x480 video memory from the top left.
+    const SavedImage& image = file->SavedImages[0];
+    const int width = image.ImageDesc.Width;
+    const int height = image.ImageDesc.Height;
+    platform::ResetMachine();
+    (void)platform::SetVesaMode(0x101);
+    for (int i = 0; i < file->SColorMap->ColorCount && i < 256; ++i) {
+      const GifColorType& colour = file->SColorMap->Colors[i];
+      platform::machine.shownDac[3 * i] = colour.Red >> 2;
+      platform::machine.shownDac[3 * i + 1] = colour.Green >> 2;
+      platform::machine.shownDac[3 * i + 2] = colour.Blue >> 2;
+    }
+    for (int y = 0; y < height; ++y)
+      std::memcpy(&platform::machine.svgaMemory[size_t(y) * 640], image.RasterBits + size_t(y) * width, width);
+    platform::Frame screen;
+    platform::ComposeFrame(screen);
+    platform::Frame picture{width, height, {}};
+    picture.rgb.resize(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(&picture.rgb[size_t(y) * width * 3], &screen.rgb[size_t(y) * screen.width * 3], size_t(width) * 3);
+    result = std::move(picture);
+  }
+  DGifCloseFile(file, &code);
+  return result;
+}
+
+std::string HtmlEscaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+ExportReport ExportIssue(const IssueImage& image, const fs::path& directory) {
+  ExportReport report;
+  for (const std::string& problem : CheckIssue(image).problems) report.problems.push_back(problem);
+  if (!report.problems.empty()) return report;
+  std::error_code code;
+  fs::create_directories(directory, code);
+  if (code) {
+    report.problems.push_back(directory.string() + ": " + code.message());
+    return report;
+  }
+
+  Writer write{directory, report};
+  const uint8_t key = issue::ChooseScrambleKey(StoredTextBlock(image));
+  for (const issue::TextSlot& slot : issue::TextSlots()) {
+    const issue::CatalogueEntry& entry = *slot.entry;
+    const std::vector<uint8_t> plain = PlainSlot(image, entry, key);
+    if (entry.kind == issue::EntryKind::Text) {
+      write.Text(std::string(entry.fileName), ExportedArticle(plain, entry));
+      continue;
+    }
+    int number = 0;
+    for (int n = 1; n <= issue::kCatalogueEntries; ++n)
+      if (&issue::CatalogueEntryNumber(n) == &entry) number = n;
+    const std::span<const uint8_t> shown = std::span(plain).first(entry.shownCount);
+    const std::string name = AnsiName(number);
+    write.Bytes(name + ".ans", shown);
+    const RenderedAnsi rendered = RenderAnsiScreen(shown);
+    write.Text(name + ".txt", rendered.text);
+    write.Png(name + ".png", rendered.image);
+  }
+  for (int number = 1; number <= issue::kCatalogueEntries; ++number) {
+    const issue::CatalogueEntry& entry = issue::CatalogueEntryNumber(number);
+    if (entry.kind != issue::EntryKind::Picture) continue;
+    const std::span<const uint8_t> gif = *EntryBytes(image, image.directory[entry.directoryIndex]);
+    write.Bytes(std::string(entry.fileName), gif);
+    std::string error;
+    if (const std::optional<platform::Frame> picture = DecodePicture(gif, error))
+      write.Png(StemOf(entry.fileName) + ".png", *picture);
+    else
+      report.problems.push_back(std::string(entry.fileName) + ": " + error);
+  }
+  for (const uint8_t index : {issue::kFirstModuleEntry, issue::kSecondModuleEntry})
+    write.Bytes(std::string(issue::kRequiredEntries[index].name), *EntryBytes(image, image.directory[index]));
+  write.Text("index.html", IndexPage());
+  return report;
+}
+
+}  // namespace mkissue
