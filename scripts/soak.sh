@@ -9,9 +9,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-test"
 frames=${1:-1000000} first=${2:-1} count=${3:-10}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTO_SANITIZE=ON > /dev/null
-cmake --build "$build" -j"$(nproc)" --target zelto zelto-soak demo_issue > /dev/null || exit 1
+cmake --build "$build" -j"$(nproc)" --target zelto zelto-soak saved_article demo_issue > /dev/null || exit 1
 for ((seed = first; seed < first + count; ++seed)); do
-  if ! bash "$top/tests/soak/soak_run.sh" "$build/zelto" "$build/zelto-soak" "$build/zelto#3.dat" "$seed" "$frames" \
+  if ! bash "$top/tests/soak/soak_run.sh" "$build/zelto" "$build/zelto-soak" "$build/saved_article" \
+       "$build/zelto#3.dat" "$seed" "$frames" \
        $((frames / 4)); then
     echo "failing seed: $seed"
     exit 1
