@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A long soak: seeded restless input for FRAMES frames per seed, seeds from
-# FIRST on, on the sanitizer build of the test suite, until one fails. The
+# FIRST on, on the sanitizer build of the test suite, until one fails (a
+# dump every hundredth of the run shows how far each run got). The
 # failing seed is printed; `build-test/zelto-soak SEED FRAMES` writes its
 # script, which replays the run exactly and can become an e2e test.
 # Usage: scripts/soak.sh [FRAMES [FIRST [COUNT]]]   (defaults 1000000 1 10)
@@ -13,7 +14,7 @@ cmake --build "$build" -j"$(nproc)" --target zelto zelto-soak saved_article demo
 for ((seed = first; seed < first + count; ++seed)); do
   if ! bash "$top/tests/soak/soak_run.sh" "$build/zelto" "$build/zelto-soak" "$build/saved_article" \
        "$build/zelto#3.dat" "$seed" "$frames" \
-       $((frames / 4)); then
+       $((frames / 100)); then
     echo "failing seed: $seed"
     exit 1
   fi

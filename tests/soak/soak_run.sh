@@ -74,5 +74,8 @@ if [ "$dumps" -gt 0 ]; then
     cmp -s "$f" "$work/b/outside/run/${f##*/}" || fail "the second run saved ${f##*/} differently"
   done
 fi
-shown=$(ls "$work/a/outside/run"/soak-*.dmp 2> /dev/null | wc -l)
-echo "soak seed $seed: script of $frames frames, $shown dumps reached, $(ls "$work/a/outside/run"/*.txt 2> /dev/null | wc -l) articles saved: ok"
+last=$(ls "$work/a/outside/run"/soak-*.dmp 2> /dev/null | tail -n 1)
+last=${last##*soak-}
+last=${last%.dmp}
+reached=$((10#${last:-0}))
+echo "soak seed $seed: script of $frames frames, ran past frame $reached, $(ls "$work/a/outside/run"/*.txt 2> /dev/null | wc -l) articles saved: ok"

@@ -65,7 +65,7 @@ const char* const kKeys[] = {"Left", "Right", "Up",    "Down",      "PgUp", "PgD
 // One frame in this many sees a run-ending input (Esc tapped anywhere, the
 // exit button, a close request): rare, so that a run visits many screens
 // before one ends it.
-constexpr int kEndingOdds = 40000;
+constexpr int kEndingOdds = 500000;
 
 class Writer {
  public:
