@@ -182,6 +182,11 @@ void ReadTextModeText(Random& random, Writer& out) {
   out.Wait(random.Between(5, 60));
   out.Line("key Esc");
   out.Wait(random.Between(100, 200));
+  // Back out of the two lists, as a reader done with the texts would.
+  for (int i = 0; i < 2; ++i) {
+    out.Line("click right");
+    out.Wait(random.Between(80, 150));
+  }
 }
 
 // One burst of input and the time after it.
