@@ -37,7 +37,7 @@ struct Replay {
   std::vector<std::string> faults;
   int wraps = 0;  // characters written in column 80, which wrap the cursor
 
-  std::string row_text(int row) const {
+  std::string RowText(int row) const {
     std::string text;
     for (const ViewerCell& cell : rows.at(row - 1)) {
       text += static_cast<char>(cell.ch);
@@ -46,12 +46,12 @@ struct Replay {
   }
 };
 
-bool known_sgr(int value) {
+bool KnownSgr(int value) {
   return value == 0 || value == 1 || value == 5 || (value >= 30 && value <= 37) ||
          (value >= 40 && value <= 47);
 }
 
-std::vector<int> parameters(const std::string& text) {
+std::vector<int> Parameters(const std::string& text) {
   std::vector<int> values;
   std::stringstream in(text);
   std::string item;
@@ -61,7 +61,7 @@ std::vector<int> parameters(const std::string& text) {
   return values;
 }
 
-Replay replay(const std::string& bytes) {
+Replay ReplayScreen(const std::string& bytes) {
   Replay out;
   int row = 1, column = 1, saved_row = 1, saved_column = 1;
   int fg = 7, bg = 0;
@@ -83,12 +83,12 @@ Replay replay(const std::string& bytes) {
       }
       const std::string params = bytes.substr(at + 2, end - at - 2);
       const char final = bytes[end];
-      const std::vector<int> values = parameters(params);
+      const std::vector<int> values = Parameters(params);
       const int n = values.empty() || values[0] == 0 ? 1 : values[0];
       switch (final) {
         case 'm':
           for (const int value : values.empty() ? std::vector<int>{0} : values) {
-            if (!known_sgr(value)) {
+            if (!KnownSgr(value)) {
               out.faults.push_back("unknown colour code " + std::to_string(value));
             } else if (value == 0) {
               fg = 7, bg = 0, bold = false;
@@ -145,14 +145,14 @@ Replay replay(const std::string& bytes) {
   return out;
 }
 
-std::string read_file(const fs::path& file) {
+std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
 
-fs::path fresh_directory(const std::string& name) {
+fs::path FreshDirectory(const std::string& name) {
   const fs::path dir = fs::temp_directory_path() / ("zelto-ansi-test-" + std::to_string(::getpid())) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -160,7 +160,7 @@ fs::path fresh_directory(const std::string& name) {
 }
 
 // Runs the tool; what it says on stderr goes to `messages`.
-int run_generator(const fs::path& sources, const fs::path& output, const fs::path& messages = "/dev/null") {
+int RunGenerator(const fs::path& sources, const fs::path& output, const fs::path& messages = "/dev/null") {
   const std::string command = std::string("\"") + ZELTO_ANSI_EXE + "\" \"" + sources.string() + "\" \"" +
                               output.string() + "\" 2>\"" + messages.string() + "\"";
   return std::system(command.c_str());
@@ -169,10 +169,10 @@ int run_generator(const fs::path& sources, const fs::path& output, const fs::pat
 class AnsiScreens : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fs::path out = fresh_directory("screens");
-    ASSERT_EQ(run_generator(ZELTO_ANSI_SOURCES, out), 0);
-    members_ = read_file(out / "grpinfo1.ans");
-    join_ = read_file(out / "grpinfo2.ans");
+    const fs::path out = FreshDirectory("screens");
+    ASSERT_EQ(RunGenerator(ZELTO_ANSI_SOURCES, out), 0);
+    members_ = ReadFile(out / "grpinfo1.ans");
+    join_ = ReadFile(out / "grpinfo2.ans");
   }
   static void TearDownTestSuite() {
     fs::remove_all(fs::temp_directory_path() / ("zelto-ansi-test-" + std::to_string(::getpid())));
@@ -191,30 +191,30 @@ TEST_F(AnsiScreens, FillTheirCatalogueSlotsExactly) {
 
 TEST_F(AnsiScreens, HoldOnlyTextAndSequencesTheViewerKnows) {
   for (const std::string* screen : {&members_, &join_}) {
-    const Replay shown = replay(*screen);
+    const Replay shown = ReplayScreen(*screen);
     EXPECT_TRUE(shown.faults.empty()) << shown.faults.front();
   }
 }
 
 TEST_F(AnsiScreens, NeverWrapAtTheRightEdge) {
-  EXPECT_EQ(replay(members_).wraps, 0);
-  EXPECT_EQ(replay(join_).wraps, 0);
+  EXPECT_EQ(ReplayScreen(members_).wraps, 0);
+  EXPECT_EQ(ReplayScreen(join_).wraps, 0);
 }
 
 TEST_F(AnsiScreens, MembersScreenFillsTheTallScreenWithoutOverflowing) {
-  const int rows = replay(members_).lowest_written_row;
+  const int rows = ReplayScreen(members_).lowest_written_row;
   EXPECT_GT(rows, 200);
   EXPECT_LE(rows, kViewerRows);
-  EXPECT_LE(replay(join_).lowest_written_row, kViewerRows);
+  EXPECT_LE(ReplayScreen(join_).lowest_written_row, kViewerRows);
 }
 
 // The handles are typed over their name plates after the plate is drawn,
 // with a saved and restored cursor; a slip there garbles them.
 TEST_F(AnsiScreens, ShowEveryMemberAndTheContactAddress) {
-  const Replay members = replay(members_);
+  const Replay members = ReplayScreen(members_);
   std::string all_rows;
   for (int row = 1; row <= kViewerRows; ++row) {
-    all_rows += members.row_text(row) + "\n";
+    all_rows += members.RowText(row) + "\n";
   }
   for (const char* plate : {"F E R R U M", "N I B B L E", "M O X I E", "P R I S M", "W O B B L E",
                             "R A T C H E T", "T S U K I", "G R U E", "B L O T T E R"}) {
@@ -224,37 +224,37 @@ TEST_F(AnsiScreens, ShowEveryMemberAndTheContactAddress) {
     EXPECT_EQ(first.fg, 15) << plate;
     EXPECT_NE(first.bg, 0) << plate << " should stand on its coloured plate";
   }
-  const Replay join = replay(join_);
+  const Replay join = ReplayScreen(join_);
   std::string join_rows;
   for (int row = 1; row <= kViewerRows; ++row) {
-    join_rows += join.row_text(row);
+    join_rows += join.RowText(row);
   }
   EXPECT_NE(join_rows.find("join@mothengine.example"), std::string::npos);
   EXPECT_NE(join_rows.find("+7-095-555-0197"), std::string::npos);
 }
 
 TEST_F(AnsiScreens, AreTheSameOnEveryBuild) {
-  const fs::path again = fresh_directory("again");
-  ASSERT_EQ(run_generator(ZELTO_ANSI_SOURCES, again), 0);
-  EXPECT_EQ(read_file(again / "grpinfo1.ans"), members_);
-  EXPECT_EQ(read_file(again / "grpinfo2.ans"), join_);
+  const fs::path again = FreshDirectory("again");
+  ASSERT_EQ(RunGenerator(ZELTO_ANSI_SOURCES, again), 0);
+  EXPECT_EQ(ReadFile(again / "grpinfo1.ans"), members_);
+  EXPECT_EQ(ReadFile(again / "grpinfo2.ans"), join_);
 }
 
 // A source line too long for the picture must stop the build rather than
 // wrap on the reader's screen.
 TEST(AnsiSources, LineTooWideForTheScreenIsRefused) {
-  const fs::path sources = fresh_directory("too-wide");
+  const fs::path sources = FreshDirectory("too-wide");
   fs::copy(ZELTO_ANSI_SOURCES, sources, fs::copy_options::recursive);
-  std::string join = read_file(sources / "join.txt");
+  std::string join = ReadFile(sources / "join.txt");
   const std::size_t outro = join.find("[outro]\n");
   ASSERT_NE(outro, std::string::npos);
   join.insert(outro + 8, "|" + std::string(80, 'x') + "\n");
   std::ofstream(sources / "join.txt", std::ios::binary) << join;
 
-  const fs::path out = fresh_directory("too-wide-out");
+  const fs::path out = FreshDirectory("too-wide-out");
   const fs::path messages = out / "messages.txt";
-  EXPECT_NE(run_generator(sources, out, messages), 0);
-  EXPECT_NE(read_file(messages).find("outside the picture"), std::string::npos) << read_file(messages);
+  EXPECT_NE(RunGenerator(sources, out, messages), 0);
+  EXPECT_NE(ReadFile(messages).find("outside the picture"), std::string::npos) << ReadFile(messages);
 }
 
 }  // namespace

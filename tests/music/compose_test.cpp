@@ -10,11 +10,11 @@
 #include "synth.h"
 #include "xmp_support.h"
 
-namespace zelto::music {
+namespace music {
 namespace {
 
-Song songWith(const std::string& body) {
-    return parseSong(R"(title "T"
+Song SongWith(const std::string& body) {
+    return ParseSong(R"(title "T"
 channels 3
 pan 4 8 12
 instrument a "a"
@@ -36,7 +36,7 @@ end
 }
 
 TEST(Compose, PlacesTracksOnPatternRows) {
-    const Song song = songWith(R"(
+    const Song song = SongWith(R"(
 track bar length=16 @a
   0 C-4
   8 E-4 v20
@@ -56,7 +56,7 @@ pattern p
 end
 order p
 )");
-    const S3mModule m = composeModule(song);
+    const S3mModule m = ComposeModule(song);
     const auto& rows = m.patterns[0].rows;
     // The bar tiles over the pattern from row 0 ...
     for (int row : {0, 16, 32, 48}) EXPECT_EQ(rows[row][0].note, 0x40) << row;
@@ -87,7 +87,7 @@ order p
 }
 
 TEST(Compose, RejectsATranspositionOffTheKeyboard) {
-    const Song song = songWith(R"(
+    const Song song = SongWith(R"(
 track hi @a
   0 A-7
 end
@@ -97,15 +97,15 @@ end
 order p
 )");
     try {
-        composeModule(song);
+        ComposeModule(song);
         ADD_FAILURE() << "no error";
     } catch (const SongError& e) {
-        EXPECT_EQ(e.line(), 23);
+        EXPECT_EQ(e.Line(), 23);
     }
 }
 
 // The frequency of a steady tone from its upward zero crossings.
-double measuredFrequency(const std::vector<float>& s, int rate, size_t from, size_t to) {
+double MeasuredFrequency(const std::vector<float>& s, int rate, size_t from, size_t to) {
     size_t first = 0, last = 0;
     int crossings = 0;
     for (size_t i = from + 1; i < to; ++i) {
@@ -119,13 +119,13 @@ double measuredFrequency(const std::vector<float>& s, int rate, size_t from, siz
 }
 
 // A one-note song played by libxmp.
-std::vector<float> playNote(const std::string& instrument, const std::string& note) {
-    const Song song = parseSong("title \"T\"\nchannels 1\npan 7\n" + instrument + "track t @i\n  0 " + note +
+std::vector<float> PlayNote(const std::string& instrument, const std::string& note) {
+    const Song song = ParseSong("title \"T\"\nchannels 1\npan 7\n" + instrument + "track t @i\n  0 " + note +
                                     " v64\nend\npattern p\n  1 t\nend\norder p\n",
                                 "t.song");
     testing::Xmp xmp;
-    EXPECT_EQ(xmp.load(writeS3m(composeModule(song))), 0);
-    return testing::renderOnce(xmp, 1.0, true).left;
+    EXPECT_EQ(xmp.load(WriteS3m(ComposeModule(song))), 0);
+    return testing::RenderOnce(xmp, 1.0, true).left;
 }
 
 TEST(Synth, NotesSoundAtTheirPitch) {
@@ -143,9 +143,9 @@ TEST(Synth, NotesSoundAtTheirPitch) {
         {"looped, played a fifth down", "instrument i \"i\"\n rate 16000\n length 1\n loop 0.5\n pitch C-4\n layer sine\nend\n", "F-3", 174.61},
     };
     for (const Case& c : cases) {
-        const std::vector<float> left = playNote(c.instrument, c.note);
+        const std::vector<float> left = PlayNote(c.instrument, c.note);
         ASSERT_GT(left.size(), 44100u / 2) << c.what;
-        const double hz = measuredFrequency(left, 44100, 4410, 44100 / 2 + 4410);
+        const double hz = MeasuredFrequency(left, 44100, 4410, 44100 / 2 + 4410);
         EXPECT_NEAR(hz / c.hz, 1.0, 0.003) << c.what << ": " << hz << " Hz";
     }
 }
@@ -164,7 +164,7 @@ TEST(Synth, LoopsJoinWithoutAStep) {
     ins.layers = {sine, sine};
     ins.layers[1].ratio = 3;
     ins.layers[1].amp = 0.3;
-    const RenderedSample r = renderInstrument(ins, "t.song");
+    const RenderedSample r = RenderInstrument(ins, "t.song");
     ASSERT_TRUE(r.loop);
     int largestStep = 0;
     for (uint32_t i = r.loopStart + 1; i < r.loopEnd; ++i)
@@ -184,11 +184,11 @@ TEST(Synth, SameRecipeSameSamples) {
     noise.bandpass = 1000;
     noise.decay = 0.1;
     ins.layers = {noise};
-    const RenderedSample a = renderInstrument(ins, "t.song");
-    EXPECT_EQ(a.pcm, renderInstrument(ins, "t.song").pcm);
+    const RenderedSample a = RenderInstrument(ins, "t.song");
+    EXPECT_EQ(a.pcm, RenderInstrument(ins, "t.song").pcm);
     ins.id = "other";  // the noise is seeded by the instrument's name
-    EXPECT_NE(a.pcm, renderInstrument(ins, "t.song").pcm);
+    EXPECT_NE(a.pcm, RenderInstrument(ins, "t.song").pcm);
 }
 
 }  // namespace
-}  // namespace zelto::music
+}  // namespace music

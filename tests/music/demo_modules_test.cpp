@@ -15,7 +15,7 @@
 #include "compose.h"
 #include "xmp_support.h"
 
-namespace zelto::music {
+namespace music {
 namespace {
 
 struct Demo {
@@ -31,10 +31,10 @@ constexpr Demo kDemos[] = {
     {"happy.s3m", "happy.song", "HAPPYNESS"},
 };
 
-std::string modulePath(const Demo& d) { return std::string(ZELTO_MUSIC_MODULES) + "/" + d.module; }
-std::string songPath(const Demo& d) { return std::string(ZELTO_MUSIC_SOURCES) + "/" + d.song; }
+std::string ModulePath(const Demo& d) { return std::string(ZELTO_MUSIC_MODULES) + "/" + d.module; }
+std::string SongPath(const Demo& d) { return std::string(ZELTO_MUSIC_SOURCES) + "/" + d.song; }
 
-std::vector<uint8_t> readFile(const std::string& path) {
+std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -43,7 +43,7 @@ class DemoModule : public ::testing::TestWithParam<Demo> {};
 
 TEST_P(DemoModule, LoadsWithTheChannelsTheMeterShows) {
     testing::Xmp xmp;
-    ASSERT_EQ(xmp.load(modulePath(GetParam())), 0) << modulePath(GetParam());
+    ASSERT_EQ(xmp.load(ModulePath(GetParam())), 0) << ModulePath(GetParam());
     const xmp_module& m = xmp.module();
     EXPECT_STREQ(m.name, GetParam().title);
     EXPECT_GE(m.chn, 8);
@@ -52,7 +52,7 @@ TEST_P(DemoModule, LoadsWithTheChannelsTheMeterShows) {
 
 TEST_P(DemoModule, UsesVolumeSlidesVibratoAndArpeggio) {
     testing::Xmp xmp;
-    ASSERT_EQ(xmp.load(modulePath(GetParam())), 0);
+    ASSERT_EQ(xmp.load(ModulePath(GetParam())), 0);
     const xmp_module& m = xmp.module();
     std::set<int> effects;
     for (int p = 0; p < m.pat; ++p)
@@ -65,8 +65,8 @@ TEST_P(DemoModule, UsesVolumeSlidesVibratoAndArpeggio) {
 
 TEST_P(DemoModule, PlaysOverNinetySecondsOfSoundWithoutClipping) {
     testing::Xmp xmp;
-    ASSERT_EQ(xmp.load(modulePath(GetParam())), 0);
-    const testing::Render r = testing::renderOnce(xmp, 6.0);
+    ASSERT_EQ(xmp.load(ModulePath(GetParam())), 0);
+    const testing::Render r = testing::RenderOnce(xmp, 6.0);
     EXPECT_GE(r.seconds, 90.0);
     EXPECT_GT(r.rmsDb, -30.0);
     EXPECT_LT(r.peak, 0.97) << "full scale is 1";
@@ -77,7 +77,7 @@ TEST_P(DemoModule, PlaysOverNinetySecondsOfSoundWithoutClipping) {
 }
 
 TEST_P(DemoModule, MatchesItsComposition) {
-    EXPECT_EQ(readFile(modulePath(GetParam())), buildModuleFile(songPath(GetParam())))
+    EXPECT_EQ(ReadFile(ModulePath(GetParam())), BuildModuleFile(SongPath(GetParam())))
         << "the same composition must give the same bytes";
 }
 
@@ -91,14 +91,14 @@ TEST_P(DemoModule, PlaysInTheXmpPlayer) {
     const std::string err = wav + ".err";
     for (const std::string& args : {std::string("--load-only"), "--norc --nocmd -o '" + wav + "' -t 4"}) {
         const std::string command =
-            std::string(ZELTO_XMP_PLAYER) + " -q " + args + " '" + modulePath(GetParam()) + "' 2> '" + err + "'";
+            std::string(ZELTO_XMP_PLAYER) + " -q " + args + " '" + ModulePath(GetParam()) + "' 2> '" + err + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::string errors;
-        for (uint8_t b : readFile(err))
+        for (uint8_t b : ReadFile(err))
             if (!std::isspace(b)) errors += static_cast<char>(b);
         EXPECT_EQ(errors, "") << command;
     }
-    const std::vector<uint8_t> audio = readFile(wav);
+    const std::vector<uint8_t> audio = ReadFile(wav);
     EXPECT_GE(audio.size(), 44u + 4 * 44100 * 4 * 9 / 10) << "about four seconds of 16-bit stereo";
     EXPECT_TRUE(std::any_of(audio.begin() + 44, audio.end(), [](uint8_t b) { return b != 0; }));
     std::remove(wav.c_str());
@@ -110,4 +110,4 @@ INSTANTIATE_TEST_SUITE_P(Music, DemoModule, ::testing::ValuesIn(kDemos),
                          [](const auto& info) { return std::string(info.param.title); });
 
 }  // namespace
-}  // namespace zelto::music
+}  // namespace music

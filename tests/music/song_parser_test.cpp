@@ -4,11 +4,11 @@
 
 #include "song_parser.h"
 
-namespace zelto::music {
+namespace music {
 namespace {
 
 // A song with one of everything; `extra` lines go at the end.
-std::string songText(const std::string& extra = "") {
+std::string SongText(const std::string& extra = "") {
     return R"(# a test song
 title "TEST"
 speed 5
@@ -44,7 +44,7 @@ order a a
 }
 
 TEST(SongParser, ReadsSettingsInstrumentsTracksPatternsAndOrder) {
-    const Song s = parseSong(songText(), "test.song");
+    const Song s = ParseSong(SongText(), "test.song");
     EXPECT_EQ(s.title, "TEST");
     EXPECT_EQ(s.speed, 5);
     EXPECT_EQ(s.tempo, 100);
@@ -88,14 +88,14 @@ TEST(SongParser, NamesFileAndLineOfAFault) {
         std::string text;
         std::string expected;  // the start of what()
     };
-    const std::string base = songText();
+    const std::string base = SongText();
     auto replace = [&](const std::string& from, const std::string& to) {
         std::string t = base;
         t.replace(t.find(from), from.size(), to);
         return t;
     };
     const Case cases[] = {
-        {songText("bogus 1\n"), "test.song:32: unknown statement 'bogus'"},
+        {SongText("bogus 1\n"), "test.song:32: unknown statement 'bogus'"},
         {replace("speed 5", "speed fast"), "test.song:3: speed must be a whole number, not 'fast'"},
         {replace("tempo 100", "tempo 20"), "test.song:4: tempo must be 33..255, not 20"},
         {replace("pan 3 12 4 11", "pan 3 12 4"), "test.song:6: 'pan' needs one position per channel (4)"},
@@ -124,11 +124,11 @@ TEST(SongParser, NamesFileAndLineOfAFault) {
         {replace("title \"TEST\"", "title \"TEST"), "test.song:2: unterminated quoted text"},
         {replace("  steps x.X.-... C-4 v40\nend\n", "  steps x.X.-... C-4 v40\n"), "test.song:18: 'track' inside a block: the block opened on line 15 has no 'end'"},
         {replace("order a a\n", ""), "test.song:30: the song has no order list"},
-        {songText("track open\n"), "test.song:32: block opened here has no 'end'"},
+        {SongText("track open\n"), "test.song:32: block opened here has no 'end'"},
     };
     for (const Case& c : cases) {
         try {
-            parseSong(c.text, "test.song");
+            ParseSong(c.text, "test.song");
             ADD_FAILURE() << "no error for: " << c.expected;
         } catch (const SongError& e) {
             EXPECT_EQ(std::string(e.what()).substr(0, c.expected.size()), c.expected);
@@ -141,12 +141,12 @@ TEST(SongParser, ReadsNoteNames) {
         {"C-0", 0}, {"C-4", 48}, {"C#4", 49}, {"A-4", 57}, {"F#2", 30}, {"B-7", 95},
         {"E#4", -1}, {"B#3", -1}, {"H-4", -1}, {"C-8", -1}, {"c-4", -1}, {"C4", -1}, {"Cb4", -1},
     };
-    for (const auto& [text, note] : cases) EXPECT_EQ(parseNoteName(text), note) << text;
+    for (const auto& [text, note] : cases) EXPECT_EQ(ParseNoteName(text), note) << text;
 }
 
 TEST(SongParser, ReportsAMissingFile) {
-    EXPECT_THROW(loadSong("no/such/file.song"), SongError);
+    EXPECT_THROW(LoadSong("no/such/file.song"), SongError);
 }
 
 }  // namespace
-}  // namespace zelto::music
+}  // namespace music

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zelto::music::testing {
+namespace music::testing {
 namespace {
 
-double toDb(double meanSquare) { return 10.0 * std::log10(meanSquare + 1e-20); }
+double ToDb(double meanSquare) { return 10.0 * std::log10(meanSquare + 1e-20); }
 
 }  // namespace
 
-Render renderOnce(Xmp& xmp, double window, bool keepLeft) {
+Render RenderOnce(Xmp& xmp, double window, bool keepLeft) {
     Render r;
     xmp.start(r.rate);
     const int channels = xmp.module().chn;
@@ -34,16 +34,16 @@ Render renderOnce(Xmp& xmp, double window, bool keepLeft) {
             inWindow += energy;
             ++frames;
             if (++windowFill == windowFrames) {
-                r.windowRmsDb.push_back(toDb(inWindow / windowFill));
+                r.windowRmsDb.push_back(ToDb(inWindow / windowFill));
                 inWindow = 0;
                 windowFill = 0;
             }
         }
     }
-    if (windowFill > static_cast<size_t>(r.rate)) r.windowRmsDb.push_back(toDb(inWindow / windowFill));
+    if (windowFill > static_cast<size_t>(r.rate)) r.windowRmsDb.push_back(ToDb(inWindow / windowFill));
     r.seconds = static_cast<double>(frames) / r.rate;
-    if (frames > 0) r.rmsDb = toDb(total / frames);
+    if (frames > 0) r.rmsDb = ToDb(total / frames);
     return r;
 }
 
-}  // namespace zelto::music::testing
+}  // namespace music::testing

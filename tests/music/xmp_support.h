@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zelto::music::testing {
+namespace music::testing {
 
 // Effect numbers libxmp gives S3M commands after loading (its src/effects.h).
 inline constexpr int kXmpToneporta = 0x03;
@@ -72,6 +72,6 @@ struct Render {
 };
 
 // Plays a loaded module once through its order list at 44.1 kHz stereo.
-Render renderOnce(Xmp& xmp, double window = 10.0, bool keepLeft = false);
+Render RenderOnce(Xmp& xmp, double window = 10.0, bool keepLeft = false);
 
-}  // namespace zelto::music::testing
+}  // namespace music::testing

@@ -7,10 +7,13 @@
 #     but saved articles (named as the catalogue names them) is added;
 #   - the data file is unchanged, and nothing outside the directory is
 #     touched;
-#   - with DUMPS, a second run of the same seed writes the same dumps.
-# Usage: soak_run.sh ZELTO SOAK ISSUE SEED FRAMES [DUMPS]
+#   - every saved article holds exactly the bytes SAVED_ARTICLE makes for
+#     its name from the data file (the viewer's lines of that text);
+#   - with DUMPS, a second run of the same seed writes the same dumps, the
+#     same files, the same console output and the same WAV of the music.
+# Usage: soak_run.sh ZELTO SOAK SAVED_ARTICLE ISSUE SEED FRAMES [DUMPS]
 set -uo pipefail
-zelto=$1 soak=$2 issue=$3 seed=$4 frames=$5 dumps=${6:-0}
+zelto=$1 soak=$2 oracle=$3 issue=$4 seed=$5 frames=$6 dumps=${7:-0}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "soak seed $seed ($frames frames): $*"; exit 1; }
@@ -27,7 +30,7 @@ run() {
   [ "$dumps" -gt 0 ] && args+=(--dumps "$dumps")
   "$soak" "${args[@]}" > "$dir/input.script" 2> /dev/null || fail "cannot write the script"
   find "$dir/outside" -printf '%p %s %T@\n' | grep -v '/run' | sort > "$dir/outside.before"
-  (cd "$dir/outside/run" && ZELTO_BACKEND=headless ZELTO_SCRIPT="$dir/input.script" \
+  (cd "$dir/outside/run" && ZELTO_BACKEND=headless ZELTO_SCRIPT="$dir/input.script" ZELTO_AUDIO="$dir/music.wav" \
     ZELTO_MAX_FRAMES=$((frames + 2000)) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     timeout -k 10 600 "$zelto" > "$dir/console.txt" 2> "$dir/stderr.txt")
   local code=$?
@@ -46,6 +49,11 @@ run() {
       *) [[ "$name" =~ $articles ]] || fail "left $name in the directory" ;;
     esac
   done
+  for f in "$dir/outside/run"/*.txt; do
+    [ -e "$f" ] || continue
+    (cd "$dir/outside/run" && "$oracle" "${f##*/}") > "$dir/expected.txt" || fail "no saved form of ${f##*/}"
+    cmp -s "$f" "$dir/expected.txt" || fail "${f##*/} is not what the viewer's lines give: $(cmp "$f" "$dir/expected.txt")"
+  done
 }
 
 run "$work/a"
@@ -55,6 +63,8 @@ if [ "$dumps" -gt 0 ]; then
   (cd "$work/b/outside/run" && ls) > "$work/b.files"
   cmp -s "$work/a.files" "$work/b.files" || fail "the second run left other files: $(diff "$work/a.files" "$work/b.files" | tr '\n' ' ')"
   cmp -s "$work/a/console.txt" "$work/b/console.txt" || fail "the second run wrote other console output"
+  [ -s "$work/a/music.wav" ] || fail "no music was recorded"
+  cmp -s "$work/a/music.wav" "$work/b/music.wav" || fail "the second run played other music: $(cmp "$work/a/music.wav" "$work/b/music.wav")"
   for d in "$work/a/outside/run"/soak-*.dmp; do
     [ -e "$d" ] || continue
     cmp -s "$d" "$work/b/outside/run/${d##*/}" || fail "the second run differs at ${d##*/}"
@@ -64,5 +74,8 @@ if [ "$dumps" -gt 0 ]; then
     cmp -s "$f" "$work/b/outside/run/${f##*/}" || fail "the second run saved ${f##*/} differently"
   done
 fi
-shown=$(ls "$work/a/outside/run"/soak-*.dmp 2> /dev/null | wc -l)
-echo "soak seed $seed: script of $frames frames, $shown dumps reached, $(ls "$work/a/outside/run"/*.txt 2> /dev/null | wc -l) articles saved: ok"
+last=$(ls "$work/a/outside/run"/soak-*.dmp 2> /dev/null | tail -n 1)
+last=${last##*soak-}
+last=${last%.dmp}
+reached=$((10#${last:-0}))
+echo "soak seed $seed: script of $frames frames, ran past frame $reached, $(ls "$work/a/outside/run"/*.txt 2> /dev/null | wc -l) articles saved: ok"

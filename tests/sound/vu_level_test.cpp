@@ -9,21 +9,21 @@
 
 namespace {
 
-using namespace zelto::music;
+using namespace music;
 
 S3mCell Note(uint8_t instrument, int volume, char effect = 0, uint8_t info = 0) {
   S3mCell cell;
   cell.note = 0x40;  // C-4
   cell.instrument = instrument;
   cell.volume = volume;
-  if (effect) cell.command = effectCommand(effect);
+  if (effect) cell.command = EffectCommand(effect);
   cell.info = info;
   return cell;
 }
 
 S3mCell Effect(char effect, uint8_t info, int volume = kNoVolume) {
   S3mCell cell;
-  cell.command = effectCommand(effect);
+  cell.command = EffectCommand(effect);
   cell.info = info;
   cell.volume = volume;
   return cell;
@@ -56,7 +56,7 @@ std::vector<uint8_t> LevelModule() {
   p.rows[6][1].note = kNoteCut;
   m.patterns.push_back(p);
   m.orders = {0};
-  return writeS3m(m);
+  return WriteS3m(m);
 }
 
 struct TickLevels {

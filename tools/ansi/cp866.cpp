@@ -1,13 +1,13 @@
-#include "cp866.hpp"
+#include "cp866.h"
 
 #include <optional>
 #include <stdexcept>
 
 #include "codepage/code_page.h"
 
-namespace zelto::ansi {
+namespace ansi {
 
-std::string to_cp866(std::string_view utf8) {
+std::string ToCp866(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
@@ -27,4 +27,4 @@ std::string to_cp866(std::string_view utf8) {
   return out;
 }
 
-}  // namespace zelto::ansi
+}  // namespace ansi

@@ -1,9 +1,9 @@
-#include "encode.hpp"
+#include "encode.h"
 
 #include <stdexcept>
 #include <string_view>
 
-namespace zelto::ansi {
+namespace ansi {
 namespace {
 
 constexpr std::string_view kEsc = "\x1b[";
@@ -16,7 +16,7 @@ constexpr int kSkipRun = 5;
 // Appends the SGR sequence that takes the viewer from `from` to `to`.
 // Bold and blink can only be switched off by a full reset, after which
 // every attribute that differs from the default is set again.
-void change_pen(std::string& out, Pen& from, const Pen& to) {
+void ChangePen(std::string& out, Pen& from, const Pen& to) {
   if (from == to) {
     return;
   }
@@ -49,30 +49,30 @@ void change_pen(std::string& out, Pen& from, const Pen& to) {
   from = to;
 }
 
-void move_right(std::string& out, int columns) {
+void MoveRight(std::string& out, int columns) {
   out += kEsc;
   out += std::to_string(columns);
   out += 'C';
 }
 
-int blank_run(const Row& row, int column, int end) {
+int BlankRun(const Row& row, int column, int end) {
   int run = 0;
-  while (column + run < end && row.base[column + run].blank()) {
+  while (column + run < end && row.base[column + run].Blank()) {
     ++run;
   }
   return run;
 }
 
 // A space can stand for a blank cell only while the background is black.
-void write_base(std::string& out, Pen& pen, const Row& row) {
+void WriteBase(std::string& out, Pen& pen, const Row& row) {
   int end = kDrawWidth;
-  while (end > 0 && row.base[end - 1].blank()) {
+  while (end > 0 && row.base[end - 1].Blank()) {
     --end;
   }
   for (int column = 0; column < end;) {
-    const int run = blank_run(row, column, end);
+    const int run = BlankRun(row, column, end);
     if (run > 0 && (run >= kSkipRun || pen.bg != 0)) {
-      move_right(out, run);
+      MoveRight(out, run);
       column += run;
       continue;
     }
@@ -81,13 +81,13 @@ void write_base(std::string& out, Pen& pen, const Row& row) {
       column += run;
       continue;
     }
-    change_pen(out, pen, row.base[column].pen);
+    ChangePen(out, pen, row.base[column].pen);
     out += static_cast<char>(row.base[column].ch);
     ++column;
   }
 }
 
-void write_overlay(std::string& out, Pen& pen, const Row& row) {
+void WriteOverlay(std::string& out, Pen& pen, const Row& row) {
   out += kEsc;
   out += 'u';
   int cursor = 0;
@@ -96,10 +96,10 @@ void write_overlay(std::string& out, Pen& pen, const Row& row) {
       throw std::logic_error("overlay spans must be left to right and apart");
     }
     if (span.column > cursor) {
-      move_right(out, span.column - cursor);
+      MoveRight(out, span.column - cursor);
     }
     for (const Cell& cell : span.cells) {
-      change_pen(out, pen, cell.pen);
+      ChangePen(out, pen, cell.pen);
       out += static_cast<char>(cell.ch);
     }
     cursor = span.column + static_cast<int>(span.cells.size());
@@ -108,7 +108,7 @@ void write_overlay(std::string& out, Pen& pen, const Row& row) {
 
 }  // namespace
 
-std::string encode(const Screen& screen) {
+std::string Encode(const Screen& screen) {
   std::string out;
   out += kReset;
   out += "\x1b[2J\x1b[1;1H";
@@ -118,9 +118,9 @@ std::string encode(const Screen& screen) {
       out += kEsc;
       out += 's';
     }
-    write_base(out, pen, row);
+    WriteBase(out, pen, row);
     if (!row.overlay.empty()) {
-      write_overlay(out, pen, row);
+      WriteOverlay(out, pen, row);
     }
     out += "\r\n";
     // The viewer drops the background at every line end.
@@ -130,7 +130,7 @@ std::string encode(const Screen& screen) {
   return out;
 }
 
-void pad_to(std::string& ansi, std::size_t size) {
+void PadTo(std::string& ansi, std::size_t size) {
   if (ansi.size() > size) {
     throw std::runtime_error("picture takes " + std::to_string(ansi.size()) + " bytes, only " +
                              std::to_string(size) + " fit");
@@ -148,4 +148,4 @@ void pad_to(std::string& ansi, std::size_t size) {
   }
 }
 
-}  // namespace zelto::ansi
+}  // namespace ansi

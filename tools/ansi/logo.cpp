@@ -1,13 +1,13 @@
-#include "logo.hpp"
+#include "logo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
 
-#include "cp866.hpp"
+#include "cp866.h"
 
-namespace zelto::ansi {
+namespace ansi {
 namespace {
 
 constexpr std::uint8_t kLight = 0xB0;    // ░
@@ -21,11 +21,11 @@ struct Ink {
   Pen pen;
 };
 
-[[noreturn]] void fail(int number, const std::string& message) {
+[[noreturn]] void Fail(int number, const std::string& message) {
   throw std::runtime_error("logo.txt, line " + std::to_string(number) + ": " + message);
 }
 
-int colour(const std::string& word, int limit, int number) {
+int Colour(const std::string& word, int limit, int number) {
   std::size_t used = 0;
   int value = -1;
   try {
@@ -34,29 +34,29 @@ int colour(const std::string& word, int limit, int number) {
     used = 0;
   }
   if (used != word.size() || value < 0 || value > limit) {
-    fail(number, "colour '" + word + "' is not a number from 0 to " + std::to_string(limit));
+    Fail(number, "colour '" + word + "' is not a number from 0 to " + std::to_string(limit));
   }
   return value;
 }
 
 // "glyph fg bg [blink]"
-Ink parse_ink(const std::string& text, int number) {
+Ink ParseInk(const std::string& text, int number) {
   std::istringstream words(text);
   std::string glyph, fg, bg, flag;
   if (!(words >> glyph >> fg >> bg)) {
-    fail(number, "an ink is: glyph fg bg [blink]");
+    Fail(number, "an ink is: glyph fg bg [blink]");
   }
-  const std::string ch = to_cp866(glyph);
+  const std::string ch = ToCp866(glyph);
   if (ch.size() != 1) {
-    fail(number, "an ink's glyph is one character");
+    Fail(number, "an ink's glyph is one character");
   }
   Ink ink;
   ink.ch = static_cast<std::uint8_t>(ch[0]);
-  ink.pen.fg = static_cast<std::uint8_t>(colour(fg, 15, number));
-  ink.pen.bg = static_cast<std::uint8_t>(colour(bg, 7, number));
+  ink.pen.fg = static_cast<std::uint8_t>(Colour(fg, 15, number));
+  ink.pen.bg = static_cast<std::uint8_t>(Colour(bg, 7, number));
   if (words >> flag) {
     if (flag != "blink") {
-      fail(number, "unknown ink flag '" + flag + "'");
+      Fail(number, "unknown ink flag '" + flag + "'");
     }
     ink.pen.blink = true;
   }
@@ -65,7 +65,7 @@ Ink parse_ink(const std::string& text, int number) {
 
 // The colour a shaded cell reads as from a distance: light shade shows
 // mostly its background, the denser shades mostly their foreground.
-std::uint8_t dominant(const Ink& ink) {
+std::uint8_t Dominant(const Ink& ink) {
   return ink.ch == kLight && ink.pen.bg != 0 ? ink.pen.bg : ink.pen.fg;
 }
 
@@ -78,41 +78,41 @@ struct Description {
   int shadow_columns = 2;
 };
 
-Description describe(const std::vector<Section>& logo) {
+Description Describe(const std::vector<Section>& logo) {
   Description d;
-  for (const Section* section : sections_of(logo, "inks")) {
+  for (const Section* section : SectionsOf(logo, "inks")) {
     for (const Line& line : section->lines) {
       if (line.key.size() != 1) {
-        fail(line.number, "an ink's key is one ASCII character");
+        Fail(line.number, "an ink's key is one ASCII character");
       }
-      d.inks[line.key[0]] = parse_ink(line.text, line.number);
+      d.inks[line.key[0]] = ParseInk(line.text, line.number);
     }
   }
-  for (const Section* section : sections_of(logo, "mirror")) {
+  for (const Section* section : SectionsOf(logo, "mirror")) {
     for (const Line& line : section->lines) {
       if (line.key.size() != 1 || line.text.size() != 1) {
-        fail(line.number, "a mirror pair is two keys");
+        Fail(line.number, "a mirror pair is two keys");
       }
       d.mirrored[line.key[0]] = line.text[0];
       d.mirrored[line.text[0]] = line.key[0];
     }
   }
-  for (const Section* section : sections_of(logo, "ramp")) {
+  for (const Section* section : SectionsOf(logo, "ramp")) {
     auto& steps = d.ramps[section->name];
     for (const Line& line : section->lines) {
-      steps.push_back(parse_ink(line.text, line.number));
+      steps.push_back(ParseInk(line.text, line.number));
     }
   }
-  const Section& shadow = only_section(logo, "shadow");
-  d.shadow = parse_ink(shadow.value("ink"), shadow.number);
-  std::istringstream offset(shadow.value("offset"));
+  const Section& shadow = OnlySection(logo, "shadow");
+  d.shadow = ParseInk(shadow.Value("ink"), shadow.number);
+  std::istringstream offset(shadow.Value("offset"));
   if (!(offset >> d.shadow_rows >> d.shadow_columns)) {
-    fail(shadow.number, "offset is: rows columns");
+    Fail(shadow.number, "offset is: rows columns");
   }
   return d;
 }
 
-std::string mirror_row(const std::string& half, const Description& d) {
+std::string MirrorRow(const std::string& half, const Description& d) {
   std::string row = half;
   for (auto it = half.rbegin(); it != half.rend(); ++it) {
     const auto pair = d.mirrored.find(*it);
@@ -124,12 +124,12 @@ std::string mirror_row(const std::string& half, const Description& d) {
 // A ramp shades the body of block letters from its first step at the top
 // row to its last step at the bottom row; half and side blocks take the
 // step's dominant colour so the letter outlines stay crisp.
-Ink ramp_ink(char key, const std::vector<Ink>& ramp, int row, int column, int rows) {
+Ink RampInk(char key, const std::vector<Ink>& ramp, int row, int column, int rows) {
   const double position = rows > 1 ? row * (ramp.size() - 1.0) / (rows - 1) : 0.0;
   const auto step = std::min(ramp.size() - 1,
-                             static_cast<std::size_t>(position + dither_threshold(row, column)));
+                             static_cast<std::size_t>(position + DitherThreshold(row, column)));
   const Ink& shade = ramp[step];
-  const Pen solid{dominant(shade), 0, false};
+  const Pen solid{Dominant(shade), 0, false};
   switch (key) {
     case '#': return shade;
     case '^': return Ink{kUpper, solid};
@@ -153,36 +153,36 @@ struct Block {
   int number = 0;
 };
 
-const std::vector<Ink>& named_ramp(const Description& d, const std::string& name, int number) {
+const std::vector<Ink>& NamedRamp(const Description& d, const std::string& name, int number) {
   const auto ramp = d.ramps.find(name);
   if (ramp == d.ramps.end() || ramp->second.empty()) {
-    fail(number, "no ramp named '" + name + "'");
+    Fail(number, "no ramp named '" + name + "'");
   }
   return ramp->second;
 }
 
-Block read_block(const Section& section, const Description& d) {
+Block ReadBlock(const Section& section, const Description& d) {
   Block block;
   block.number = section.number;
-  std::istringstream at(section.value("at"));
+  std::istringstream at(section.Value("at"));
   if (!(at >> block.top >> block.left)) {
-    fail(section.number, "at is: row column");
+    Fail(section.number, "at is: row column");
   }
-  if (section.has("ramp")) {
-    block.ramp = &named_ramp(d, section.value("ramp"), section.number);
+  if (section.Has("ramp")) {
+    block.ramp = &NamedRamp(d, section.Value("ramp"), section.number);
   }
-  if (section.has("glow")) {
-    std::istringstream glow(section.value("glow"));
+  if (section.Has("glow")) {
+    std::istringstream glow(section.Value("glow"));
     std::string name;
     if (!(glow >> name >> block.glow_columns >> block.glow_rows) || block.glow_columns <= 0 ||
         block.glow_rows <= 0) {
-      fail(section.number, "glow is: ramp columns rows");
+      Fail(section.number, "glow is: ramp columns rows");
     }
-    block.glow = &named_ramp(d, name, section.number);
+    block.glow = &NamedRamp(d, name, section.number);
   }
-  block.shadow = section.has("shadow");
-  block.mask = section.plain_lines();
-  if (section.has("mirror")) {
+  block.shadow = section.Has("shadow");
+  block.mask = section.PlainLines();
+  if (section.Has("mirror")) {
     // Both halves must be equally wide or the right half would shift.
     std::size_t width = 0;
     for (const std::string& row : block.mask) {
@@ -190,32 +190,32 @@ Block read_block(const Section& section, const Description& d) {
     }
     for (std::string& row : block.mask) {
       row.resize(width, ' ');
-      row = mirror_row(row, d);
+      row = MirrorRow(row, d);
     }
   }
   return block;
 }
 
-Ink ink_for(char key, const Block& block, int row, int column, const Description& d) {
+Ink InkFor(char key, const Block& block, int row, int column, const Description& d) {
   if (block.ramp != nullptr) {
-    const Ink shaded = ramp_ink(key, *block.ramp, row, column, static_cast<int>(block.mask.size()));
+    const Ink shaded = RampInk(key, *block.ramp, row, column, static_cast<int>(block.mask.size()));
     if (shaded.ch != ' ') {
       return shaded;
     }
   }
   const auto ink = d.inks.find(key);
   if (ink == d.inks.end()) {
-    fail(block.number, std::string("mask uses '") + key + "', which is no ink");
+    Fail(block.number, std::string("mask uses '") + key + "', which is no ink");
   }
   return ink->second;
 }
 
-bool painted(const Block& block, int row, int column) {
+bool Painted(const Block& block, int row, int column) {
   return row >= 0 && row < static_cast<int>(block.mask.size()) && column >= 0 &&
          column < static_cast<int>(block.mask[row].size()) && block.mask[row][column] != ' ';
 }
 
-int block_width(const Block& block) {
+int BlockWidth(const Block& block) {
   std::size_t width = 0;
   for (const std::string& row : block.mask) {
     width = std::max(width, row.size());
@@ -223,7 +223,7 @@ int block_width(const Block& block) {
   return static_cast<int>(width);
 }
 
-double middle_row(const Block& block) {
+double MiddleRow(const Block& block) {
   return block.top + (static_cast<int>(block.mask.size()) - 1) / 2.0;
 }
 
@@ -231,38 +231,38 @@ double middle_row(const Block& block) {
 // middle and dithered out to nothing at its rim. It never climbs above the
 // logo's top row, where other things may already stand, and the block
 // itself is drawn over it.
-void draw_glow(Screen& screen, int top, const Block& block) {
+void DrawGlow(Screen& screen, int top, const Block& block) {
   const auto& steps = *block.glow;
-  const double centre_row = middle_row(block);
-  const double centre_column = block.left + (block_width(block) - 1) / 2.0;
+  const double centre_row = MiddleRow(block);
+  const double centre_column = block.left + (BlockWidth(block) - 1) / 2.0;
   for (int r = std::max(0, static_cast<int>(centre_row - block.glow_rows));
        r <= static_cast<int>(centre_row + block.glow_rows); ++r) {
     for (int c = 0; c < kDrawWidth; ++c) {
       const double dr = (r - centre_row) / block.glow_rows;
       const double dc = (c - centre_column) / block.glow_columns;
       const double strength = (1.0 - std::sqrt(dr * dr + dc * dc)) * steps.size();
-      const int step = static_cast<int>(std::floor(strength + dither_threshold(top + r, c))) - 1;
+      const int step = static_cast<int>(std::floor(strength + DitherThreshold(top + r, c))) - 1;
       if (step < 0) {
         continue;
       }
       const Ink& ink = steps[std::min(steps.size() - 1, static_cast<std::size_t>(step))];
-      Cell& cell = row_at(screen, top + r).base[c];
-      if (cell.blank()) {
+      Cell& cell = RowAt(screen, top + r).base[c];
+      if (cell.Blank()) {
         cell = Cell{ink.ch, ink.pen};
       }
     }
   }
 }
 
-void draw_block(Screen& screen, int top, const Block& block, const Description& d) {
+void DrawBlock(Screen& screen, int top, const Block& block, const Description& d) {
   if (block.glow != nullptr) {
-    draw_glow(screen, top, block);
+    DrawGlow(screen, top, block);
   }
   for (int r = 0; r < static_cast<int>(block.mask.size()); ++r) {
     for (int c = 0; c < static_cast<int>(block.mask[r].size()); ++c) {
-      if (painted(block, r, c)) {
-        const Ink ink = ink_for(block.mask[r][c], block, r, c, d);
-        put(screen, top + block.top + r, block.left + c, Cell{ink.ch, ink.pen});
+      if (Painted(block, r, c)) {
+        const Ink ink = InkFor(block.mask[r][c], block, r, c, d);
+        Put(screen, top + block.top + r, block.left + c, Cell{ink.ch, ink.pen});
       }
     }
   }
@@ -275,11 +275,11 @@ void draw_block(Screen& screen, int top, const Block& block, const Description& 
       const int sr = r + d.shadow_rows;
       const int sc = c + d.shadow_columns;
       const int column = block.left + sc;
-      if (!painted(block, r, c) || painted(block, sr, sc) || column >= kDrawWidth) {
+      if (!Painted(block, r, c) || Painted(block, sr, sc) || column >= kDrawWidth) {
         continue;
       }
-      Cell& cell = row_at(screen, top + block.top + sr).base[column];
-      if (cell.blank()) {
+      Cell& cell = RowAt(screen, top + block.top + sr).base[column];
+      if (cell.Blank()) {
         cell = Cell{d.shadow.ch, d.shadow.pen};
       }
     }
@@ -288,41 +288,41 @@ void draw_block(Screen& screen, int top, const Block& block, const Description& 
 
 }  // namespace
 
-double dither_threshold(int row, int column) {
+double DitherThreshold(int row, int column) {
   static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   return (kBayer[row & 3][column & 3] + 0.5) / 16.0;
 }
 
-int draw_logo(Screen& screen, int top, const std::vector<Section>& logo, std::string_view only) {
-  const Description d = describe(logo);
+int DrawLogo(Screen& screen, int top, const std::vector<Section>& logo, std::string_view only) {
+  const Description d = Describe(logo);
   int bottom = 0;
-  for (const Section* section : sections_of(logo, "block")) {
+  for (const Section* section : SectionsOf(logo, "block")) {
     if (!only.empty() && section->name != only) {
       continue;
     }
-    const Block block = read_block(*section, d);
-    draw_block(screen, top, block, d);
+    const Block block = ReadBlock(*section, d);
+    DrawBlock(screen, top, block, d);
     bottom = std::max(bottom, block.top + static_cast<int>(block.mask.size()) +
                                   (block.shadow ? d.shadow_rows : 0));
     if (block.glow != nullptr) {
-      bottom = std::max(bottom, static_cast<int>(middle_row(block) + block.glow_rows) + 1);
+      bottom = std::max(bottom, static_cast<int>(MiddleRow(block) + block.glow_rows) + 1);
     }
   }
   return bottom;
 }
 
-Font load_font(const std::vector<Section>& sections) {
+Font LoadFont(const std::vector<Section>& sections) {
   Font font;
-  for (const Section* section : sections_of(sections, "glyph")) {
-    const std::string name = to_cp866(section->name);
+  for (const Section* section : SectionsOf(sections, "glyph")) {
+    const std::string name = ToCp866(section->name);
     if (name.size() != 1) {
       throw std::runtime_error("font.txt, line " + std::to_string(section->number) +
                                ": a glyph is named by one character");
     }
     std::vector<std::string> rows;
     std::size_t width = 0;
-    for (const std::string& row : section->plain_lines()) {
-      rows.push_back(to_cp866(row));
+    for (const std::string& row : section->PlainLines()) {
+      rows.push_back(ToCp866(row));
       width = std::max(width, rows.back().size());
     }
     for (std::string& row : rows) {
@@ -342,7 +342,7 @@ Font load_font(const std::vector<Section>& sections) {
 
 namespace {
 
-const std::vector<std::string>& glyph(const Font& font, char letter) {
+const std::vector<std::string>& Glyph(const Font& font, char letter) {
   const auto found = font.glyphs.find(letter);
   if (found == font.glyphs.end()) {
     throw std::runtime_error(std::string("font has no glyph '") + letter + "'");
@@ -354,39 +354,39 @@ const std::vector<std::string>& glyph(const Font& font, char letter) {
 constexpr int kLetterGap = 1;
 constexpr int kSpaceWidth = 3;
 
-int letter_width(const Font& font, char letter) {
-  return letter == ' ' ? kSpaceWidth : static_cast<int>(glyph(font, letter).front().size());
+int LetterWidth(const Font& font, char letter) {
+  return letter == ' ' ? kSpaceWidth : static_cast<int>(Glyph(font, letter).front().size());
 }
 
 }  // namespace
 
-int text_width(const Font& font, std::string_view text) {
+int TextWidth(const Font& font, std::string_view text) {
   int width = 0;
   for (const char letter : text) {
-    width += letter_width(font, letter) + kLetterGap;
+    width += LetterWidth(font, letter) + kLetterGap;
   }
   return text.empty() ? 0 : width - kLetterGap;
 }
 
-void draw_heading(Screen& screen, int top, int column, const Font& font, std::string_view text,
+void DrawHeading(Screen& screen, int top, int column, const Font& font, std::string_view text,
                   const std::vector<Pen>& row_pens) {
   if (static_cast<int>(row_pens.size()) != font.height) {
     throw std::logic_error("a heading needs one pen per glyph row");
   }
   for (const char letter : text) {
     if (letter != ' ') {
-      const auto& rows = glyph(font, letter);
+      const auto& rows = Glyph(font, letter);
       for (int r = 0; r < font.height; ++r) {
         for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) {
           const auto ch = static_cast<std::uint8_t>(rows[r][c]);
           if (ch != ' ') {
-            put(screen, top + r, column + c, Cell{ch, row_pens[r]});
+            Put(screen, top + r, column + c, Cell{ch, row_pens[r]});
           }
         }
       }
     }
-    column += letter_width(font, letter) + kLetterGap;
+    column += LetterWidth(font, letter) + kLetterGap;
   }
 }
 
-}  // namespace zelto::ansi
+}  // namespace ansi

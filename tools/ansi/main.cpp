@@ -12,12 +12,10 @@
 #include <fstream>
 #include <string>
 
-#include "encode.hpp"
-#include "pages.hpp"
+#include "encode.h"
+#include "pages.h"
 
 namespace {
-
-namespace ansi = zelto::ansi;
 
 // The shown sizes of the two catalogue entries.
 constexpr std::size_t kMembersBytes = 32692;
@@ -26,13 +24,13 @@ constexpr std::size_t kJoinBytes = 6342;
 constexpr int kMembersRows = 202;
 constexpr int kViewerRows = 204;
 
-void write_screen(const ansi::Screen& screen, std::size_t size, const std::filesystem::path& file) {
+void WriteScreen(const ansi::Screen& screen, std::size_t size, const std::filesystem::path& file) {
   if (static_cast<int>(screen.rows.size()) > kViewerRows) {
     throw std::runtime_error(file.filename().string() + " is " + std::to_string(screen.rows.size()) +
                              " rows tall, the viewer keeps " + std::to_string(kViewerRows));
   }
-  std::string bytes = ansi::encode(screen);
-  ansi::pad_to(bytes, size);
+  std::string bytes = ansi::Encode(screen);
+  ansi::PadTo(bytes, size);
   std::ofstream out(file, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) {
@@ -48,11 +46,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const ansi::Sources sources = ansi::load_sources(argv[1]);
+    const ansi::Sources sources = ansi::LoadSources(argv[1]);
     const std::filesystem::path output = argv[2];
     std::filesystem::create_directories(output);
-    write_screen(ansi::members_screen(sources, kMembersRows), kMembersBytes, output / "grpinfo1.ans");
-    write_screen(ansi::join_screen(sources), kJoinBytes, output / "grpinfo2.ans");
+    WriteScreen(ansi::MembersScreen(sources, kMembersRows), kMembersBytes, output / "grpinfo1.ans");
+    WriteScreen(ansi::JoinScreen(sources), kJoinBytes, output / "grpinfo2.ans");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "zelto-ansi: %s\n", error.what());
     return 1;

@@ -1,4 +1,4 @@
-#include "pages.hpp"
+#include "pages.h"
 
 #include <algorithm>
 #include <array>
@@ -9,15 +9,15 @@
 #include <string>
 #include <string_view>
 
-#include "cp866.hpp"
-#include "logo.hpp"
+#include "cp866.h"
+#include "logo.h"
 
-namespace zelto::ansi {
+namespace ansi {
 namespace {
 
 // " text ": built by appending, since GCC 12 at -O3 warns falsely
 // (-Wrestrict) about a literal joined to a temporary string.
-std::string between_blanks(std::string_view text) {
+std::string BetweenBlanks(std::string_view text) {
   std::string padded;
   padded.reserve(text.size() + 2);
   padded += ' ';
@@ -49,13 +49,13 @@ constexpr std::array<std::uint8_t, 6> kAccents = {4, 1, 3, 6, 5, 2};
 // The row of the lamp's drawing where its bulb is brightest.
 constexpr int kBulbRow = 7;
 
-Pen fg(std::uint8_t colour) { return Pen{colour, 0, false}; }
+Pen Fg(std::uint8_t colour) { return Pen{colour, 0, false}; }
 
-Cell cell(char ch, Pen pen) { return Cell{static_cast<std::uint8_t>(ch), pen}; }
+Cell MakeCell(char ch, Pen pen) { return Cell{static_cast<std::uint8_t>(ch), pen}; }
 
-int centred(std::string_view cp866) { return (kDrawWidth - static_cast<int>(cp866.size())) / 2; }
+int Centred(std::string_view cp866) { return (kDrawWidth - static_cast<int>(cp866.size())) / 2; }
 
-std::vector<std::string> wrap(std::string_view cp866, std::size_t width) {
+std::vector<std::string> Wrap(std::string_view cp866, std::size_t width) {
   std::vector<std::string> lines(1);
   std::size_t at = 0;
   while (at < cp866.size()) {
@@ -78,42 +78,42 @@ std::vector<std::string> wrap(std::string_view cp866, std::size_t width) {
 
 // A heading in the block font, centred, with rules running out to both
 // sides on its middle row. Returns the first row below it and a gap.
-int heading(Screen& screen, int top, const Font& font, std::string_view text,
+int Heading(Screen& screen, int top, const Font& font, std::string_view text,
             const std::vector<Pen>& pens) {
-  const int width = text_width(font, text);
+  const int width = TextWidth(font, text);
   const int left = (kDrawWidth - width) / 2;
-  draw_heading(screen, top, left, font, text, pens);
+  DrawHeading(screen, top, left, font, text, pens);
   const int middle = top + font.height / 2;
-  const Pen rule = fg(kDarkGrey);
-  write_text(screen, middle, 2, std::string(std::max(0, left - 5), kRule), rule);
-  write_text(screen, middle, left + width + 3,
+  const Pen rule = Fg(kDarkGrey);
+  WriteText(screen, middle, 2, std::string(std::max(0, left - 5), kRule), rule);
+  WriteText(screen, middle, left + width + 3,
              std::string(std::max(0, kDrawWidth - 2 - (left + width + 3)), kRule), rule);
-  put(screen, middle, 1, cell(kBullet, pens.back()));
-  put(screen, middle, kDrawWidth - 2, cell(kBullet, pens.back()));
+  Put(screen, middle, 1, MakeCell(kBullet, pens.back()));
+  Put(screen, middle, kDrawWidth - 2, MakeCell(kBullet, pens.back()));
   return top + font.height + 1;
 }
 
-int paragraph(Screen& screen, int row, int column, const std::vector<std::string>& lines, Pen pen) {
+int Paragraph(Screen& screen, int row, int column, const std::vector<std::string>& lines, Pen pen) {
   for (const std::string& line : lines) {
-    write_text(screen, row++, column, to_cp866(line), pen);
+    WriteText(screen, row++, column, ToCp866(line), pen);
   }
   return row;
 }
 
 // Dots and middots separate the items of a line; they are drawn dimmer
 // than the words around them.
-void dotted_line(Screen& screen, int row, std::string_view cp866, Pen words, Pen dots) {
-  int column = centred(cp866);
+void DottedLine(Screen& screen, int row, std::string_view cp866, Pen words, Pen dots) {
+  int column = Centred(cp866);
   for (const char ch : cp866) {
-    put(screen, row, column++, cell(ch, ch == kDot ? dots : words));
+    Put(screen, row, column++, MakeCell(ch, ch == kDot ? dots : words));
   }
 }
 
 // The " / "-separated fields of a keyed source line, checked for the key
 // and for how many there are.
-std::vector<std::string> fields_of(const Line& line, std::string_view file, std::string_view key,
+std::vector<std::string> FieldsOf(const Line& line, std::string_view file, std::string_view key,
                                    std::size_t count) {
-  auto fields = split_fields(line.text);
+  auto fields = SplitFields(line.text);
   if (line.key != key || fields.size() != count) {
     throw std::runtime_error(std::string(file) + ", line " + std::to_string(line.number) + ": expected '" +
                              std::string(key) + "' and " + std::to_string(count) +
@@ -122,20 +122,20 @@ std::vector<std::string> fields_of(const Line& line, std::string_view file, std:
   return fields;
 }
 
-int releases(Screen& screen, int row, const Section& section) {
+int Releases(Screen& screen, int row, const Section& section) {
   constexpr int kName = 6;
   constexpr int kKind = 40;
   constexpr int kYear = 68;
   for (const Line& line : section.lines) {
-    const auto fields = fields_of(line, "members.txt", "release", 3);
-    const int end = write_text(screen, row, kName, to_cp866(fields[0]), fg(kWhite));
+    const auto fields = FieldsOf(line, "members.txt", "release", 3);
+    const int end = WriteText(screen, row, kName, ToCp866(fields[0]), Fg(kWhite));
     std::string leader;
     for (int column = end + 1; column < kKind - 1; ++column) {
       leader += (column % 2 == 0) ? kDot : ' ';
     }
-    write_text(screen, row, end + 1, leader, fg(kDarkGrey));
-    write_text(screen, row, kKind, to_cp866(fields[1]), fg(kGrey));
-    write_text(screen, row, kYear, to_cp866(fields[2]), fg(kYellow));
+    WriteText(screen, row, end + 1, leader, Fg(kDarkGrey));
+    WriteText(screen, row, kKind, ToCp866(fields[1]), Fg(kGrey));
+    WriteText(screen, row, kYear, ToCp866(fields[2]), Fg(kYellow));
     ++row;
   }
   return row;
@@ -155,34 +155,34 @@ constexpr std::size_t kPanelTextWidth = kDrawWidth - kPanelLeft - kPanelInset - 
 // The name plate of a member card: a bar in the accent colour fading in
 // and out, the handle typed over it letter-spaced, and the role typed
 // over the rule that runs to the right edge.
-void card_header(Screen& screen, int row, const Section& member, std::uint8_t accent) {
+void CardHeader(Screen& screen, int row, const Section& member, std::uint8_t accent) {
   std::string spaced;
-  for (const char letter : to_cp866(member.value("handle"))) {
+  for (const char letter : ToCp866(member.Value("handle"))) {
     spaced += static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     spaced += ' ';
   }
   const int plate = static_cast<int>(spaced.size()) + 3;
-  int column = write_text(screen, row, kCardText, kFadeIn, fg(accent));
-  write_text(screen, row, column, std::string(plate, ' '), Pen{kWhite, accent, false});
-  overlay_text(screen, row, column + 2, spaced, Pen{kWhite, accent, false});
-  column = write_text(screen, row, column + plate, kFadeOut, fg(accent));
-  write_text(screen, row, column, std::string(kDrawWidth - column, kRule), fg(kDarkGrey));
-  const std::string role = between_blanks(to_cp866(member.value("role")));
-  overlay_text(screen, row, kDrawWidth - 3 - static_cast<int>(role.size()), role,
-               fg(accent + kBright));
+  int column = WriteText(screen, row, kCardText, kFadeIn, Fg(accent));
+  WriteText(screen, row, column, std::string(plate, ' '), Pen{kWhite, accent, false});
+  OverlayText(screen, row, column + 2, spaced, Pen{kWhite, accent, false});
+  column = WriteText(screen, row, column + plate, kFadeOut, Fg(accent));
+  WriteText(screen, row, column, std::string(kDrawWidth - column, kRule), Fg(kDarkGrey));
+  const std::string role = BetweenBlanks(ToCp866(member.Value("role")));
+  OverlayText(screen, row, kDrawWidth - 3 - static_cast<int>(role.size()), role,
+               Fg(accent + kBright));
 }
 
-void card_facts(Screen& screen, int row, int column, const Section& member) {
-  column = write_text(screen, row, column, to_cp866(member.value("from")), fg(kGrey));
-  column = write_text(screen, row, column, std::string("  ") + kDot + "  since ", fg(kDarkGrey));
-  column = write_text(screen, row, column, to_cp866(member.value("since")), fg(kGrey));
-  column = write_text(screen, row, column, std::string("  ") + kDot + "  ", fg(kDarkGrey));
-  write_text(screen, row, column, to_cp866(member.value("kit")), fg(kGrey));
+void CardFacts(Screen& screen, int row, int column, const Section& member) {
+  column = WriteText(screen, row, column, ToCp866(member.Value("from")), Fg(kGrey));
+  column = WriteText(screen, row, column, std::string("  ") + kDot + "  since ", Fg(kDarkGrey));
+  column = WriteText(screen, row, column, ToCp866(member.Value("since")), Fg(kGrey));
+  column = WriteText(screen, row, column, std::string("  ") + kDot + "  ", Fg(kDarkGrey));
+  WriteText(screen, row, column, ToCp866(member.Value("kit")), Fg(kGrey));
 }
 
 // Types the non-blank runs of a one-off drawing over the screen, so that
 // what lies under the drawing's gaps stays visible.
-void overlay_drawing(Screen& screen, int top, const Screen& drawing) {
+void OverlayDrawing(Screen& screen, int top, const Screen& drawing) {
   for (int r = 0; r < static_cast<int>(drawing.rows.size()); ++r) {
     const Row& drawn = drawing.rows[r];
     for (int c = 0; c < kDrawWidth;) {
@@ -195,7 +195,7 @@ void overlay_drawing(Screen& screen, int top, const Screen& drawing) {
       while (c < kDrawWidth && drawn.base[c].ch != ' ') {
         run += static_cast<char>(drawn.base[c++].ch);
       }
-      overlay_text(screen, top + r, start, run, drawn.base[start].pen);
+      OverlayText(screen, top + r, start, run, drawn.base[start].pen);
     }
   }
 }
@@ -204,14 +204,14 @@ void overlay_drawing(Screen& screen, int top, const Screen& drawing) {
 // `first` and the right edge is lifted into one overlay span (its spaces
 // included, so the words keep a black ground) and the row itself is
 // filled with the texture, which the viewer then sees around the text.
-void lay_texture(Screen& screen, int row, int first, Cell texture) {
-  Row& target = row_at(screen, row);
+void LayTexture(Screen& screen, int row, int first, Cell texture) {
+  Row& target = RowAt(screen, row);
   int begin = first;
   int end = kDrawWidth;
-  while (begin < end && target.base[begin].blank()) {
+  while (begin < end && target.base[begin].Blank()) {
     ++begin;
   }
-  while (end > begin && target.base[end - 1].blank()) {
+  while (end > begin && target.base[end - 1].Blank()) {
     --end;
   }
   if (begin < end) {
@@ -221,68 +221,68 @@ void lay_texture(Screen& screen, int row, int first, Cell texture) {
 }
 
 // A panel of rows [first, end) from the third column to the right edge.
-void lay_panel(Screen& screen, int first, int end, Cell texture) {
+void LayPanel(Screen& screen, int first, int end, Cell texture) {
   for (int r = first; r < end; ++r) {
-    lay_texture(screen, r, 2, texture);
+    LayTexture(screen, r, 2, texture);
   }
 }
 
 // A square in the accent colour, lit from the upper left, with a shadow
 // on its right and the member's initial typed over it in the heading font.
-void avatar(Screen& screen, int top, const Font& font, char initial, std::uint8_t accent) {
+void Avatar(Screen& screen, int top, const Font& font, char initial, std::uint8_t accent) {
   const int shaded_rows = kAvatarRows - 2;
   const Pen lit{static_cast<std::uint8_t>(accent + kBright), accent, false};
-  write_text(screen, top, 0, std::string(kAvatarWidth, '\xDC'), fg(accent));
+  WriteText(screen, top, 0, std::string(kAvatarWidth, '\xDC'), Fg(accent));
   for (int r = 0; r < shaded_rows; ++r) {
     for (int c = 0; c < kAvatarWidth; ++c) {
       const int light = c + 2 * r;
-      put(screen, top + 1 + r, c, cell(light < 4 ? '\xB1' : light < 9 ? '\xB0' : ' ', lit));
+      Put(screen, top + 1 + r, c, MakeCell(light < 4 ? '\xB1' : light < 9 ? '\xB0' : ' ', lit));
     }
-    put(screen, top + 1 + r, kAvatarWidth, cell('\xB0', fg(kDarkGrey)));
+    Put(screen, top + 1 + r, kAvatarWidth, MakeCell('\xB0', Fg(kDarkGrey)));
   }
-  write_text(screen, top + 1 + shaded_rows, 0, std::string(kAvatarWidth, '\xDF'), fg(accent));
-  put(screen, top + 1 + shaded_rows, kAvatarWidth, cell('\xB0', fg(kDarkGrey)));
+  WriteText(screen, top + 1 + shaded_rows, 0, std::string(kAvatarWidth, '\xDF'), Fg(accent));
+  Put(screen, top + 1 + shaded_rows, kAvatarWidth, MakeCell('\xB0', Fg(kDarkGrey)));
 
   const std::string letter(1, initial);
   Screen glyph;
-  draw_heading(glyph, 0, (kAvatarWidth - text_width(font, letter)) / 2, font, letter,
+  DrawHeading(glyph, 0, (kAvatarWidth - TextWidth(font, letter)) / 2, font, letter,
                std::vector<Pen>(font.height, Pen{kWhite, accent, false}));
-  overlay_drawing(screen, top + 1, glyph);
+  OverlayDrawing(screen, top + 1, glyph);
 }
 
-char initial(const std::string& cp866) {
+char Initial(const std::string& cp866) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(cp866.at(0))));
 }
 
-int member_card(Screen& screen, int row, const Section& member, const Font& font, std::uint8_t accent) {
-  avatar(screen, row, font, initial(to_cp866(member.value("handle"))), accent);
-  card_header(screen, row, member, accent);
+int MemberCard(Screen& screen, int row, const Section& member, const Font& font, std::uint8_t accent) {
+  Avatar(screen, row, font, Initial(ToCp866(member.Value("handle"))), accent);
+  CardHeader(screen, row, member, accent);
   const int text_column = kPanelLeft + kPanelInset;
-  card_facts(screen, row + 1, text_column, member);
+  CardFacts(screen, row + 1, text_column, member);
   std::string text;
-  for (const std::string& line : member.plain_lines()) {
+  for (const std::string& line : member.PlainLines()) {
     if (!text.empty()) text += ' ';
-    text += to_cp866(line);
+    text += ToCp866(line);
   }
   int line_row = row + 2;
-  for (const std::string& line : wrap(text, kPanelTextWidth)) {
-    write_text(screen, line_row++, text_column, line, fg(kGrey));
+  for (const std::string& line : Wrap(text, kPanelTextWidth)) {
+    WriteText(screen, line_row++, text_column, line, Fg(kGrey));
   }
-  write_text(screen, line_row++, text_column, to_cp866(member.value("quote")), fg(accent + kBright));
+  WriteText(screen, line_row++, text_column, ToCp866(member.Value("quote")), Fg(accent + kBright));
   for (int r = row + 1; r < line_row; ++r) {
-    lay_texture(screen, r, kPanelLeft, cell('\xB0', fg(accent)));
+    LayTexture(screen, r, kPanelLeft, MakeCell('\xB0', Fg(accent)));
   }
   return std::max(line_row, row + kAvatarRows) + 1;
 }
 
 // The story so far: each year on a badge, what happened beside it.
-int history(Screen& screen, int row, const Section& section) {
+int History(Screen& screen, int row, const Section& section) {
   for (const Line& line : section.lines) {
-    const auto fields = fields_of(line, "members.txt", "year", 2);
-    write_text(screen, row, 4, between_blanks(to_cp866(fields[0])), Pen{kWhite, kBrown, false});
-    put(screen, row, 10, cell(kFadeOut[0], fg(kBrown)));
-    for (const std::string& text : wrap(to_cp866(fields[1]), kCardWidth)) {
-      write_text(screen, row++, kCardText, text, fg(kGrey));
+    const auto fields = FieldsOf(line, "members.txt", "year", 2);
+    WriteText(screen, row, 4, BetweenBlanks(ToCp866(fields[0])), Pen{kWhite, kBrown, false});
+    Put(screen, row, 10, MakeCell(kFadeOut[0], Fg(kBrown)));
+    for (const std::string& text : Wrap(ToCp866(fields[1]), kCardWidth)) {
+      WriteText(screen, row++, kCardText, text, Fg(kGrey));
     }
   }
   return row;
@@ -298,7 +298,7 @@ struct Specks {
   int last_count;
 };
 
-void sprinkle(Screen& screen, int first, int rows, const Specks& specks) {
+void Sprinkle(Screen& screen, int first, int rows, const Specks& specks) {
   constexpr std::array<char, 4> kShapes = {'\xFA', '\xF9', '\xF8', '.'};
   constexpr std::array<std::uint8_t, 4> kColours = {kDarkGrey, kBrown, kGrey, kDarkGrey};
   std::uint32_t state = specks.seed;
@@ -311,9 +311,9 @@ void sprinkle(Screen& screen, int first, int rows, const Specks& specks) {
         specks.first_count + r * (specks.last_count - specks.first_count) / std::max(1, rows - 1);
     for (int i = 0; i < count; ++i) {
       const int column = static_cast<int>(next(kDrawWidth));
-      const Cell speck = cell(kShapes[next(kShapes.size())], fg(kColours[next(kColours.size())]));
-      Cell& target = row_at(screen, first + r).base[column];
-      if (target.blank()) {
+      const Cell speck = MakeCell(kShapes[next(kShapes.size())], Fg(kColours[next(kColours.size())]));
+      Cell& target = RowAt(screen, first + r).base[column];
+      if (target.Blank()) {
         target = speck;
       }
     }
@@ -322,7 +322,7 @@ void sprinkle(Screen& screen, int first, int rows, const Specks& specks) {
 
 // Light falling out of the lamp: every other wedge of a fan that opens
 // upwards from the bulb, fading with distance. Cells already drawn stay.
-void light_rays(Screen& screen, int first, int origin_row, int origin_column) {
+void LightRays(Screen& screen, int first, int origin_row, int origin_column) {
   constexpr double kWedge = 3.14159265358979 / 15;
   constexpr std::array<Cell, 3> kRay = {Cell{0xB0, {kDarkGrey, 0, false}}, Cell{0xB0, {kBrown, 0, false}},
                                         Cell{0xB1, {kBrown, 0, false}}};
@@ -337,134 +337,134 @@ void light_rays(Screen& screen, int first, int origin_row, int origin_column) {
         continue;
       }
       const double strength = (1.0 - std::hypot(across, up) / reach) * kRay.size();
-      const int step = static_cast<int>(std::floor(strength + dither_threshold(r, c))) - 1;
-      Cell& target = row_at(screen, r).base[c];
-      if (step >= 0 && target.blank()) {
+      const int step = static_cast<int>(std::floor(strength + DitherThreshold(r, c))) - 1;
+      Cell& target = RowAt(screen, r).base[c];
+      if (step >= 0 && target.Blank()) {
         target = kRay[std::min<std::size_t>(kRay.size() - 1, step)];
       }
     }
   }
 }
 
-std::vector<std::string> plain(const std::vector<Section>& sections, std::string_view kind) {
-  return only_section(sections, kind).plain_lines();
+std::vector<std::string> Plain(const std::vector<Section>& sections, std::string_view kind) {
+  return OnlySection(sections, kind).PlainLines();
 }
 
 }  // namespace
 
-Sources load_sources(const std::filesystem::path& directory) {
-  return Sources{read_sections(directory / "logo.txt"), read_sections(directory / "lamp.txt"),
-                 read_sections(directory / "font.txt"), read_sections(directory / "members.txt"),
-                 read_sections(directory / "join.txt")};
+Sources LoadSources(const std::filesystem::path& directory) {
+  return Sources{ReadSections(directory / "logo.txt"), ReadSections(directory / "lamp.txt"),
+                 ReadSections(directory / "font.txt"), ReadSections(directory / "members.txt"),
+                 ReadSections(directory / "join.txt")};
 }
 
-Screen members_screen(const Sources& sources, int rows) {
+Screen MembersScreen(const Sources& sources, int rows) {
   Screen screen;
-  const Font font = load_font(sources.font);
-  const int logo_rows = draw_logo(screen, 0, sources.logo);
-  sprinkle(screen, 0, logo_rows, Specks{1994, 8, 3});
+  const Font font = LoadFont(sources.font);
+  const int logo_rows = DrawLogo(screen, 0, sources.logo);
+  Sprinkle(screen, 0, logo_rows, Specks{1994, 8, 3});
   int row = logo_rows + 1;
-  dotted_line(screen, row, to_cp866(plain(sources.members, "tagline").at(0)), fg(kGrey), fg(kBrown));
+  DottedLine(screen, row, ToCp866(Plain(sources.members, "tagline").at(0)), Fg(kGrey), Fg(kBrown));
   row += 3;
 
   // The group's story and releases stand on brown panels, like the cards.
-  const Cell brown_shade = cell('\xB0', fg(kBrown));
-  row = heading(screen, row, font, "THE GROUP", kGoldHeading);
+  const Cell brown_shade = MakeCell('\xB0', Fg(kBrown));
+  row = Heading(screen, row, font, "THE GROUP", kGoldHeading);
   int panel = row;
-  row = paragraph(screen, row, 6, plain(sources.members, "about"), fg(kGrey));
-  lay_panel(screen, panel, row, brown_shade);
+  row = Paragraph(screen, row, 6, Plain(sources.members, "about"), Fg(kGrey));
+  LayPanel(screen, panel, row, brown_shade);
   panel = row + 1;
-  row = history(screen, panel, only_section(sources.members, "history"));
-  lay_panel(screen, panel, row, brown_shade);
+  row = History(screen, panel, OnlySection(sources.members, "history"));
+  LayPanel(screen, panel, row, brown_shade);
 
-  row = heading(screen, row + 1, font, "RELEASES", kGoldHeading);
+  row = Heading(screen, row + 1, font, "RELEASES", kGoldHeading);
   panel = row;
-  row = releases(screen, row, only_section(sources.members, "releases"));
-  lay_panel(screen, panel, row, brown_shade);
+  row = Releases(screen, row, OnlySection(sources.members, "releases"));
+  LayPanel(screen, panel, row, brown_shade);
   ++row;
 
-  row = heading(screen, row, font, "MEMBERS", kGoldHeading);
+  row = Heading(screen, row, font, "MEMBERS", kGoldHeading);
   std::size_t accent = 0;
-  for (const Section* member : sections_of(sources.members, "member")) {
-    row = member_card(screen, row, *member, font, kAccents[accent++ % kAccents.size()]);
+  for (const Section* member : SectionsOf(sources.members, "member")) {
+    row = MemberCard(screen, row, *member, font, kAccents[accent++ % kAccents.size()]);
   }
 
-  row = heading(screen, row, font, "GREETINGS", kGoldHeading);
-  for (const std::string& line : plain(sources.members, "greetings")) {
-    dotted_line(screen, row++, to_cp866(line), fg(kGrey), fg(kBrown));
+  row = Heading(screen, row, font, "GREETINGS", kGoldHeading);
+  for (const std::string& line : Plain(sources.members, "greetings")) {
+    DottedLine(screen, row++, ToCp866(line), Fg(kGrey), Fg(kBrown));
   }
 
   // The lamp and the signature sit on the last rows; its light and some
   // dust fill the gap above it.
   Screen lamp;
-  const int lamp_rows = draw_logo(lamp, 0, sources.lamp);
+  const int lamp_rows = DrawLogo(lamp, 0, sources.lamp);
   const int lamp_top = rows - lamp_rows - 1;
   if (lamp_top < row + 1) {
     throw std::runtime_error("the member list is " + std::to_string(row + 1 - lamp_top) +
                              " rows too tall");
   }
-  draw_logo(screen, lamp_top, sources.lamp);
-  light_rays(screen, row + 1, lamp_top + kBulbRow, kDrawWidth / 2);
-  sprinkle(screen, row + 1, lamp_top - row - 1, Specks{1997, 3, 9});
-  const std::string signature = to_cp866(plain(sources.members, "signature").at(0));
-  dotted_line(screen, rows - 1, signature, fg(kDarkGrey), fg(kBrown));
+  DrawLogo(screen, lamp_top, sources.lamp);
+  LightRays(screen, row + 1, lamp_top + kBulbRow, kDrawWidth / 2);
+  Sprinkle(screen, row + 1, lamp_top - row - 1, Specks{1997, 3, 9});
+  const std::string signature = ToCp866(Plain(sources.members, "signature").at(0));
+  DottedLine(screen, rows - 1, signature, Fg(kDarkGrey), Fg(kBrown));
   return screen;
 }
 
 namespace {
 
-int wanted(Screen& screen, int row, const Section& section) {
+int Wanted(Screen& screen, int row, const Section& section) {
   for (const Line& line : section.lines) {
-    const auto fields = fields_of(line, "join.txt", "wanted", 2);
-    put(screen, row, 4, cell(kBullet, Pen{kYellow, 0, true}));
-    write_text(screen, row++, 6, to_cp866(fields[0]), fg(kWhite));
-    for (const std::string& text : wrap(to_cp866(fields[1]), 66)) {
-      write_text(screen, row++, 8, text, fg(kGrey));
+    const auto fields = FieldsOf(line, "join.txt", "wanted", 2);
+    Put(screen, row, 4, MakeCell(kBullet, Pen{kYellow, 0, true}));
+    WriteText(screen, row++, 6, ToCp866(fields[0]), Fg(kWhite));
+    for (const std::string& text : Wrap(ToCp866(fields[1]), 66)) {
+      WriteText(screen, row++, 8, text, Fg(kGrey));
     }
   }
   return row;
 }
 
-int steps(Screen& screen, int row, const Section& section) {
+int Steps(Screen& screen, int row, const Section& section) {
   int number = 0;
   for (const Line& line : section.lines) {
-    const std::string label = between_blanks(std::to_string(++number));
-    write_text(screen, row, 4, label, Pen{kWhite, 4, false});
-    for (const std::string& text : wrap(to_cp866(fields_of(line, "join.txt", "step", 1)[0]), 66)) {
-      write_text(screen, row++, 9, text, fg(kGrey));
+    const std::string label = BetweenBlanks(std::to_string(++number));
+    WriteText(screen, row, 4, label, Pen{kWhite, 4, false});
+    for (const std::string& text : Wrap(ToCp866(FieldsOf(line, "join.txt", "step", 1)[0]), 66)) {
+      WriteText(screen, row++, 9, text, Fg(kGrey));
     }
   }
   return row;
 }
 
 // The addresses in a box: labels right-aligned against a divider.
-int contacts(Screen& screen, int row, const Section& section) {
+int Contacts(Screen& screen, int row, const Section& section) {
   constexpr int kLeft = 4;
   constexpr int kRight = kDrawWidth - 5;
   constexpr int kDivider = 17;
-  const Pen frame = fg(4);
+  const Pen frame = Fg(4);
   auto border = [&](char left, char middle, char right) {
     std::string line(kRight - kLeft + 1, '\xC4');
     line.front() = left;
     line[kDivider - kLeft] = middle;
     line.back() = right;
-    write_text(screen, row++, kLeft, line, frame);
+    WriteText(screen, row++, kLeft, line, frame);
   };
   border('\xDA', '\xC2', '\xBF');  // ┌ ┬ ┐
   for (const Line& line : section.lines) {
-    const auto fields = fields_of(line, "join.txt", "contact", 2);
-    const std::string label = to_cp866(fields[0]);
-    const std::string address = to_cp866(fields[1]);
+    const auto fields = FieldsOf(line, "join.txt", "contact", 2);
+    const std::string label = ToCp866(fields[0]);
+    const std::string address = ToCp866(fields[1]);
     if (kDivider + 2 + static_cast<int>(address.size()) >= kRight ||
         static_cast<int>(label.size()) > kDivider - kLeft - 2) {
       throw std::runtime_error("join.txt, line " + std::to_string(line.number) +
                                ": a contact does not fit its box");
     }
-    put(screen, row, kLeft, cell('\xB3', frame));
-    write_text(screen, row, kDivider - 1 - static_cast<int>(label.size()), label, fg(14));
-    put(screen, row, kDivider, cell('\xB3', frame));
-    write_text(screen, row, kDivider + 2, address, fg(kWhite));
-    put(screen, row++, kRight, cell('\xB3', frame));
+    Put(screen, row, kLeft, MakeCell('\xB3', frame));
+    WriteText(screen, row, kDivider - 1 - static_cast<int>(label.size()), label, Fg(14));
+    Put(screen, row, kDivider, MakeCell('\xB3', frame));
+    WriteText(screen, row, kDivider + 2, address, Fg(kWhite));
+    Put(screen, row++, kRight, MakeCell('\xB3', frame));
   }
   border('\xC0', '\xC1', '\xD9');  // └ ┴ ┘
   return row;
@@ -472,23 +472,23 @@ int contacts(Screen& screen, int row, const Section& section) {
 
 }  // namespace
 
-Screen join_screen(const Sources& sources) {
+Screen JoinScreen(const Sources& sources) {
   Screen screen;
-  const Font font = load_font(sources.font);
-  int row = draw_logo(screen, 0, sources.logo, "moth");
-  row = heading(screen, row + 1, font, "JOIN US", kSteelHeading) + 1;
-  row = paragraph(screen, row, 4, plain(sources.join, "intro"), fg(kGrey)) + 1;
-  row = heading(screen, row, font, "WANTED", kSteelHeading);
-  row = wanted(screen, row, only_section(sources.join, "wanted")) + 1;
-  row = heading(screen, row, font, "HOW", kSteelHeading);
-  row = steps(screen, row, only_section(sources.join, "steps")) + 1;
-  row = heading(screen, row, font, "CONTACT", kSteelHeading);
-  row = contacts(screen, row, only_section(sources.join, "contact")) + 1;
-  for (const std::string& line : plain(sources.join, "outro")) {
-    const std::string text = to_cp866(line);
-    write_text(screen, row++, centred(text), text, fg(kYellow));
+  const Font font = LoadFont(sources.font);
+  int row = DrawLogo(screen, 0, sources.logo, "moth");
+  row = Heading(screen, row + 1, font, "JOIN US", kSteelHeading) + 1;
+  row = Paragraph(screen, row, 4, Plain(sources.join, "intro"), Fg(kGrey)) + 1;
+  row = Heading(screen, row, font, "WANTED", kSteelHeading);
+  row = Wanted(screen, row, OnlySection(sources.join, "wanted")) + 1;
+  row = Heading(screen, row, font, "HOW", kSteelHeading);
+  row = Steps(screen, row, OnlySection(sources.join, "steps")) + 1;
+  row = Heading(screen, row, font, "CONTACT", kSteelHeading);
+  row = Contacts(screen, row, OnlySection(sources.join, "contact")) + 1;
+  for (const std::string& line : Plain(sources.join, "outro")) {
+    const std::string text = ToCp866(line);
+    WriteText(screen, row++, Centred(text), text, Fg(kYellow));
   }
   return screen;
 }
 
-}  // namespace zelto::ansi
+}  // namespace ansi

@@ -1,13 +1,13 @@
-#include "source.hpp"
+#include "source.h"
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-namespace zelto::ansi {
+namespace ansi {
 namespace {
 
-std::string_view trim(std::string_view text) {
+std::string_view Trim(std::string_view text) {
   while (!text.empty() && text.front() == ' ') {
     text.remove_prefix(1);
   }
@@ -17,31 +17,31 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-[[noreturn]] void fail(int number, const std::string& message) {
+[[noreturn]] void Fail(int number, const std::string& message) {
   throw std::runtime_error("line " + std::to_string(number) + ": " + message);
 }
 
-Section start_section(std::string_view header, int number) {
+Section StartSection(std::string_view header, int number) {
   if (header.back() != ']') {
-    fail(number, "section header without ']'");
+    Fail(number, "section header without ']'");
   }
-  const std::string_view inside = trim(header.substr(1, header.size() - 2));
+  const std::string_view inside = Trim(header.substr(1, header.size() - 2));
   const std::size_t space = inside.find(' ');
   Section section;
   section.kind = std::string(inside.substr(0, space));
   if (space != std::string_view::npos) {
-    section.name = std::string(trim(inside.substr(space + 1)));
+    section.name = std::string(Trim(inside.substr(space + 1)));
   }
   section.number = number;
   return section;
 }
 
-Line keyed_line(std::string_view text, int number) {
+Line KeyedLine(std::string_view text, int number) {
   const std::size_t space = text.find(' ');
   Line line;
   line.key = std::string(text.substr(0, space));
   if (space != std::string_view::npos) {
-    line.text = std::string(trim(text.substr(space + 1)));
+    line.text = std::string(Trim(text.substr(space + 1)));
   }
   line.number = number;
   return line;
@@ -49,23 +49,23 @@ Line keyed_line(std::string_view text, int number) {
 
 }  // namespace
 
-const std::string& Section::value(std::string_view key) const {
+const std::string& Section::Value(std::string_view key) const {
   const Line* found = nullptr;
   for (const Line& line : lines) {
     if (line.key == key) {
       if (found != nullptr) {
-        fail(line.number, std::string("'").append(key).append("' given twice"));
+        Fail(line.number, std::string("'").append(key).append("' given twice"));
       }
       found = &line;
     }
   }
   if (found == nullptr) {
-    fail(number, "[" + kind + "] has no '" + std::string(key) + "'");
+    Fail(number, "[" + kind + "] has no '" + std::string(key) + "'");
   }
   return found->text;
 }
 
-bool Section::has(std::string_view key) const {
+bool Section::Has(std::string_view key) const {
   for (const Line& line : lines) {
     if (line.key == key) {
       return true;
@@ -74,7 +74,7 @@ bool Section::has(std::string_view key) const {
   return false;
 }
 
-std::vector<std::string> Section::plain_lines() const {
+std::vector<std::string> Section::PlainLines() const {
   std::vector<std::string> plain;
   for (const Line& line : lines) {
     if (line.key.empty()) {
@@ -84,7 +84,7 @@ std::vector<std::string> Section::plain_lines() const {
   return plain;
 }
 
-std::vector<Section> parse_sections(std::string_view text) {
+std::vector<Section> ParseSections(std::string_view text) {
   std::vector<Section> sections;
   int number = 0;
   std::size_t at = 0;
@@ -101,28 +101,28 @@ std::vector<Section> parse_sections(std::string_view text) {
     }
     if (line.starts_with('|')) {
       if (sections.empty()) {
-        fail(number, "text before the first section");
+        Fail(number, "text before the first section");
       }
       sections.back().lines.push_back(Line{"", std::string(line.substr(1)), number});
       continue;
     }
-    line = trim(line);
+    line = Trim(line);
     if (line.empty() || line.starts_with('#')) {
       continue;
     }
     if (line.starts_with('[')) {
-      sections.push_back(start_section(line, number));
+      sections.push_back(StartSection(line, number));
       continue;
     }
     if (sections.empty()) {
-      fail(number, "text before the first section");
+      Fail(number, "text before the first section");
     }
-    sections.back().lines.push_back(keyed_line(line, number));
+    sections.back().lines.push_back(KeyedLine(line, number));
   }
   return sections;
 }
 
-std::vector<Section> read_sections(const std::filesystem::path& file) {
+std::vector<Section> ReadSections(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     throw std::runtime_error("cannot read " + file.string());
@@ -130,13 +130,13 @@ std::vector<Section> read_sections(const std::filesystem::path& file) {
   std::ostringstream text;
   text << in.rdbuf();
   try {
-    return parse_sections(text.str());
+    return ParseSections(text.str());
   } catch (const std::runtime_error& error) {
     throw std::runtime_error(file.filename().string() + ", " + error.what());
   }
 }
 
-std::vector<const Section*> sections_of(const std::vector<Section>& sections, std::string_view kind) {
+std::vector<const Section*> SectionsOf(const std::vector<Section>& sections, std::string_view kind) {
   std::vector<const Section*> found;
   for (const Section& section : sections) {
     if (section.kind == kind) {
@@ -146,20 +146,20 @@ std::vector<const Section*> sections_of(const std::vector<Section>& sections, st
   return found;
 }
 
-const Section& only_section(const std::vector<Section>& sections, std::string_view kind) {
-  const auto found = sections_of(sections, kind);
+const Section& OnlySection(const std::vector<Section>& sections, std::string_view kind) {
+  const auto found = SectionsOf(sections, kind);
   if (found.size() != 1) {
     throw std::runtime_error("expected exactly one [" + std::string(kind) + "] section");
   }
   return *found.front();
 }
 
-std::vector<std::string> split_fields(std::string_view text) {
+std::vector<std::string> SplitFields(std::string_view text) {
   std::vector<std::string> fields;
   std::size_t at = 0;
   while (true) {
     const std::size_t slash = text.find(" / ", at);
-    fields.emplace_back(trim(text.substr(at, slash - at)));
+    fields.emplace_back(Trim(text.substr(at, slash - at)));
     if (slash == std::string_view::npos) {
       return fields;
     }
@@ -167,4 +167,4 @@ std::vector<std::string> split_fields(std::string_view text) {
   }
 }
 
-}  // namespace zelto::ansi
+}  // namespace ansi

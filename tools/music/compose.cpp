@@ -7,13 +7,13 @@
 #include "song_parser.h"
 #include "synth.h"
 
-namespace zelto::music {
+namespace music {
 namespace {
 
 constexpr int kHighestNote = 8 * 12 - 1;  // B-7
 
-S3mSample sampleOf(const Instrument& ins, const std::string& file) {
-    RenderedSample r = renderInstrument(ins, file);
+S3mSample SampleOf(const Instrument& ins, const std::string& file) {
+    RenderedSample r = RenderInstrument(ins, file);
     S3mSample s;
     s.name = ins.name;
     std::string dos = ins.id.substr(0, 8);
@@ -29,13 +29,13 @@ S3mSample sampleOf(const Instrument& ins, const std::string& file) {
     return s;
 }
 
-int scaledVolume(const Song& song, const Cell& cell, int instrument, double gain) {
+int ScaledVolume(const Song& song, const Cell& cell, int instrument, double gain) {
     if (gain == 1.0 || (cell.volume < 0 && cell.kind != NoteKind::Note)) return cell.volume;
     const int base = cell.volume >= 0 ? cell.volume : song.instruments[instrument].volume;
     return std::clamp(static_cast<int>(std::lround(base * gain)), 0, 64);
 }
 
-S3mCell moduleCell(const Song& song, const Cell& cell, const Placement& p) {
+S3mCell ModuleCell(const Song& song, const Cell& cell, const Placement& p) {
     S3mCell out;
     const int instrument = p.instrument >= 0 ? p.instrument : cell.instrument;
     if (cell.kind == NoteKind::Note) {
@@ -47,28 +47,28 @@ S3mCell moduleCell(const Song& song, const Cell& cell, const Placement& p) {
     } else if (cell.kind == NoteKind::Cut) {
         out.note = kNoteCut;
     }
-    out.volume = scaledVolume(song, cell, instrument, p.gain);
+    out.volume = ScaledVolume(song, cell, instrument, p.gain);
     if (cell.effect != 0) {
-        out.command = effectCommand(cell.effect);
+        out.command = EffectCommand(cell.effect);
         out.info = static_cast<uint8_t>(cell.param);
     }
     return out;
 }
 
-void place(const Song& song, const Placement& p, S3mPattern& pattern) {
+void Place(const Song& song, const Placement& p, S3mPattern& pattern) {
     const Track& track = song.tracks[p.track];
     int row = p.at;
     for (int pass = 0; row < kRowsPerPattern && (p.times == 0 || pass < p.times); ++pass) {
         for (int r = 0; r < track.length && row + r < kRowsPerPattern; ++r)
             for (int v = 0; v < track.voices; ++v)
-                pattern.rows[row + r][p.channel + v] = moduleCell(song, track.rows[r][v], p);
+                pattern.rows[row + r][p.channel + v] = ModuleCell(song, track.rows[r][v], p);
         row += track.length;
     }
 }
 
 }  // namespace
 
-S3mModule composeModule(const Song& song) {
+S3mModule ComposeModule(const Song& song) {
     S3mModule m;
     m.title = song.title;
     m.globalVolume = static_cast<uint8_t>(song.globalVolume);
@@ -77,19 +77,19 @@ S3mModule composeModule(const Song& song) {
     m.mixVolume = static_cast<uint8_t>(song.mixVolume);
     m.channels = song.channels;
     for (int c = 0; c < song.channels; ++c) m.pan[c] = static_cast<uint8_t>(song.pan[c]);
-    for (const Instrument& ins : song.instruments) m.samples.push_back(sampleOf(ins, song.file));
+    for (const Instrument& ins : song.instruments) m.samples.push_back(SampleOf(ins, song.file));
     for (const Pattern& p : song.patterns) {
         S3mPattern pattern;
-        for (const Placement& placement : p.placements) place(song, placement, pattern);
+        for (const Placement& placement : p.placements) Place(song, placement, pattern);
         m.patterns.push_back(pattern);
     }
     for (int index : song.order) m.orders.push_back(static_cast<uint8_t>(index));
     return m;
 }
 
-std::vector<uint8_t> buildModuleFile(const std::string& songPath) {
-    const Song song = loadSong(songPath);
-    return writeS3m(composeModule(song));
+std::vector<uint8_t> BuildModuleFile(const std::string& songPath) {
+    const Song song = LoadSong(songPath);
+    return WriteS3m(ComposeModule(song));
 }
 
-}  // namespace zelto::music
+}  // namespace music

@@ -8,13 +8,13 @@
 #include "s3m.h"
 #include "song.h"
 
-namespace zelto::music {
+namespace music {
 
 // Throws SongError for faults that show only now (a transposed note out of
 // range, a sample the format cannot hold).
-S3mModule composeModule(const Song& song);
+S3mModule ComposeModule(const Song& song);
 
-// The module file of a composition file: loadSong, composeModule, writeS3m.
-std::vector<uint8_t> buildModuleFile(const std::string& songPath);
+// The module file of a composition file: LoadSong, ComposeModule, WriteS3m.
+std::vector<uint8_t> BuildModuleFile(const std::string& songPath);
 
-}  // namespace zelto::music
+}  // namespace music

@@ -2,7 +2,7 @@
 //
 // The model holds exactly what goes into the file: one sample per
 // instrument slot, 64-row patterns over up to 16 PCM channels, and the order
-// list. writeS3m() lays it out the way Scream Tracker 3.20 does: the 96-byte
+// list. WriteS3m() lays it out the way Scream Tracker 3.20 does: the 96-byte
 // "SCRM" header, the order list, parapointers (file offset / 16) to the
 // instrument headers and patterns, the default panning table, then every
 // block aligned to 16 bytes.
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace zelto::music {
+namespace music {
 
 inline constexpr int kRowsPerPattern = 64;
 inline constexpr int kMaxChannels = 16;     // 8 left and 8 right PCM channels
@@ -31,7 +31,7 @@ struct S3mCell {
     uint8_t command = 0;     // 1 = A ... 26 = Z; 0 = none
     uint8_t info = 0;
 
-    bool empty() const {
+    bool Empty() const {
         return note == kNoNote && instrument == 0 && volume == kNoVolume && command == 0;
     }
 };
@@ -69,14 +69,14 @@ struct S3mModule {
 };
 
 // Command number of an effect letter ('A' -> 1 ... 'Z' -> 26).
-inline uint8_t effectCommand(char letter) { return static_cast<uint8_t>(letter - 'A' + 1); }
+inline uint8_t EffectCommand(char letter) { return static_cast<uint8_t>(letter - 'A' + 1); }
 
 // The packed form of one pattern, length word included. Throws
 // std::invalid_argument on a cell that does not fit the format.
-std::vector<uint8_t> packPattern(const S3mPattern& pattern, int channels);
+std::vector<uint8_t> PackPattern(const S3mPattern& pattern, int channels);
 
 // The whole module file. Throws std::invalid_argument when the module breaks
 // a limit of the format (channel counts, name lengths, sample sizes, ...).
-std::vector<uint8_t> writeS3m(const S3mModule& module);
+std::vector<uint8_t> WriteS3m(const S3mModule& module);
 
-}  // namespace zelto::music
+}  // namespace music

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zelto::music {
+namespace music {
 
 // A fault in a composition, located by file and line. what() reads
 // "file:line: message", the way compilers report.
@@ -17,7 +17,7 @@ class SongError : public std::runtime_error {
 public:
     SongError(const std::string& file, int line, const std::string& message)
         : std::runtime_error(file + ":" + std::to_string(line) + ": " + message), line_(line) {}
-    int line() const { return line_; }
+    int Line() const { return line_; }
 
 private:
     int line_;
@@ -141,4 +141,4 @@ struct Song {
     std::vector<int> order;  // indices into patterns
 };
 
-}  // namespace zelto::music
+}  // namespace music

@@ -8,7 +8,7 @@
 
 #include "s3m.h"
 
-namespace zelto::music {
+namespace music {
 namespace {
 
 struct Token {
@@ -57,7 +57,7 @@ constexpr SongKey kSongKeys[] = {
     {"master", &Song::mixVolume, 16, 127, "master volume"},
 };
 
-const SongKey* songKey(const std::string& name) {
+const SongKey* FindSongKey(const std::string& name) {
     for (const SongKey& k : kSongKeys)
         if (name == k.name) return &k;
     return nullptr;
@@ -68,34 +68,34 @@ const std::map<std::string, Wave, std::less<>> kWaves = {
     {"pulse", Wave::Pulse},   {"fm", Wave::Fm},             {"noise", Wave::Noise}, {"dust", Wave::Dust},
 };
 
-bool opensBlock(const std::string& word) { return word == "instrument" || word == "track" || word == "pattern"; }
+bool OpensBlock(const std::string& word) { return word == "instrument" || word == "track" || word == "pattern"; }
 
-bool isNoise(Wave w) { return w == Wave::Noise || w == Wave::Dust; }
+bool IsNoise(Wave w) { return w == Wave::Noise || w == Wave::Dust; }
 
 class Parser {
 public:
     Parser(std::string_view text, const std::string& file) : text_(text) { song_.file = file; }
 
-    Song run() {
+    Song Run() {
         std::istringstream in{std::string(text_)};
         std::string line;
         while (std::getline(in, line)) {
             ++line_;
-            const std::vector<Token> tokens = tokenize(line);
-            if (!tokens.empty()) dispatch(tokens);
+            const std::vector<Token> tokens = Tokenize(line);
+            if (!tokens.empty()) Dispatch(tokens);
         }
-        if (block_ != Block::None) failAt(blockLine_, "block opened here has no 'end'");
-        finish();
+        if (block_ != Block::None) FailAt(blockLine_, "block opened here has no 'end'");
+        Finish();
         return std::move(song_);
     }
 
 private:
-    [[noreturn]] void fail(const std::string& message) const { failAt(line_, message); }
-    [[noreturn]] void failAt(int line, const std::string& message) const {
+    [[noreturn]] void Fail(const std::string& message) const { FailAt(line_, message); }
+    [[noreturn]] void FailAt(int line, const std::string& message) const {
         throw SongError(song_.file, line, message);
     }
 
-    std::vector<Token> tokenize(const std::string& line) const {
+    std::vector<Token> Tokenize(const std::string& line) const {
         std::vector<Token> tokens;
         size_t i = 0;
         while (i < line.size()) {
@@ -105,7 +105,7 @@ private:
                 ++i;
             } else if (c == '"') {
                 const size_t close = line.find('"', i + 1);
-                if (close == std::string::npos) fail("unterminated quoted text");
+                if (close == std::string::npos) Fail("unterminated quoted text");
                 tokens.push_back({line.substr(i + 1, close - i - 1), true});
                 i = close + 1;
             } else {
@@ -119,136 +119,136 @@ private:
         return tokens;
     }
 
-    void dispatch(const std::vector<Token>& t) {
+    void Dispatch(const std::vector<Token>& t) {
         if (t[0].text == "end" && !t[0].quoted) {
-            if (t.size() != 1) fail("'end' takes nothing after it");
-            closeBlock();
+            if (t.size() != 1) Fail("'end' takes nothing after it");
+            CloseBlock();
             return;
         }
-        if (block_ != Block::None && opensBlock(t[0].text))
-            fail("'" + t[0].text + "' inside a block: the block opened on line " + std::to_string(blockLine_) +
+        if (block_ != Block::None && OpensBlock(t[0].text))
+            Fail("'" + t[0].text + "' inside a block: the block opened on line " + std::to_string(blockLine_) +
                  " has no 'end'");
         switch (block_) {
-            case Block::None: topLevel(t); break;
-            case Block::Instrument: instrumentLine(t); break;
-            case Block::Track: trackLine(t); break;
-            case Block::Pattern: placementLine(t); break;
+            case Block::None: TopLevel(t); break;
+            case Block::Instrument: InstrumentLine(t); break;
+            case Block::Track: TrackLine(t); break;
+            case Block::Pattern: PlacementLine(t); break;
         }
     }
 
     // ---- numbers -------------------------------------------------------
 
-    int integer(const std::string& text, int min, int max, const std::string& what) const {
+    int Integer(const std::string& text, int min, int max, const std::string& what) const {
         int value = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec != std::errc() || end != text.data() + text.size())
-            fail(what + " must be a whole number, not '" + text + "'");
+            Fail(what + " must be a whole number, not '" + text + "'");
         if (value < min || value > max)
-            fail(what + " must be " + std::to_string(min) + ".." + std::to_string(max) + ", not " + text);
+            Fail(what + " must be " + std::to_string(min) + ".." + std::to_string(max) + ", not " + text);
         return value;
     }
 
-    double real(const std::string& text, double min, double max, const std::string& what) const {
+    double Real(const std::string& text, double min, double max, const std::string& what) const {
         double value = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec != std::errc() || end != text.data() + text.size())
-            fail(what + " must be a number, not '" + text + "'");
+            Fail(what + " must be a number, not '" + text + "'");
         if (value < min || value > max) {
             std::ostringstream range;
             range << what << " must be " << min << ".." << max << ", not " << text;
-            fail(range.str());
+            Fail(range.str());
         }
         return value;
     }
 
-    void expectCount(const std::vector<Token>& t, size_t count) const {
+    void ExpectCount(const std::vector<Token>& t, size_t count) const {
         if (t.size() != count)
-            fail("'" + t[0].text + "' takes " + std::to_string(count - 1) + " value" + (count == 2 ? "" : "s"));
+            Fail("'" + t[0].text + "' takes " + std::to_string(count - 1) + " value" + (count == 2 ? "" : "s"));
     }
 
     // ---- top level -----------------------------------------------------
 
-    void topLevel(const std::vector<Token>& t) {
+    void TopLevel(const std::vector<Token>& t) {
         const std::string& key = t[0].text;
         if (key == "title") {
-            expectCount(t, 2);
-            if (!t[1].quoted) fail("the title goes in double quotes");
-            if (t[1].text.empty() || t[1].text.size() > 27) fail("the title must be 1..27 characters");
+            ExpectCount(t, 2);
+            if (!t[1].quoted) Fail("the title goes in double quotes");
+            if (t[1].text.empty() || t[1].text.size() > 27) Fail("the title must be 1..27 characters");
             song_.title = t[1].text;
-        } else if (const SongKey* setting = songKey(key)) {
-            expectCount(t, 2);
-            song_.*setting->member = integer(t[1].text, setting->min, setting->max, setting->what);
+        } else if (const SongKey* setting = FindSongKey(key)) {
+            ExpectCount(t, 2);
+            song_.*setting->member = Integer(t[1].text, setting->min, setting->max, setting->what);
         } else if (key == "channels") {
-            expectCount(t, 2);
-            if (!song_.patterns.empty()) fail("'channels' must come before the patterns");
-            song_.channels = integer(t[1].text, 1, 16, "channel count");
+            ExpectCount(t, 2);
+            if (!song_.patterns.empty()) Fail("'channels' must come before the patterns");
+            song_.channels = Integer(t[1].text, 1, 16, "channel count");
         } else if (key == "pan") {
-            panLine(t);
+            PanLine(t);
         } else if (key == "instrument") {
-            openInstrument(t);
+            OpenInstrument(t);
         } else if (key == "track") {
-            openTrack(t);
+            OpenTrack(t);
         } else if (key == "pattern") {
-            openPattern(t);
+            OpenPattern(t);
         } else if (key == "order") {
-            orderLine(t);
+            OrderLine(t);
         } else {
-            fail("unknown statement '" + key + "'");
+            Fail("unknown statement '" + key + "'");
         }
     }
 
-    void panLine(const std::vector<Token>& t) {
-        if (song_.channels == 0) fail("'pan' needs 'channels' first");
+    void PanLine(const std::vector<Token>& t) {
+        if (song_.channels == 0) Fail("'pan' needs 'channels' first");
         if (static_cast<int>(t.size()) - 1 != song_.channels)
-            fail("'pan' needs one position per channel (" + std::to_string(song_.channels) + ")");
-        for (int c = 0; c < song_.channels; ++c) song_.pan[c] = integer(t[c + 1].text, 0, 15, "pan position");
+            Fail("'pan' needs one position per channel (" + std::to_string(song_.channels) + ")");
+        for (int c = 0; c < song_.channels; ++c) song_.pan[c] = Integer(t[c + 1].text, 0, 15, "pan position");
         panGiven_ = true;
     }
 
-    void orderLine(const std::vector<Token>& t) {
-        if (t.size() < 2) fail("'order' needs at least one pattern name");
+    void OrderLine(const std::vector<Token>& t) {
+        if (t.size() < 2) Fail("'order' needs at least one pattern name");
         for (size_t i = 1; i < t.size(); ++i) {
             const auto found = patternIndex_.find(t[i].text);
-            if (found == patternIndex_.end()) fail("unknown pattern '" + t[i].text + "'");
+            if (found == patternIndex_.end()) Fail("unknown pattern '" + t[i].text + "'");
             song_.order.push_back(found->second);
         }
-        if (song_.order.size() > 254) fail("the order list is longer than 254 entries");
+        if (song_.order.size() > 254) Fail("the order list is longer than 254 entries");
     }
 
-    void openBlock(Block block, const std::string& what, const std::string& name,
+    void OpenBlock(Block block, const std::string& what, const std::string& name,
                    std::map<std::string, int, std::less<>>& names, int index) {
-        if (name.empty()) fail(what + " needs a name");
-        if (!names.emplace(name, index).second) fail(what + " '" + name + "' is defined twice");
+        if (name.empty()) Fail(what + " needs a name");
+        if (!names.emplace(name, index).second) Fail(what + " '" + name + "' is defined twice");
         block_ = block;
         blockLine_ = line_;
     }
 
-    void closeBlock() {
+    void CloseBlock() {
         switch (block_) {
-            case Block::None: fail("'end' without an open block");
-            case Block::Instrument: checkInstrument(song_.instruments.back()); break;
+            case Block::None: Fail("'end' without an open block");
+            case Block::Instrument: CheckInstrument(song_.instruments.back()); break;
             case Block::Track: break;
             case Block::Pattern:
-                if (song_.patterns.back().placements.empty()) fail("pattern places no track");
+                if (song_.patterns.back().placements.empty()) Fail("pattern places no track");
                 break;
         }
         block_ = Block::None;
     }
 
-    void finish() const {
-        if (song_.title.empty()) failAt(std::max(line_, 1), "the song has no title");
-        if (song_.channels == 0) failAt(std::max(line_, 1), "the song has no 'channels'");
-        if (!panGiven_) failAt(std::max(line_, 1), "the song has no 'pan' line");
-        if (song_.order.empty()) failAt(std::max(line_, 1), "the song has no order list");
+    void Finish() const {
+        if (song_.title.empty()) FailAt(std::max(line_, 1), "the song has no title");
+        if (song_.channels == 0) FailAt(std::max(line_, 1), "the song has no 'channels'");
+        if (!panGiven_) FailAt(std::max(line_, 1), "the song has no 'pan' line");
+        if (song_.order.empty()) FailAt(std::max(line_, 1), "the song has no order list");
     }
 
     // ---- instruments ---------------------------------------------------
 
-    void openInstrument(const std::vector<Token>& t) {
-        if (t.size() != 3 || !t[2].quoted) fail("expected: instrument ID \"sample name\"");
-        if (t[2].text.size() > 27) fail("sample name longer than 27 characters");
-        if (song_.instruments.size() == 99) fail("more than 99 instruments");
-        openBlock(Block::Instrument, "instrument", t[1].text, instrumentIndex_,
+    void OpenInstrument(const std::vector<Token>& t) {
+        if (t.size() != 3 || !t[2].quoted) Fail("expected: instrument ID \"sample name\"");
+        if (t[2].text.size() > 27) Fail("sample name longer than 27 characters");
+        if (song_.instruments.size() == 99) Fail("more than 99 instruments");
+        OpenBlock(Block::Instrument, "instrument", t[1].text, instrumentIndex_,
                   static_cast<int>(song_.instruments.size()));
         Instrument ins;
         ins.line = line_;
@@ -257,101 +257,101 @@ private:
         song_.instruments.push_back(ins);
     }
 
-    void instrumentLine(const std::vector<Token>& t) {
+    void InstrumentLine(const std::vector<Token>& t) {
         Instrument& ins = song_.instruments.back();
         const std::string& key = t[0].text;
         if (key == "layer") {
-            ins.layers.push_back(parseLayer(t));
+            ins.layers.push_back(ParseLayer(t));
             return;
         }
-        expectCount(t, 2);
+        ExpectCount(t, 2);
         const std::string& v = t[1].text;
-        if (key == "rate") ins.rate = integer(v, 4000, 48000, "rate");
-        else if (key == "length") ins.length = real(v, 0.001, 30, "length");
-        else if (key == "volume") ins.volume = integer(v, 0, 64, "volume");
+        if (key == "rate") ins.rate = Integer(v, 4000, 48000, "rate");
+        else if (key == "length") ins.length = Real(v, 0.001, 30, "length");
+        else if (key == "volume") ins.volume = Integer(v, 0, 64, "volume");
         else if (key == "bits") {
-            ins.bits = integer(v, 8, 16, "bits");
-            if (ins.bits != 8 && ins.bits != 16) fail("bits must be 8 or 16");
+            ins.bits = Integer(v, 8, 16, "bits");
+            if (ins.bits != 8 && ins.bits != 16) Fail("bits must be 8 or 16");
         }
-        else if (key == "loop") ins.loopStart = real(v, 0, 30, "loop start");
-        else if (key == "gain") ins.gain = real(v, 0.01, 1, "gain");
-        else if (key == "drive") ins.drive = real(v, 0, 20, "drive");
-        else if (key == "fade") ins.fade = real(v, 0, 30, "fade");
-        else if (key == "lowpass") ins.lowpass = real(v, 20, 20000, "lowpass");
-        else if (key == "highpass") ins.highpass = real(v, 20, 20000, "highpass");
+        else if (key == "loop") ins.loopStart = Real(v, 0, 30, "loop start");
+        else if (key == "gain") ins.gain = Real(v, 0.01, 1, "gain");
+        else if (key == "drive") ins.drive = Real(v, 0, 20, "drive");
+        else if (key == "fade") ins.fade = Real(v, 0, 30, "fade");
+        else if (key == "lowpass") ins.lowpass = Real(v, 20, 20000, "lowpass");
+        else if (key == "highpass") ins.highpass = Real(v, 20, 20000, "highpass");
         else if (key == "pitch") {
-            ins.pitch = parseNoteName(v);
-            if (ins.pitch < 0) fail("pitch must be a note like C-4, not '" + v + "'");
-        } else fail("unknown instrument setting '" + key + "'");
+            ins.pitch = ParseNoteName(v);
+            if (ins.pitch < 0) Fail("pitch must be a note like C-4, not '" + v + "'");
+        } else Fail("unknown instrument setting '" + key + "'");
     }
 
-    Layer parseLayer(const std::vector<Token>& t) const {
-        if (t.size() < 2) fail("'layer' needs a wave");
+    Layer ParseLayer(const std::vector<Token>& t) const {
+        if (t.size() < 2) Fail("'layer' needs a wave");
         const auto wave = kWaves.find(t[1].text);
-        if (wave == kWaves.end()) fail("unknown wave '" + t[1].text + "'");
+        if (wave == kWaves.end()) Fail("unknown wave '" + t[1].text + "'");
         Layer layer;
         layer.line = line_;
         layer.wave = wave->second;
-        for (size_t i = 2; i < t.size(); ++i) setLayerKey(layer, t[i].text);
+        for (size_t i = 2; i < t.size(); ++i) SetLayerKey(layer, t[i].text);
         return layer;
     }
 
-    void setLayerKey(Layer& layer, const std::string& pair) const {
+    void SetLayerKey(Layer& layer, const std::string& pair) const {
         const size_t eq = pair.find('=');
-        if (eq == std::string::npos) fail("expected key=value, not '" + pair + "'");
+        if (eq == std::string::npos) Fail("expected key=value, not '" + pair + "'");
         const std::string key = pair.substr(0, eq);
         const std::string value = pair.substr(eq + 1);
         if (key == "unison") {
-            layer.unison = integer(value, 1, 8, "unison");
+            layer.unison = Integer(value, 1, 8, "unison");
             return;
         }
         for (const LayerKey& k : kLayerKeys) {
             if (key == k.name) {
-                layer.*k.member = real(value, k.min, k.max, key);
+                layer.*k.member = Real(value, k.min, k.max, key);
                 return;
             }
         }
-        fail("unknown layer key '" + key + "'");
+        Fail("unknown layer key '" + key + "'");
     }
 
-    void checkInstrument(const Instrument& ins) const {
-        if (ins.layers.empty()) fail("instrument '" + ins.id + "' has no layer");
+    void CheckInstrument(const Instrument& ins) const {
+        if (ins.layers.empty()) Fail("instrument '" + ins.id + "' has no layer");
         const double bytes = ins.length * ins.rate * (ins.bits / 8);
-        if (bytes > 64000) fail("instrument '" + ins.id + "' makes a sample longer than 64000 bytes");
-        if (ins.loopStart >= ins.length) fail("the loop of '" + ins.id + "' starts after its end");
-        if (ins.fade > ins.length) fail("the fade of '" + ins.id + "' is longer than the sample");
+        if (bytes > 64000) Fail("instrument '" + ins.id + "' makes a sample longer than 64000 bytes");
+        if (ins.loopStart >= ins.length) Fail("the loop of '" + ins.id + "' starts after its end");
+        if (ins.fade > ins.length) Fail("the fade of '" + ins.id + "' is longer than the sample");
         for (const Layer& layer : ins.layers) {
-            if (ins.pitch < 0 && !isNoise(layer.wave) && layer.freq == 0)
-                failAt(layer.line, "a layer of an unpitched instrument needs freq=");
+            if (ins.pitch < 0 && !IsNoise(layer.wave) && layer.freq == 0)
+                FailAt(layer.line, "a layer of an unpitched instrument needs freq=");
             if (ins.loopStart >= 0 && layer.sweep != 1.0)
-                failAt(layer.line, "a pitch sweep cannot loop");
+                FailAt(layer.line, "a pitch sweep cannot loop");
             // The loop holds the envelope where it stands at the loop start.
             if (ins.loopStart >= 0 && layer.delay + layer.attack > ins.loopStart)
-                failAt(layer.line, "the attack must end before the loop starts");
+                FailAt(layer.line, "the attack must end before the loop starts");
         }
     }
 
     // ---- tracks --------------------------------------------------------
 
-    int instrumentRef(const std::string& token) const {
+    int InstrumentRef(const std::string& token) const {
         const auto found = instrumentIndex_.find(token.substr(1));
-        if (found == instrumentIndex_.end()) fail("unknown instrument '" + token.substr(1) + "'");
+        if (found == instrumentIndex_.end()) Fail("unknown instrument '" + token.substr(1) + "'");
         return found->second;
     }
 
-    void openTrack(const std::vector<Token>& t) {
-        if (t.size() < 2) fail("'track' needs a name");
-        openBlock(Block::Track, "track", t[1].text, trackIndex_, static_cast<int>(song_.tracks.size()));
+    void OpenTrack(const std::vector<Token>& t) {
+        if (t.size() < 2) Fail("'track' needs a name");
+        OpenBlock(Block::Track, "track", t[1].text, trackIndex_, static_cast<int>(song_.tracks.size()));
         Track track;
         track.line = line_;
         track.name = t[1].text;
         trackInstrument_ = -1;
         for (size_t i = 2; i < t.size(); ++i) {
             const std::string& opt = t[i].text;
-            if (opt.starts_with("length=")) track.length = integer(opt.substr(7), 1, 64, "track length");
-            else if (opt.starts_with("voices=")) track.voices = integer(opt.substr(7), 1, 16, "voices");
-            else if (opt.starts_with("@")) trackInstrument_ = instrumentRef(opt);
-            else fail("unknown track option '" + opt + "'");
+            if (opt.starts_with("length=")) track.length = Integer(opt.substr(7), 1, 64, "track length");
+            else if (opt.starts_with("voices=")) track.voices = Integer(opt.substr(7), 1, 16, "voices");
+            else if (opt.starts_with("@")) trackInstrument_ = InstrumentRef(opt);
+            else Fail("unknown track option '" + opt + "'");
         }
         track.rows.assign(track.length, std::vector<Cell>(track.voices));
         rowSet_.assign(track.length, false);
@@ -359,58 +359,58 @@ private:
     }
 
     // Reads "@instrument", "vNN" and one effect from tokens[from..].
-    void cellAttributes(const std::vector<Token>& t, size_t from, Cell& attrs) const {
+    void CellAttributes(const std::vector<Token>& t, size_t from, Cell& attrs) const {
         for (size_t i = from; i < t.size(); ++i) {
             const std::string& s = t[i].text;
             if (s.starts_with("@")) {
-                attrs.instrument = instrumentRef(s);
+                attrs.instrument = InstrumentRef(s);
             } else if (s.size() >= 2 && s[0] == 'v') {
-                attrs.volume = integer(s.substr(1), 0, 64, "volume");
-            } else if (isEffect(s)) {
-                if (attrs.effect != 0) fail("only one effect fits in a cell");
+                attrs.volume = Integer(s.substr(1), 0, 64, "volume");
+            } else if (IsEffect(s)) {
+                if (attrs.effect != 0) Fail("only one effect fits in a cell");
                 attrs.effect = s[0];
                 attrs.param = std::stoi(s.substr(1), nullptr, 16);
             } else {
-                fail("expected @instrument, vNN or an effect like D04, not '" + s + "'");
+                Fail("expected @instrument, vNN or an effect like D04, not '" + s + "'");
             }
         }
     }
 
-    static bool isEffect(const std::string& s) {
+    static bool IsEffect(const std::string& s) {
         auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
         return s.size() == 3 && s[0] >= 'A' && s[0] <= 'Z' && hex(s[1]) && hex(s[2]);
     }
 
     // A note, optionally with its own effect after a colon ("D-4:SD1").
-    Cell noteToken(const std::string& token) const {
+    Cell NoteToken(const std::string& token) const {
         const size_t colon = token.find(':');
-        if (colon == std::string::npos) return bareNote(token);
+        if (colon == std::string::npos) return BareNote(token);
         const std::string effect = token.substr(colon + 1);
-        if (!isEffect(effect)) fail("expected an effect like SD1 after ':', not '" + effect + "'");
-        Cell cell = bareNote(token.substr(0, colon));
+        if (!IsEffect(effect)) Fail("expected an effect like SD1 after ':', not '" + effect + "'");
+        Cell cell = BareNote(token.substr(0, colon));
         cell.effect = effect[0];
         cell.param = std::stoi(effect.substr(1), nullptr, 16);
         return cell;
     }
 
-    Cell bareNote(const std::string& s) const {
+    Cell BareNote(const std::string& s) const {
         Cell cell;
         if (s == ".") return cell;
         if (s == "^^") {
             cell.kind = NoteKind::Cut;
             return cell;
         }
-        cell.note = parseNoteName(s);
-        if (cell.note < 0) fail("expected a note like C-4, '.' or '^^', not '" + s + "'");
+        cell.note = ParseNoteName(s);
+        if (cell.note < 0) Fail("expected a note like C-4, '.' or '^^', not '" + s + "'");
         cell.kind = NoteKind::Note;
         return cell;
     }
 
     // Combines a note with the line's attributes; a note needs an instrument.
-    Cell makeCell(Cell note, const Cell& attrs) const {
+    Cell MakeCell(Cell note, const Cell& attrs) const {
         if (note.kind == NoteKind::Note) {
             note.instrument = attrs.instrument >= 0 ? attrs.instrument : trackInstrument_;
-            if (note.instrument < 0) fail("note without an instrument");
+            if (note.instrument < 0) Fail("note without an instrument");
         }
         note.volume = attrs.volume;
         if (note.effect == 0) {
@@ -420,31 +420,31 @@ private:
         return note;
     }
 
-    void trackLine(const std::vector<Token>& t) {
+    void TrackLine(const std::vector<Token>& t) {
         if (t[0].text == "steps") {
-            stepsLine(t);
+            StepsLine(t);
             return;
         }
         Track& track = song_.tracks.back();
-        const std::vector<int> rows = rowList(t[0].text, track.length);
+        const std::vector<int> rows = RowList(t[0].text, track.length);
         const size_t voices = static_cast<size_t>(track.voices);
         if (t.size() < 1 + voices)
-            fail("expected " + std::to_string(voices) + " note" + (voices == 1 ? "" : "s") + " after the row");
+            Fail("expected " + std::to_string(voices) + " note" + (voices == 1 ? "" : "s") + " after the row");
         Cell attrs;
-        cellAttributes(t, 1 + voices, attrs);
+        CellAttributes(t, 1 + voices, attrs);
         std::vector<Cell> notes;
-        for (size_t v = 0; v < voices; ++v) notes.push_back(noteToken(t[1 + v].text));
+        for (size_t v = 0; v < voices; ++v) notes.push_back(NoteToken(t[1 + v].text));
         // Volume and effect go with the line's notes; a line without notes
         // gives them to every voice (a slide over a held chord).
         const bool anyNote = std::any_of(notes.begin(), notes.end(),
                                          [](const Cell& c) { return c.kind != NoteKind::None; });
         for (int row : rows)
             for (size_t v = 0; v < voices; ++v)
-                if (!anyNote || notes[v].kind != NoteKind::None) track.rows[row][v] = makeCell(notes[v], attrs);
+                if (!anyNote || notes[v].kind != NoteKind::None) track.rows[row][v] = MakeCell(notes[v], attrs);
     }
 
     // "12", "4-7", "0-14/2" and comma lists of these; every row once per track.
-    std::vector<int> rowList(const std::string& text, int length) {
+    std::vector<int> RowList(const std::string& text, int length) {
         std::vector<int> rows;
         size_t begin = 0;
         while (begin <= text.size()) {
@@ -452,12 +452,12 @@ private:
             const std::string item = text.substr(begin, comma - begin);
             const size_t slash = item.find('/');
             const std::string range = item.substr(0, slash);
-            const int step = slash == std::string::npos ? 1 : integer(item.substr(slash + 1), 1, 64, "row step");
+            const int step = slash == std::string::npos ? 1 : Integer(item.substr(slash + 1), 1, 64, "row step");
             const size_t dash = range.find('-');
-            const int first = integer(range.substr(0, dash), 0, length - 1, "row");
-            const int last = dash == std::string::npos ? first : integer(range.substr(dash + 1), first, length - 1, "last row");
+            const int first = Integer(range.substr(0, dash), 0, length - 1, "row");
+            const int last = dash == std::string::npos ? first : Integer(range.substr(dash + 1), first, length - 1, "last row");
             for (int row = first; row <= last; row += step) {
-                if (rowSet_[row]) fail("row " + std::to_string(row) + " is given twice");
+                if (rowSet_[row]) Fail("row " + std::to_string(row) + " is given twice");
                 rowSet_[row] = true;
                 rows.push_back(row);
             }
@@ -466,16 +466,16 @@ private:
         return rows;
     }
 
-    void stepsLine(const std::vector<Token>& t) {
+    void StepsLine(const std::vector<Token>& t) {
         Track& track = song_.tracks.back();
-        if (track.voices != 1) fail("'steps' works in single-voice tracks only");
-        if (t.size() < 3) fail("expected: steps STRING NOTE [@instrument] [vNN] [effect]");
+        if (track.voices != 1) Fail("'steps' works in single-voice tracks only");
+        if (t.size() < 3) Fail("expected: steps STRING NOTE [@instrument] [vNN] [effect]");
         const std::string& steps = t[1].text;
-        if (steps.size() > static_cast<size_t>(track.length)) fail("steps string is longer than the track");
+        if (steps.size() > static_cast<size_t>(track.length)) Fail("steps string is longer than the track");
         Cell attrs;
-        cellAttributes(t, 3, attrs);
-        Cell hit = makeCell(noteToken(t[2].text), attrs);
-        if (hit.kind != NoteKind::Note) fail("'steps' needs a note");
+        CellAttributes(t, 3, attrs);
+        Cell hit = MakeCell(NoteToken(t[2].text), attrs);
+        if (hit.kind != NoteKind::Note) Fail("'steps' needs a note");
         const int base = hit.volume >= 0 ? hit.volume : song_.instruments[hit.instrument].volume;
         for (int row = 0; row < track.length; ++row) {
             const char c = steps[row % steps.size()];
@@ -484,59 +484,59 @@ private:
             if (c == 'x') cell.volume = hit.volume;
             else if (c == 'X') cell.volume = std::min(64, base + 16);
             else if (c == '-') cell.volume = base / 2;
-            else fail(std::string("unknown step character '") + c + "' (use . x X -)");
+            else Fail(std::string("unknown step character '") + c + "' (use . x X -)");
             track.rows[row][0] = cell;
         }
     }
 
     // ---- patterns ------------------------------------------------------
 
-    void openPattern(const std::vector<Token>& t) {
-        if (t.size() != 2) fail("expected: pattern NAME");
-        if (song_.channels == 0) fail("'channels' must come before the patterns");
-        if (song_.patterns.size() == 100) fail("more than 100 patterns");
-        openBlock(Block::Pattern, "pattern", t[1].text, patternIndex_, static_cast<int>(song_.patterns.size()));
+    void OpenPattern(const std::vector<Token>& t) {
+        if (t.size() != 2) Fail("expected: pattern NAME");
+        if (song_.channels == 0) Fail("'channels' must come before the patterns");
+        if (song_.patterns.size() == 100) Fail("more than 100 patterns");
+        OpenBlock(Block::Pattern, "pattern", t[1].text, patternIndex_, static_cast<int>(song_.patterns.size()));
         Pattern pattern;
         pattern.line = line_;
         pattern.name = t[1].text;
         song_.patterns.push_back(pattern);
     }
 
-    void placementLine(const std::vector<Token>& t) {
-        if (t.size() < 2) fail("expected: CHANNEL[-CHANNEL] TRACK [options]");
+    void PlacementLine(const std::vector<Token>& t) {
+        if (t.size() < 2) Fail("expected: CHANNEL[-CHANNEL] TRACK [options]");
         Placement p;
         p.line = line_;
-        const auto [first, last] = channelRange(t[0].text);
+        const auto [first, last] = ChannelRange(t[0].text);
         const auto found = trackIndex_.find(t[1].text);
-        if (found == trackIndex_.end()) fail("unknown track '" + t[1].text + "'");
+        if (found == trackIndex_.end()) Fail("unknown track '" + t[1].text + "'");
         p.track = found->second;
         p.channel = first - 1;
         const int voices = song_.tracks[p.track].voices;
         if (last - first + 1 != voices)
-            fail("track '" + t[1].text + "' has " + std::to_string(voices) + " voice" + (voices == 1 ? "" : "s") +
+            Fail("track '" + t[1].text + "' has " + std::to_string(voices) + " voice" + (voices == 1 ? "" : "s") +
                  " but " + std::to_string(last - first + 1) + " channel" + (last == first ? " is" : "s are") +
                  " given");
-        for (size_t i = 2; i < t.size(); ++i) placementOption(p, t[i].text);
+        for (size_t i = 2; i < t.size(); ++i) PlacementOption(p, t[i].text);
         song_.patterns.back().placements.push_back(p);
     }
 
-    std::pair<int, int> channelRange(const std::string& text) const {
+    std::pair<int, int> ChannelRange(const std::string& text) const {
         const size_t dash = text.find('-');
-        const int first = integer(text.substr(0, dash), 1, kMaxChannels, "channel");
-        const int last = dash == std::string::npos ? first : integer(text.substr(dash + 1), first, kMaxChannels, "last channel");
+        const int first = Integer(text.substr(0, dash), 1, kMaxChannels, "channel");
+        const int last = dash == std::string::npos ? first : Integer(text.substr(dash + 1), first, kMaxChannels, "last channel");
         if (last > song_.channels)
-            fail("channel " + std::to_string(last) + " is beyond the song's " + std::to_string(song_.channels) +
+            Fail("channel " + std::to_string(last) + " is beyond the song's " + std::to_string(song_.channels) +
                  " channels");
         return {first, last};
     }
 
-    void placementOption(Placement& p, const std::string& opt) const {
-        if (opt.starts_with("at=")) p.at = integer(opt.substr(3), 0, 63, "at");
-        else if (opt.starts_with("times=")) p.times = integer(opt.substr(6), 1, 64, "times");
-        else if (opt.starts_with("transpose=")) p.transpose = integer(opt.substr(10), -48, 48, "transpose");
-        else if (opt.starts_with("gain=")) p.gain = real(opt.substr(5), 0, 4, "gain");
-        else if (opt.starts_with("@")) p.instrument = instrumentRef(opt);
-        else fail("unknown placement option '" + opt + "'");
+    void PlacementOption(Placement& p, const std::string& opt) const {
+        if (opt.starts_with("at=")) p.at = Integer(opt.substr(3), 0, 63, "at");
+        else if (opt.starts_with("times=")) p.times = Integer(opt.substr(6), 1, 64, "times");
+        else if (opt.starts_with("transpose=")) p.transpose = Integer(opt.substr(10), -48, 48, "transpose");
+        else if (opt.starts_with("gain=")) p.gain = Real(opt.substr(5), 0, 4, "gain");
+        else if (opt.starts_with("@")) p.instrument = InstrumentRef(opt);
+        else Fail("unknown placement option '" + opt + "'");
     }
 
     std::string_view text_;
@@ -554,7 +554,7 @@ private:
 
 }  // namespace
 
-int parseNoteName(std::string_view text) {
+int ParseNoteName(std::string_view text) {
     static constexpr int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
     if (text.size() != 3 || text[0] < 'A' || text[0] > 'G' || text[2] < '0' || text[2] > '7') return -1;
     int semitone = kSemitone[text[0] - 'A'];
@@ -567,14 +567,14 @@ int parseNoteName(std::string_view text) {
     return (text[2] - '0') * 12 + semitone;
 }
 
-Song parseSong(std::string_view text, const std::string& fileName) { return Parser(text, fileName).run(); }
+Song ParseSong(std::string_view text, const std::string& fileName) { return Parser(text, fileName).Run(); }
 
-Song loadSong(const std::string& path) {
+Song LoadSong(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SongError(path, 0, "cannot open the file");
     std::ostringstream text;
     text << in.rdbuf();
-    return parseSong(text.str(), path);
+    return ParseSong(text.str(), path);
 }
 
-}  // namespace zelto::music
+}  // namespace music

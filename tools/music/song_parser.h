@@ -56,15 +56,15 @@
 
 #include "song.h"
 
-namespace zelto::music {
+namespace music {
 
 // Throws SongError naming `fileName` and the line of the first fault.
-Song parseSong(std::string_view text, const std::string& fileName);
+Song ParseSong(std::string_view text, const std::string& fileName);
 
 // Reads and parses a file; a file that cannot be read is a SongError too.
-Song loadSong(const std::string& path);
+Song LoadSong(const std::string& path);
 
 // "C-4" -> 48, "C#4" -> 49; -1 when the text is no note.
-int parseNoteName(std::string_view text);
+int ParseNoteName(std::string_view text);
 
-}  // namespace zelto::music
+}  // namespace music

@@ -8,7 +8,7 @@
 
 #include "song.h"
 
-namespace zelto::music {
+namespace music {
 
 struct RenderedSample {
     std::vector<int16_t> pcm;  // -128..127 for 8-bit, full range for 16-bit
@@ -20,15 +20,15 @@ struct RenderedSample {
 };
 
 // Frequency in hertz of a note counted in semitones from C-0 (A-4 = 440).
-double noteFrequency(int note);
+double NoteFrequency(int note);
 
 // The float signal of an instrument, peak-normalised to its gain. A looped
 // instrument freezes its envelopes at the loop start and snaps every
 // oscillator to a whole number of cycles per loop, so the loop is seamless.
 // `file` names the composition in errors.
-std::vector<float> synthesize(const Instrument& ins, const std::string& file);
+std::vector<float> Synthesize(const Instrument& ins, const std::string& file);
 
-// synthesize() quantised, with the loop points and the C-4 rate.
-RenderedSample renderInstrument(const Instrument& ins, const std::string& file);
+// Synthesize() quantised, with the loop points and the C-4 rate.
+RenderedSample RenderInstrument(const Instrument& ins, const std::string& file);
 
-}  // namespace zelto::music
+}  // namespace music

@@ -3,16 +3,16 @@
 #include <cstddef>
 #include <string>
 
-#include "screen.hpp"
+#include "screen.h"
 
-namespace zelto::ansi {
+namespace ansi {
 
 // Turns a picture into the byte stream an ANSI viewer replays: reset,
 // clear, home, then every row ended by CR LF, and a final reset.
-std::string encode(const Screen& screen);
+std::string Encode(const Screen& screen);
 
 // Brings the stream to exactly `size` bytes with sequences that change
 // nothing on screen. Throws if the stream is already longer.
-void pad_to(std::string& ansi, std::size_t size);
+void PadTo(std::string& ansi, std::size_t size);
 
-}  // namespace zelto::ansi
+}  // namespace ansi

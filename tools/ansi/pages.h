@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "screen.hpp"
-#include "source.hpp"
+#include "screen.h"
+#include "source.h"
 
-namespace zelto::ansi {
+namespace ansi {
 
 // Everything the group information screens are made from (content/ansi/).
 struct Sources {
@@ -17,13 +17,13 @@ struct Sources {
   std::vector<Section> join;
 };
 
-Sources load_sources(const std::filesystem::path& directory);
+Sources LoadSources(const std::filesystem::path& directory);
 
 // The logo and the member list, exactly `rows` rows tall: the space left
 // between the last section and the lamp at the bottom fills with the
 // lamp's light and some drifting dust.
-Screen members_screen(const Sources& sources, int rows);
+Screen MembersScreen(const Sources& sources, int rows);
 // How to join the group and where to write.
-Screen join_screen(const Sources& sources);
+Screen JoinScreen(const Sources& sources);
 
-}  // namespace zelto::ansi
+}  // namespace ansi

@@ -5,20 +5,20 @@
 #include <string_view>
 #include <vector>
 
-#include "screen.hpp"
-#include "source.hpp"
+#include "screen.h"
+#include "source.h"
 
-namespace zelto::ansi {
+namespace ansi {
 
 // Draws the drawing masks of a logo description (see content/ansi/logo.txt)
 // with their top at `top`, or only the block named `only`; returns the
 // number of rows below `top` that the drawing covers.
-int draw_logo(Screen& screen, int top, const std::vector<Section>& logo, std::string_view only = {});
+int DrawLogo(Screen& screen, int top, const std::vector<Section>& logo, std::string_view only = {});
 
 // Ordered dithering: a 4x4 Bayer threshold in [0, 1) for each cell, so
 // that a gradient steps between neighbouring shades in a fine, even
 // pattern instead of in hard bands.
-double dither_threshold(int row, int column);
+double DitherThreshold(int row, int column);
 
 // A small block-letter font for headings: every glyph is a few rows of
 // code page 866 block characters.
@@ -27,11 +27,11 @@ struct Font {
   std::map<char, std::vector<std::string>> glyphs;  // rows in cp866
 };
 
-Font load_font(const std::vector<Section>& sections);
-int text_width(const Font& font, std::string_view text);
+Font LoadFont(const std::vector<Section>& sections);
+int TextWidth(const Font& font, std::string_view text);
 // Draws `text` (upper case ASCII and spaces) with one pen per glyph row, so
 // the letters get a vertical colour gradient.
-void draw_heading(Screen& screen, int top, int column, const Font& font, std::string_view text,
+void DrawHeading(Screen& screen, int top, int column, const Font& font, std::string_view text,
                   const std::vector<Pen>& row_pens);
 
-}  // namespace zelto::ansi
+}  // namespace ansi

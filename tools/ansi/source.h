@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelto::ansi {
+namespace ansi {
 
 // The sources in content/ansi/ share one plain format:
 //   # comment
@@ -26,19 +26,19 @@ struct Section {
   int number = 0;
 
   // The value of the one line with this key; throws if it is missing.
-  const std::string& value(std::string_view key) const;
-  bool has(std::string_view key) const;
-  std::vector<std::string> plain_lines() const;
+  const std::string& Value(std::string_view key) const;
+  bool Has(std::string_view key) const;
+  std::vector<std::string> PlainLines() const;
 };
 
-std::vector<Section> parse_sections(std::string_view text);
-std::vector<Section> read_sections(const std::filesystem::path& file);
+std::vector<Section> ParseSections(std::string_view text);
+std::vector<Section> ReadSections(const std::filesystem::path& file);
 
 // The sections of one kind, in file order.
-std::vector<const Section*> sections_of(const std::vector<Section>& sections, std::string_view kind);
-const Section& only_section(const std::vector<Section>& sections, std::string_view kind);
+std::vector<const Section*> SectionsOf(const std::vector<Section>& sections, std::string_view kind);
+const Section& OnlySection(const std::vector<Section>& sections, std::string_view kind);
 
 // Splits "a / b / c" into its trimmed fields.
-std::vector<std::string> split_fields(std::string_view text);
+std::vector<std::string> SplitFields(std::string_view text);
 
-}  // namespace zelto::ansi
+}  // namespace ansi

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelto::ansi {
+namespace ansi {
 
 // Colours are ANSI numbers: 0 black, 1 red, 2 green, 3 brown, 4 blue,
 // 5 magenta, 6 cyan, 7 grey; adding 8 to a foreground makes it bright
@@ -22,7 +22,7 @@ struct Cell {
   std::uint8_t ch = ' ';  // code page 866
   Pen pen;
   // Blank cells show nothing and need not be written at all.
-  bool blank() const { return ch == ' ' && pen.bg == 0; }
+  bool Blank() const { return ch == ' ' && pen.bg == 0; }
 };
 
 // Pictures stay one column short of the 80-column edge: a character written
@@ -46,11 +46,11 @@ struct Screen {
   std::vector<Row> rows;
 };
 
-Row& row_at(Screen& screen, int row);
-void put(Screen& screen, int row, int column, Cell cell);
+Row& RowAt(Screen& screen, int row);
+void Put(Screen& screen, int row, int column, Cell cell);
 // Writes cp866 text into the row itself; returns the column after it.
-int write_text(Screen& screen, int row, int column, std::string_view cp866, Pen pen);
+int WriteText(Screen& screen, int row, int column, std::string_view cp866, Pen pen);
 // Types cp866 text over the finished row (see Span).
-void overlay_text(Screen& screen, int row, int column, std::string_view cp866, Pen pen);
+void OverlayText(Screen& screen, int row, int column, std::string_view cp866, Pen pen);
 
-}  // namespace zelto::ansi
+}  // namespace ansi
