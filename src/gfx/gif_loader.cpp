@@ -18,18 +18,32 @@ constexpr uint8_t kHighestMinimumCodeSize = kGifMaxCodeSize - 1;
 constexpr uint32_t kScreenWidth = 640;
 constexpr uint32_t kScreenHeight = 480;
 
-// Reads up to count bytes at the file's position; the answer is how many
-// arrived (0 when the file is not open or has ended).
+// Reads up to count bytes at the file's position through the file buffer;
+// the answer is how many arrived (0 when the file is not open or has ended).
 uint32_t ReadFile(void* buffer, uint32_t count) {
   GifPicture& g = gifPicture;
   if (!g.fileOpen) return 0;
+  auto* out = static_cast<uint8_t*>(buffer);
   uint32_t done = 0;
-  if (files::Read(g.file, buffer, count, done) != 0) return 0;
+  while (done < count) {
+    if (g.fileBufferPosition == g.fileBufferFill) {
+      uint32_t got = 0;
+      g.fileBufferPosition = g.fileBufferFill = 0;
+      if (files::Read(g.file, g.fileBuffer, sizeof g.fileBuffer, got) != 0 || got == 0) break;
+      g.fileBufferFill = static_cast<uint16_t>(got);
+    }
+    const uint32_t take = std::min<uint32_t>(count - done, g.fileBufferFill - g.fileBufferPosition);
+    std::copy_n(g.fileBuffer + g.fileBufferPosition, take, out + done);
+    g.fileBufferPosition = static_cast<uint16_t>(g.fileBufferPosition + take);
+    done += take;
+  }
   return done;
 }
 
 void SeekFile(uint32_t position) {
-  if (gifPicture.fileOpen) files::Seek(gifPicture.file, position);
+  GifPicture& g = gifPicture;
+  g.fileBufferPosition = g.fileBufferFill = 0;
+  if (g.fileOpen) files::Seek(g.file, position);
 }
 
 uint16_t ReadLe16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
@@ -271,6 +285,7 @@ void DecodeAt(uint16_t x0, uint16_t y0) {
 void OpenPicture(std::string_view fileName) {
   GifPicture& g = gifPicture;
   g.fileOpen = files::Open(fileName, files::Access::Read, g.file) == 0;
+  g.fileBufferPosition = g.fileBufferFill = 0;
   uint8_t descriptor[10] = {};
   SeekFile(kGifImageDescriptorOffset);
   ReadFile(descriptor, sizeof descriptor);

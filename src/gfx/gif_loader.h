@@ -46,6 +46,10 @@ struct GifPicture {
   uint16_t nextCode = 0;   // next free string-table entry
   uint16_t codeLimit = 0;  // 2^codeSize: reaching it widens the codes
 
+  // The file is read through this buffer, a few kilobytes a read.
+  uint8_t fileBuffer[8192] = {};
+  uint16_t fileBufferPosition = 0;
+  uint16_t fileBufferFill = 0;
   // The current data sub-block.
   uint8_t block[255] = {};
   uint8_t blockPosition = 0;

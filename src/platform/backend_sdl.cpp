@@ -68,6 +68,24 @@ class SdlBackend final : public Backend {
     if (when > Clock()) std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(when));
   }
 
+  // Waits for the host's next event in whole milliseconds (SDL sleeps on
+  // the window system's connection), the rest to `when` exactly; an event
+  // that comes is taken with all that follow it at once.
+  void IdleUntil(Nanos when) override {
+    const Nanos now = Clock();
+    if (when <= now) return;
+    const int ms = static_cast<int>((when - now) / 1'000'000);
+    SDL_Event event;
+    if (ms > 0 && SDL_WaitEventTimeout(&event, ms) == 1) {
+      TakeSignalRequests();
+      Handle(event);
+      while (SDL_PollEvent(&event)) Handle(event);
+      lastPump_ = Clock();
+      return;
+    }
+    SleepUntil(when);
+  }
+
   void PumpEvents() override {
     TakeSignalRequests();
     // Loops poll the mouse many times a millisecond; the host's event queue
@@ -81,15 +99,13 @@ class SdlBackend final : public Backend {
   }
 
   void Present() override {
-    ComposeFrame(frame_);
-    // An unchanged picture is not drawn again: the idle menu then costs
-    // next to nothing. A window that was exposed or resized is redrawn.
-    if (!mustRedraw_ && frame_.width == shown_.width && frame_.height == shown_.height && frame_.rgb == shown_.rgb)
-      return;
+    // A frame is composed only when something it shows changed, and drawn
+    // only then or when the window was exposed or resized: the idle menu
+    // then costs a comparison of its video memory a retrace.
+    const bool changed = TakeShownInputs(shownInputs_);
+    if (!changed && !mustRedraw_) return;
+    if (changed) ComposeFrame(frame_);
     mustRedraw_ = false;
-    shown_.width = frame_.width;
-    shown_.height = frame_.height;
-    shown_.rgb = frame_.rgb;
     if (!texture_ || textureWidth_ != frame_.width || textureHeight_ != frame_.height) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame_.width,
@@ -223,7 +239,7 @@ class SdlBackend final : public Backend {
   // Ctrl+F5, as in the best-known DOS emulator: the frame the window shows,
   // at the mode's own size, into a new file of the current directory.
   void TakeScreenshot() {
-    Frame frame = shown_;
+    Frame frame = frame_;
     if (frame.width == 0) ComposeFrame(frame);
     const std::string name = WriteScreenshot(frame);
     if (name.empty()) {
@@ -327,8 +343,8 @@ class SdlBackend final : public Backend {
   bool fullscreen_ = false;
   SDL_Rect windowed_{};  // the window's place before it went full screen
   uint8_t typedByKey_ = 0;  // the character a recorded key down will type on replay
-  Frame frame_;
-  Frame shown_;
+  ShownInputs shownInputs_;  // what frame_ was composed from
+  Frame frame_;             // the frame the window shows
   bool mustRedraw_ = true;
   Nanos lastPump_ = -1'000'000;
   std::chrono::steady_clock::time_point start_;

@@ -46,6 +46,11 @@ void CatchUpWithRealTime() {
   }
 }
 
+Nanos NextRetraceEdge() {
+  return machine.nextRetraceEnd >= 0 ? std::min(machine.nextRetraceStart, machine.nextRetraceEnd)
+                                     : machine.nextRetraceStart;
+}
+
 }  // namespace
 
 Nanos RetracePeriod(DisplayMode mode) {
@@ -77,8 +82,7 @@ void AdvanceTo(Nanos until) {
   const bool realTime = backend && backend->RealTime();
   if (realTime) CatchUpWithRealTime();
   while (true) {
-    const Nanos edge = machine.nextRetraceEnd >= 0 ? std::min(machine.nextRetraceStart, machine.nextRetraceEnd)
-                                                   : machine.nextRetraceStart;
+    const Nanos edge = NextRetraceEdge();
     if (edge > until) break;
     if (realTime) backend->SleepUntil(edge);
     machine.now = edge;
@@ -99,15 +103,19 @@ void PollTick() {
     AdvanceTo(machine.now + kPollQuantum);
     return;
   }
-  // In a real window a loop that only polls would spin a core; after a few
-  // polls without a wait it gives the processor up for a couple of
-  // milliseconds, far below what a user notices.
-  if (++machine.pollsSinceWait < 8) {
+  // In a real window a loop that only polls would spin a core: after a few
+  // polls without a wait it sleeps until the next retrace edge, when the
+  // screen can change, or until the host has input, so a key or a mouse
+  // move is seen within a retrace.
+  if (++machine.pollsSinceWait < kRealTimePollsBeforeIdle) {
     AdvanceTo(std::max(machine.now, backend->Clock()));
-  } else {
-    machine.pollsSinceWait = 0;
-    AdvanceTo(std::max(machine.now, backend->Clock()) + kRealTimePollPause);
+    return;
   }
+  machine.pollsSinceWait = 0;
+  AdvanceTo(std::max(machine.now, backend->Clock()));
+  backend->IdleUntil(NextRetraceEdge());
+  PumpHost();
+  AdvanceTo(std::max(machine.now, backend->Clock()));
 }
 
 void WaitForRetrace() {
