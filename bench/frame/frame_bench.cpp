@@ -25,8 +25,7 @@ using platform::Nanos;
 // The window's backend with the end of every present noted on its clock.
 struct TimedBackend final : platform::Backend {
   std::unique_ptr<platform::Backend> inner = platform::MakeSdlBackend();
-  Nanos lastPresentDone = -1;
-  int presents = 0;
+  std::vector<Nanos> presentsDone;  // when each present ended
   bool RealTime() const override { return inner->RealTime(); }
   Nanos Clock() override { return inner->Clock(); }
   void SleepUntil(Nanos when) override { inner->SleepUntil(when); }
@@ -34,8 +33,7 @@ struct TimedBackend final : platform::Backend {
   void PumpEvents() override { inner->PumpEvents(); }
   void Present() override {
     inner->Present();
-    lastPresentDone = inner->Clock();
-    ++presents;
+    presentsDone.push_back(inner->Clock());
   }
   void StartTone(uint16_t hertz) override { inner->StartTone(hertz); }
   void StopTone() override { inner->StopTone(); }
@@ -88,21 +86,22 @@ void ModeChanges(int switches) {
     const bool toText = i % 2 == 0;
     platform::WaitForRetrace();
     platform::WaitForRetraceEnd();
-    const Nanos lastOld = timed->lastPresentDone;
+    const Nanos lastOld = timed->presentsDone.back();
     const Nanos set = timed->Clock();
-    const int before = timed->presents;
+    const size_t before = timed->presentsDone.size();
     if (toText) {
       platform::SetBiosMode(3);
     } else {
       gfx::SetSvgaMode(0x101);
     }
     FillMemory();
-    while (timed->presents == before) {
+    while (timed->presentsDone.size() == before) {
       platform::WaitForRetrace();
       platform::WaitForRetraceEnd();
     }
-    sinceSet[toText].push_back((timed->lastPresentDone - set) / 1e6);
-    gap[toText].push_back((timed->lastPresentDone - lastOld) / 1e6);
+    const Nanos first = timed->presentsDone[before];
+    sinceSet[toText].push_back((first - set) / 1e6);
+    gap[toText].push_back((first - lastOld) / 1e6);
   }
   for (int text = 1; text >= 0; --text) {
     auto& s = sinceSet[text];

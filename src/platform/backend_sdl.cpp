@@ -68,22 +68,22 @@ class SdlBackend final : public Backend {
     if (when > Clock()) std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(when));
   }
 
-  // Waits for the host's next event in whole milliseconds (SDL sleeps on
-  // the window system's connection), the rest to `when` exactly; an event
+  // Waits for the host's next event (SDL sleeps on the window system's
+  // connection) for the time to `when` rounded up to whole milliseconds, in
+  // one wake-up: a loop that only polls sees the retrace edge up to a
+  // millisecond late, and nothing it shows changes in between. An event
   // that comes is taken with all that follow it at once.
   void IdleUntil(Nanos when) override {
     const Nanos now = Clock();
     if (when <= now) return;
-    const int ms = static_cast<int>((when - now) / 1'000'000);
+    const int ms = static_cast<int>((when - now + 999'999) / 1'000'000);
     SDL_Event event;
-    if (ms > 0 && SDL_WaitEventTimeout(&event, ms) == 1) {
+    if (SDL_WaitEventTimeout(&event, ms) == 1) {
       TakeSignalRequests();
       Handle(event);
       while (SDL_PollEvent(&event)) Handle(event);
       lastPump_ = Clock();
-      return;
     }
-    SleepUntil(when);
   }
 
   void PumpEvents() override {

@@ -60,15 +60,28 @@ Nanos RetracePeriod(DisplayMode mode) {
 
 Nanos RetraceDuration(DisplayMode mode) { return RetracePeriod(mode) / 10; }
 
-void ScheduleRetraceAfter(Nanos time) {
+// Retraces start at retracePhase plus whole periods of the mode.
+Nanos RetraceStartAfter(Nanos time) {
   const Nanos period = RetracePeriod(machine.mode);
-  machine.nextRetraceStart = (time / period + 1) * period;
+  const Nanos phase = machine.retracePhase;
+  return phase + ((time - phase) / period + 1) * period;
 }
+
+void ScheduleRetraceAfter(Nanos time) { machine.nextRetraceStart = RetraceStartAfter(time); }
 
 void EnterMode(DisplayMode mode) {
   machine.mode = mode;
-  // A new timing: the next retrace comes one period of the new mode on.
   machine.nextRetraceEnd = -1;
+  if (backend && backend->RealTime()) {
+    // In a window the new timing starts with a retrace at the mode set, so
+    // the new mode is on the screen a tenth of a frame later instead of up
+    // to a frame and a tenth, and no mode change leaves the window a frame
+    // behind.
+    machine.retracePhase = machine.now % RetracePeriod(mode);
+    machine.nextRetraceStart = machine.now;
+    return;
+  }
+  // On the virtual clock the next retrace comes at the next whole period.
   ScheduleRetraceAfter(machine.now);
 }
 
@@ -127,8 +140,7 @@ void WaitForRetrace() {
   // the wait still ends at the start of a retrace that began after the call.
   Nanos from = machine.now;
   if (backend && backend->RealTime()) from = std::max(from, backend->Clock());
-  const Nanos period = RetracePeriod(machine.mode);
-  AdvanceTo((from / period + 1) * period);
+  AdvanceTo(RetraceStartAfter(from));
   PumpHost();
 }
 

@@ -79,6 +79,7 @@ struct Machine {
   Nanos now = 0;
   Nanos nextRetraceStart = 0;
   Nanos nextRetraceEnd = -1;  // -1: no retrace in progress
+  Nanos retracePhase = 0;     // retraces start at this plus whole periods
   int pollsSinceWait = 0;
 
   // A close request (window closed, SIGINT, SIGTERM): the program is made to
@@ -111,6 +112,7 @@ void PumpHost();                       // host events in, the close request's Es
 void HoldEscForCloseRequest();
 void RefillEscForCloseRequest();
 void ScheduleRetraceAfter(Nanos time);
+Nanos RetraceStartAfter(Nanos time);   // the next retrace start strictly after time
 void EnterMode(DisplayMode mode);      // a new timing for the retraces
 void BlankTextMemory(uint32_t cells);  // spaces in grey on black
 
