@@ -83,6 +83,18 @@ void ComposeText(Frame& frame) {
   }
 }
 
+// Whether a cell on the text screen has its blink bit set: only then does
+// the blink phase change the picture. The preset row scan can show part of
+// a 26th row.
+bool AnyShownCellBlinks() {
+  const uint32_t first = machine.shownStartAddress;
+  for (uint32_t cell = first; cell < first + uint32_t{kTextRows + 1} * kTextColumns; ++cell) {
+    const uint32_t attribute = cell * 2 + 1;
+    if (attribute < kTextMemoryBytes && (machine.textMemory[attribute] & 0x80)) return true;
+  }
+  return false;
+}
+
 // The bytes of video memory the current mode shows.
 std::pair<const uint8_t*, size_t> ShownMemory() {
   switch (machine.mode) {
@@ -104,7 +116,7 @@ bool TakeShownInputs(ShownInputs& last) {
   // The start address, row scan, blink and font only matter in text mode.
   const uint16_t startAddress = text ? machine.shownStartAddress : 0;
   const uint8_t rowScan = text ? machine.shownRowScan : 0;
-  const bool blinkHidden = text && BlinkHidden();
+  const bool blinkHidden = text && BlinkHidden() && AnyShownCellBlinks();
   const bool same = last.valid && last.mode == machine.mode && last.startAddress == startAddress &&
                     last.rowScan == rowScan && last.blinkHidden == blinkHidden && last.dac == machine.shownDac &&
                     last.memory.size() == size && std::memcmp(last.memory.data(), memory, size) == 0 &&

@@ -91,6 +91,18 @@ TEST_P(ShownChangeTest, ShowsInTheNextFrameAndNothingIsComposedWithoutOne) {
   EXPECT_EQ(display->composed, before + 1) << "composed again without a change";
 }
 
+// The blink phase only changes a picture with a blinking cell on it.
+TEST_F(ShownChangeTest, BlinkFlipsWithoutABlinkingCellComposeNothing) {
+  platform::SetBiosMode(3);
+  platform::TextMemory()[0] = 'B';
+  platform::TextMemory()[1] = 0x07;
+  platform::TextMemory()[2 * 80 * 30 + 1] = 0x87;  // blinking, but below the screen
+  ShowNextFrame();
+  const int before = display->composed;
+  for (int i = 0; i < 40; ++i) ShowNextFrame();
+  EXPECT_EQ(display->composed, before);
+}
+
 const Change kChanges[] = {
     {"SvgaPixelInTheLastBank", DisplayMode::Svga640x480,
      [] {
