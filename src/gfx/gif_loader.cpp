@@ -156,9 +156,15 @@ inline uint8_t WriteString(uint16_t code, uint16_t length) {
     WalkString(code, length);
   } else if (const uint32_t fromAt = from & kHistoryMask;
              fromAt + length <= kGifHistoryBytes && to + length <= kGifHistoryBytes) {
-    // 16 bytes at a time; what lands past the string is written over next.
+    // 16 bytes at a time, each loaded before it is stored: the source may
+    // end less than 16 bytes before the string's place. What lands past the
+    // string is written over next.
     const uint8_t* in = g.history + fromAt;
-    for (uint32_t i = 0; i < length; i += 16) std::memcpy(out + i, in + i, 16);
+    for (uint32_t i = 0; i < length; i += 16) {
+      uint8_t chunk[16];
+      std::memcpy(chunk, in + i, 16);
+      std::memcpy(out + i, chunk, 16);
+    }
   } else {
     for (uint32_t i = 0; i < length; ++i)
       g.history[(g.written + i) & kHistoryMask] = g.history[(from + i) & kHistoryMask];
