@@ -96,6 +96,7 @@ class SdlBackend final : public Backend {
     lastPump_ = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
+    CloseSilentSpeaker(now);
   }
 
   void Present() override {
@@ -125,10 +126,22 @@ class SdlBackend final : public Backend {
   }
 
   void StartTone(uint16_t hertz) override {
+    if (hertz == 0 && !audio_) return;  // nothing sounds
     if (!OpenAudio()) return;
     SDL_LockAudioDevice(audio_);
     toneHertz_ = hertz;
     SDL_UnlockAudioDevice(audio_);
+    toneStoppedAt_ = hertz == 0 ? Clock() : -1;
+  }
+
+  // The speaker's device plays silence on a thread of its own, waking many
+  // times a frame: a second after the last tone stopped it is closed, and
+  // the next tone opens it again.
+  void CloseSilentSpeaker(Nanos now) {
+    if (!audio_ || toneStoppedAt_ < 0 || now - toneStoppedAt_ < kSecond) return;
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    toneStoppedAt_ = -1;
   }
 
   void StopTone() override { StartTone(0); }
@@ -353,6 +366,7 @@ class SdlBackend final : public Backend {
   bool audioInitTried_ = false, audioInitOk_ = false;
   SDL_AudioDeviceID music_ = 0;
   uint16_t toneHertz_ = 0;
+  Nanos toneStoppedAt_ = -1;  // when the speaker fell silent (-1: sounding or closed)
   double phase_ = 0;
 };
 
