@@ -1,15 +1,28 @@
-// Decoding one 640x480 picture: our loader drawing into the emulated frame
-// buffer against giflib decoding the same file into memory, in the same run.
-// Both read the file from disk (the page cache) on every iteration.
-#include <benchmark/benchmark.h>
+// The picture loader beside giflib and stb_image on the same files, in the
+// same run: the demo issue's pictures and three 640x480 pictures of the
+// bench's own (soft bands, the same dithered, the bands interlaced). Each
+// decoder reads its file from the page cache on every decode; ours draws
+// into the emulated frame buffer, giflib into memory, stb_image into RGBA.
+// The process runs on one core; each figure is the median of 7 rounds, the
+// decoders taking turns inside a round so that they share the machine's
+// noise. Prints MB/s of decoded pixels and the speed as a ratio to giflib,
+// and the read system calls one decode of each file takes.
+// Usage: gif_bench [ROUNDS]
 #include <gif_lib.h>
+#include <sched.h>
+#include <stb/stb_image.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "gfx/frame_buffer.h"
 #include "gfx/gif_loader.h"
@@ -18,12 +31,7 @@
 
 namespace {
 
-enum Picture { kSmooth, kDithered, kSmoothInterlaced };
-
-const char* FileName(Picture picture) {
-  static const char* const names[] = {"smooth.gif", "dithered.gif", "interlaced.gif"};
-  return names[picture];
-}
+namespace fs = std::filesystem;
 
 // A plasma of soft colour bands like the menu pictures, or the same with
 // ordered dithering, which leaves LZW far shorter strings to find.
@@ -41,60 +49,152 @@ std::vector<uint8_t> Pixels(bool dithered) {
   return pixels;
 }
 
-// Writes the three pictures into a directory of their own, once.
-void PreparePictures() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  std::string directory = (std::filesystem::temp_directory_path() / "zelto_gif_bench_XXXXXX").string();
-  if (!mkdtemp(directory.data()) || chdir(directory.c_str()) != 0) std::abort();
+struct Picture {
+  std::string label;
+  std::string path;
+  bool demo;
+  long pixels = 0;
+};
+
+// The bench's own pictures in a fresh directory, removed at exit.
+std::vector<Picture> MakeOwnPictures() {
+  std::string directory = (fs::temp_directory_path() / "zelto_gif_bench_XXXXXX").string();
+  if (!mkdtemp(directory.data())) std::abort();
   static const std::string made = directory;
-  std::atexit([] { std::filesystem::remove_all(made); });
+  std::atexit([] { fs::remove_all(made); });
   giftest::GifLayout layout{640, 480, false, 8};
   for (int i = 0; i < 256; ++i) layout.colours[3 * i] = layout.colours[3 * i + 1] = layout.colours[3 * i + 2] = uint8_t(i);
   const auto smooth = Pixels(false);
-  giftest::WriteFile(FileName(kSmooth), giftest::GiflibGif(layout, smooth));
-  giftest::WriteFile(FileName(kDithered), giftest::GiflibGif(layout, Pixels(true)));
+  std::vector<Picture> pictures;
+  auto add = [&](const char* name, const std::vector<uint8_t>& pixels) {
+    const std::string path = directory + "/" + name;
+    giftest::WriteFile(path, giftest::GiflibGif(layout, pixels));
+    pictures.push_back({name, path, false});
+  };
+  add("smooth.gif", smooth);
+  add("dithered.gif", Pixels(true));
   layout.interlaced = true;
-  giftest::WriteFile(FileName(kSmoothInterlaced), giftest::GiflibGif(layout, smooth));
+  add("interlaced.gif", smooth);
+  return pictures;
 }
 
-void ZeltoLoader(benchmark::State& state) {
-  PreparePictures();
+std::vector<Picture> DemoPictures() {
+  std::vector<Picture> pictures;
+  const fs::path content = ZELTO_CONTENT_DIR;
+  if (!fs::is_directory(content)) return pictures;
+  for (const auto& entry : fs::directory_iterator(content))
+    if (entry.path().extension() == ".gif") pictures.push_back({entry.path().filename().string(), entry.path().string(), true});
+  std::sort(pictures.begin(), pictures.end(), [](const Picture& a, const Picture& b) { return a.label < b.label; });
+  return pictures;
+}
+
+// Our loader opens files by their name in the current directory.
+long ZeltoDecode(const Picture& picture) {
+  const fs::path path(picture.path);
+  if (chdir(path.parent_path().c_str()) != 0) std::abort();
+  const std::string name = path.filename().string();
+  gfx::OpenPicture(name);
+  gfx::LoadPicturePalette();
+  gfx::StartPictureDecode();
+  gfx::DrawPicture();
+  gfx::ClosePicture();
+  return long{gfx::gifPicture.width} * gfx::gifPicture.rowsDrawn;
+}
+
+long GiflibDecode(const Picture& picture) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(picture.path.c_str(), &error);
+  long pixels = 0;
+  if (gif && DGifSlurp(gif) == GIF_OK) pixels = long{gif->SWidth} * gif->SHeight;
+  if (gif) DGifCloseFile(gif, &error);
+  return pixels;
+}
+
+long StbDecode(const Picture& picture) {
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* rgba = stbi_load(picture.path.c_str(), &width, &height, &channels, 0);
+  if (!rgba) return 0;
+  stbi_image_free(rgba);
+  return long{width} * height;
+}
+
+struct Decoder {
+  const char* name;
+  std::function<long(const Picture&)> decode;
+};
+
+// Seconds for one decode: enough decodes for about 20 ms.
+double TimeDecode(const Decoder& decoder, const Picture& picture, int count) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i)
+    if (decoder.decode(picture) == 0) std::abort();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count;
+}
+
+// The read system calls of this process so far.
+long ReadCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);
+
   platform::backend = platform::MakeHeadlessBackend();
   platform::ResetMachine();
   gfx::SetSvgaMode(0x101);
-  const char* name = FileName(Picture(state.range(0)));
-  for (auto _ : state) {
-    gfx::OpenPicture(name);
-    gfx::LoadPicturePalette();
-    gfx::StartPictureDecode();
-    gfx::DrawPicture();
-    gfx::ClosePicture();
-    benchmark::DoNotOptimize(platform::machine.svgaMemory.data());
-  }
-  if (gfx::gifPicture.rowsDrawn != 480) state.SkipWithError("the picture did not decode whole");
-  state.SetItemsProcessed(state.iterations() * 640 * 480);
-  platform::backend.reset();
-}
 
-void Giflib(benchmark::State& state) {
-  PreparePictures();
-  const char* name = FileName(Picture(state.range(0)));
-  for (auto _ : state) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(name, &error);
-    if (!gif || DGifSlurp(gif) != GIF_OK) {
-      state.SkipWithError("giflib could not decode the picture");
-      break;
+  std::vector<Picture> pictures = DemoPictures();
+  if (pictures.empty()) std::printf("(no demo pictures in %s: build the demo issue first)\n", ZELTO_CONTENT_DIR);
+  for (Picture& own : MakeOwnPictures()) pictures.push_back(own);
+  const std::vector<Decoder> decoders = {{"zelto", ZeltoDecode}, {"giflib", GiflibDecode}, {"stb_image", StbDecode}};
+
+  std::printf("%-15s %8s %6s | %-24s | %-24s | %-24s\n", "picture", "bytes", "reads", "zelto ms MB/s xgiflib",
+              "giflib ms MB/s", "stb_image ms MB/s xgiflib");
+  std::vector<double> demoTotal(decoders.size(), 0.0);
+  for (Picture& picture : pictures) {
+    picture.pixels = GiflibDecode(picture);
+    const long before = ReadCalls();
+    ZeltoDecode(picture);
+    const long reads = ReadCalls() - before;
+    std::vector<int> counts;
+    for (const Decoder& decoder : decoders)
+      counts.push_back(std::max(1, static_cast<int>(0.02 / TimeDecode(decoder, picture, 2))));
+    std::vector<std::vector<double>> times(decoders.size());
+    for (int round = 0; round < rounds; ++round)
+      for (size_t d = 0; d < decoders.size(); ++d) times[d].push_back(TimeDecode(decoders[d], picture, counts[d]));
+    std::vector<double> median;
+    for (auto& t : times) {
+      std::sort(t.begin(), t.end());
+      median.push_back(t[t.size() / 2]);
     }
-    benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
-    DGifCloseFile(gif, &error);
+    std::printf("%-15s %8ld %6ld", picture.label.c_str(), long(fs::file_size(picture.path)), reads);
+    for (size_t d = 0; d < decoders.size(); ++d) {
+      const double mbs = picture.pixels / median[d] / 1e6;
+      if (d == 1) {
+        std::printf(" | %8.3f %7.1f %7s", median[d] * 1e3, mbs, "");
+      } else {
+        std::printf(" | %8.3f %7.1f %6.2fx", median[d] * 1e3, mbs, median[1] / median[d]);
+      }
+      if (picture.demo) demoTotal[d] += median[d];
+    }
+    std::printf("\n");
   }
-  state.SetItemsProcessed(state.iterations() * 640 * 480);
+  if (demoTotal[1] > 0)
+    std::printf("demo pictures together: zelto %.2f ms, giflib %.2f ms, stb_image %.2f ms; zelto %.2fx giflib, "
+                "stb_image %.2fx giflib\n",
+                demoTotal[0] * 1e3, demoTotal[1] * 1e3, demoTotal[2] * 1e3, demoTotal[1] / demoTotal[0],
+                demoTotal[1] / demoTotal[2]);
+  platform::backend.reset();
+  return 0;
 }
-
-BENCHMARK(ZeltoLoader)->ArgName("picture")->Arg(kSmooth)->Arg(kDithered)->Arg(kSmoothInterlaced)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Giflib)->ArgName("picture")->Arg(kSmooth)->Arg(kDithered)->Arg(kSmoothInterlaced)->Unit(benchmark::kMicrosecond);
-
-}  // namespace

@@ -1,6 +1,7 @@
 #include "gfx/gif_loader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "gfx/frame_buffer.h"
 #include "gfx/palette.h"
@@ -18,18 +19,32 @@ constexpr uint8_t kHighestMinimumCodeSize = kGifMaxCodeSize - 1;
 constexpr uint32_t kScreenWidth = 640;
 constexpr uint32_t kScreenHeight = 480;
 
-// Reads up to count bytes at the file's position; the answer is how many
-// arrived (0 when the file is not open or has ended).
+// Reads up to count bytes at the file's position through the file buffer;
+// the answer is how many arrived (0 when the file is not open or has ended).
 uint32_t ReadFile(void* buffer, uint32_t count) {
   GifPicture& g = gifPicture;
   if (!g.fileOpen) return 0;
+  auto* out = static_cast<uint8_t*>(buffer);
   uint32_t done = 0;
-  if (files::Read(g.file, buffer, count, done) != 0) return 0;
+  while (done < count) {
+    if (g.fileBufferPosition == g.fileBufferFill) {
+      uint32_t got = 0;
+      g.fileBufferPosition = g.fileBufferFill = 0;
+      if (files::Read(g.file, g.fileBuffer, sizeof g.fileBuffer, got) != 0 || got == 0) break;
+      g.fileBufferFill = static_cast<uint16_t>(got);
+    }
+    const uint32_t take = std::min<uint32_t>(count - done, g.fileBufferFill - g.fileBufferPosition);
+    std::copy_n(g.fileBuffer + g.fileBufferPosition, take, out + done);
+    g.fileBufferPosition = static_cast<uint16_t>(g.fileBufferPosition + take);
+    done += take;
+  }
   return done;
 }
 
 void SeekFile(uint32_t position) {
-  if (gifPicture.fileOpen) files::Seek(gifPicture.file, position);
+  GifPicture& g = gifPicture;
+  g.fileBufferPosition = g.fileBufferFill = 0;
+  if (g.fileOpen) files::Seek(g.file, position);
 }
 
 uint16_t ReadLe16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
@@ -90,72 +105,72 @@ bool DecodableLayout() {
          g.minimumCodeSize >= kLowestMinimumCodeSize && g.minimumCodeSize <= kHighestMinimumCodeSize;
 }
 
-// Pushes the string of code c, last pixel first, and answers its first
-// pixel. Table entries always extend a lower code, so the walk ends; the
-// stack bound only guards that.
-uint8_t ExpandCode(uint16_t c) {
-  GifPicture& g = gifPicture;
-  while (c >= g.clearCode && g.stackCount < kGifTableSize - 1) {
-    g.pixelStack[g.stackCount++] = g.suffixTable[c];
-    c = g.prefixTable[c];
-  }
-  const auto first = static_cast<uint8_t>(c);
-  g.pixelStack[g.stackCount++] = first;
-  return first;
-}
+constexpr uint32_t kHistoryMask = kGifHistoryBytes - 1;
 
-// Draws the full row. False when it was the picture's last: any further
-// pixel would be more than the picture holds.
-bool RowComplete(uint16_t x0, uint16_t y0) {
+// Draws every full row the written pixels hold, in order. False once the
+// picture's last row is drawn: any further pixel would be more than the
+// picture holds.
+bool DrawFullRows(uint16_t x0, uint16_t y0) {
   GifPicture& g = gifPicture;
-  DrawRow(x0, y0);
-  g.rowFill = 0;
-  return ++g.rowsDrawn < g.height;
-}
-
-// Moves the stacked pixels into rows, last pushed first.
-bool PopStack(uint16_t x0, uint16_t y0) {
-  GifPicture& g = gifPicture;
-  while (g.stackCount != 0) {
-    const uint16_t room = static_cast<uint16_t>(g.width - g.rowFill);
-    const uint16_t count = g.stackCount < room ? g.stackCount : room;
-    uint8_t* out = g.rowBuffer + g.rowFill;
-    for (uint16_t i = 0; i < count; ++i) out[i] = g.pixelStack[--g.stackCount];
-    g.rowFill = static_cast<uint16_t>(g.rowFill + count);
-    if (g.rowFill == g.width && !RowComplete(x0, y0)) {
-      g.stackCount = 0;
-      return false;
-    }
+  while (g.written - g.rowStart >= g.width) {
+    const uint32_t at = g.rowStart & kHistoryMask;
+    const uint32_t beforeWrap = std::min<uint32_t>(g.width, kGifHistoryBytes - at);
+    std::copy_n(g.history + at, beforeWrap, g.rowBuffer);
+    std::copy_n(g.history, g.width - beforeWrap, g.rowBuffer + beforeWrap);
+    g.rowStart += g.width;
+    DrawRow(x0, y0);
+    if (++g.rowsDrawn >= g.height) return false;
   }
   return true;
 }
 
-// A string that runs past the end of the row being collected: through the
-// pixel stack, row by row.
-[[gnu::noinline]] bool EmitAcrossRows(uint16_t code, uint16_t x0, uint16_t y0, uint8_t& first) {
-  first = ExpandCode(code);
-  return PopStack(x0, y0);
-}
-
-// Writes the string of code (length pixels) into the rows and answers its
-// first pixel. A string that fits in the row being collected goes there
-// directly, back to front along its prefix chain. False once the picture
-// is whole.
-inline bool EmitString(uint16_t code, uint16_t length, uint16_t x0, uint16_t y0, uint8_t& first) {
+// Writes the string of an entry back to front along its prefix chain. The
+// chain of a table the decode accepted is exactly `length` long; the bound
+// only guards that.
+void WalkString(uint16_t code, uint16_t length) {
   GifPicture& g = gifPicture;
-  if (g.rowFill + length > g.width) return EmitAcrossRows(code, x0, y0, first);
-  uint8_t* const begin = g.rowBuffer + g.rowFill;
-  uint8_t* out = begin + length;
-  const uint16_t clearCode = g.clearCode;
+  uint32_t at = g.written + length;
   uint16_t c = code;
-  while (c >= clearCode && out > begin + 1) {
-    *--out = g.suffixTable[c];
+  while (c >= g.clearCode && at > g.written + 1) {
+    g.history[--at & kHistoryMask] = g.suffixTable[c];
     c = g.prefixTable[c];
   }
-  *--out = static_cast<uint8_t>(c);
-  first = *out;
-  g.rowFill = static_cast<uint16_t>(g.rowFill + length);
-  return g.rowFill < g.width || RowComplete(x0, y0);
+  g.history[--at & kHistoryMask] = static_cast<uint8_t>(c);
+}
+
+// Appends the string of code (length pixels) to the written pixels and
+// answers its first pixel: a single pixel, a copy of where the string was
+// written before while the history still holds it, or a walk of the chain.
+inline uint8_t WriteString(uint16_t code, uint16_t length) {
+  GifPicture& g = gifPicture;
+  const uint32_t to = g.written & kHistoryMask;
+  uint8_t* const out = g.history + to;
+  if (code < g.clearCode) {
+    *out = static_cast<uint8_t>(code);
+    ++g.written;
+    return *out;
+  }
+  const uint32_t from = g.offsetTable[code];
+  // Intact while the copy's end, overshoot included, has not come round to it.
+  if (g.written + length + kGifHistorySlack - from > kGifHistoryBytes) {
+    WalkString(code, length);
+  } else if (const uint32_t fromAt = from & kHistoryMask;
+             fromAt + length <= kGifHistoryBytes && to + length <= kGifHistoryBytes) {
+    // 16 bytes at a time, each loaded before it is stored: the source may
+    // end less than 16 bytes before the string's place. What lands past the
+    // string is written over next.
+    const uint8_t* in = g.history + fromAt;
+    for (uint32_t i = 0; i < length; i += 16) {
+      uint8_t chunk[16];
+      std::memcpy(chunk, in + i, 16);
+      std::memcpy(out + i, chunk, 16);
+    }
+  } else {
+    for (uint32_t i = 0; i < length; ++i)
+      g.history[(g.written + i) & kHistoryMask] = g.history[(from + i) & kHistoryMask];
+  }
+  g.written += length;
+  return *out;
 }
 
 // The LZW decode of one picture, drawn with its top-left corner at (x0, y0).
@@ -164,8 +179,8 @@ inline bool EmitString(uint16_t code, uint16_t length, uint16_t x0, uint16_t y0,
 // live in locals while it runs and go back into gifPicture when it ends.
 void DecodeAt(uint16_t x0, uint16_t y0) {
   GifPicture& g = gifPicture;
-  g.stackCount = 0;
-  g.rowFill = 0;
+  g.written = 0;
+  g.rowStart = 0;
   g.rowsDrawn = 0;
   if (!DecodableLayout()) return;
 
@@ -198,13 +213,16 @@ void DecodeAt(uint16_t x0, uint16_t y0) {
   } writeBack{g, in, inLeft, bits, lastByte, codeSize, nextCode, codeLimit};
 
   auto lengthOf = [&](unsigned code) -> uint16_t { return code < clearCode ? 1 : g.lengthTable[code]; };
-  auto storeEntry = [&](uint16_t prefix, uint8_t suffix) {
+  // An entry is the prefix's string, written at prefixAt, and one pixel.
+  auto storeEntry = [&](uint16_t prefix, uint32_t prefixAt, uint8_t suffix) {
     if (nextCode >= kGifTableSize) return;  // full: nothing more until a clear code
     g.prefixTable[nextCode] = prefix;
     g.suffixTable[nextCode] = suffix;
     g.lengthTable[nextCode] = static_cast<uint16_t>(lengthOf(prefix) + 1);
+    g.offsetTable[nextCode] = prefixAt;
     ++nextCode;
   };
+  auto rowsDone = [&] { return g.written - g.rowStart >= g.width && !DrawFullRows(x0, y0); };
 
   // Where the stream stands: the table is only defined after a clear code,
   // and the first code after a clear code is a pixel of its own.
@@ -212,6 +230,7 @@ void DecodeAt(uint16_t x0, uint16_t y0) {
   Expecting expecting = Expecting::FirstClear;
   uint16_t previousCode = 0;
   uint8_t previousFirst = 0;  // the first pixel of previousCode's string
+  uint32_t previousAt = 0;    // where previousCode's string was written
   for (;;) {
     // The next code, least significant bit first: whole bytes go into the
     // bit buffer until it holds codeSize bits (empty sub-blocks are
@@ -241,21 +260,27 @@ void DecodeAt(uint16_t x0, uint16_t y0) {
     }
     if (expecting == Expecting::FirstClear || code == endCode) return;
     uint8_t first = 0;
+    const uint32_t at = g.written;
     if (expecting == Expecting::FirstAfterClear) {
       if (code >= nextCode) code = 0;
-      if (!EmitString(code, 1, x0, y0, first)) return;
+      first = WriteString(code, 1);
+      if (rowsDone()) return;
       expecting = Expecting::AnyCode;
     } else {
       if (code < nextCode) {
-        if (!EmitString(code, lengthOf(code), x0, y0, first)) return;
-        storeEntry(previousCode, first);
+        first = WriteString(code, lengthOf(code));
+        storeEntry(previousCode, previousAt, first);
       } else if (code == nextCode) {
-        // The string about to be made: the previous string and its own first pixel.
-        storeEntry(previousCode, previousFirst);
-        if (!EmitString(code, lengthOf(code), x0, y0, first)) return;
+        // The string about to be made: the previous string and its own
+        // first pixel, which the copy has not written yet.
+        storeEntry(previousCode, previousAt, previousFirst);
+        const uint16_t length = lengthOf(code);
+        first = WriteString(code, length);
+        g.history[(at + length - 1) & kHistoryMask] = previousFirst;
       } else {
         return;  // a code beyond the table: the data is broken
       }
+      if (rowsDone()) return;
       if (nextCode >= codeLimit && codeSize < kGifMaxCodeSize) {
         codeLimit *= 2;
         ++codeSize;
@@ -263,6 +288,7 @@ void DecodeAt(uint16_t x0, uint16_t y0) {
     }
     previousCode = code;
     previousFirst = first;
+    previousAt = at;
   }
 }
 
@@ -271,6 +297,7 @@ void DecodeAt(uint16_t x0, uint16_t y0) {
 void OpenPicture(std::string_view fileName) {
   GifPicture& g = gifPicture;
   g.fileOpen = files::Open(fileName, files::Access::Read, g.file) == 0;
+  g.fileBufferPosition = g.fileBufferFill = 0;
   uint8_t descriptor[10] = {};
   SeekFile(kGifImageDescriptorOffset);
   ReadFile(descriptor, sizeof descriptor);

@@ -28,6 +28,9 @@ inline constexpr uint8_t kGifInterlacedFlag = 0x40;
 inline constexpr uint16_t kGifMaxWidth = 802;
 inline constexpr uint16_t kGifTableSize = 4096;
 inline constexpr uint16_t kGifMaxCodeSize = 12;
+inline constexpr uint32_t kGifHistoryBytes = 1u << 18;
+// Copies move 16 bytes at a time and may write that far past a string.
+inline constexpr uint32_t kGifHistorySlack = 16;
 
 struct GifPicture {
   platform::files::Handle file = 0;
@@ -46,6 +49,10 @@ struct GifPicture {
   uint16_t nextCode = 0;   // next free string-table entry
   uint16_t codeLimit = 0;  // 2^codeSize: reaching it widens the codes
 
+  // The file is read through this buffer, a few kilobytes a read.
+  uint8_t fileBuffer[8192] = {};
+  uint16_t fileBufferPosition = 0;
+  uint16_t fileBufferFill = 0;
   // The current data sub-block.
   uint8_t block[255] = {};
   uint8_t blockPosition = 0;
@@ -59,15 +66,19 @@ struct GifPicture {
   // never stored.
   uint16_t prefixTable[kGifTableSize] = {};
   uint8_t suffixTable[kGifTableSize] = {};
-  // For each entry, the length of its string, so that a string can be
-  // written straight into its place in the row.
+  // For each entry, the length of its string.
   uint16_t lengthTable[kGifTableSize] = {};
-  // Pixels of an expanded string, its last pixel pushed first.
-  uint8_t pixelStack[kGifTableSize] = {};
-  uint16_t stackCount = 0;
-
+  // The decoded pixels in order, the last kGifHistoryBytes of them kept:
+  // an entry's string is the previous code's string and the next pixel, so
+  // it lies in the history where that code's string was written, at
+  // offsetTable[entry] pixels from the decode's start, and is copied from
+  // there while the history still holds it (else it is walked along the
+  // prefix chain). Full rows are taken from the history into rowBuffer.
+  uint32_t offsetTable[kGifTableSize] = {};
+  uint8_t history[kGifHistoryBytes + kGifHistorySlack] = {};
+  uint32_t written = 0;    // pixels written since the decode started
+  uint32_t rowStart = 0;   // where in the written pixels the row being collected starts
   uint8_t rowBuffer[kGifMaxWidth] = {};
-  uint16_t rowFill = 0;
   uint16_t rowsDrawn = 0;  // full rows drawn since the decode started
 };
 

@@ -72,6 +72,24 @@ class SdlBackend final : public Backend {
     if (when > Clock()) std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(when));
   }
 
+  // Waits for the host's next event (SDL sleeps on the window system's
+  // connection) for the time to `when` rounded up to whole milliseconds, in
+  // one wake-up: a loop that only polls sees the retrace edge up to a
+  // millisecond late, and nothing it shows changes in between. An event
+  // that comes is taken with all that follow it at once.
+  void IdleUntil(Nanos when) override {
+    const Nanos now = Clock();
+    if (when <= now) return;
+    const int ms = static_cast<int>((when - now + 999'999) / 1'000'000);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, ms) == 1) {
+      TakeSignalRequests();
+      Handle(event);
+      while (SDL_PollEvent(&event)) Handle(event);
+      lastPump_ = Clock();
+    }
+  }
+
   void PumpEvents() override {
     TakeSignalRequests();
     // Loops poll the mouse many times a millisecond; the host's event queue
@@ -82,18 +100,17 @@ class SdlBackend final : public Backend {
     lastPump_ = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
+    CloseSilentSpeaker(now);
   }
 
   void Present() override {
-    ComposeFrame(frame_);
-    // An unchanged picture is not drawn again: the idle menu then costs
-    // next to nothing. A window that was exposed or resized is redrawn.
-    if (!mustRedraw_ && frame_.width == shown_.width && frame_.height == shown_.height && frame_.rgb == shown_.rgb)
-      return;
+    // A frame is composed only when something it shows changed, and drawn
+    // only then or when the window was exposed or resized: the idle menu
+    // then costs a comparison of its video memory a retrace.
+    const bool changed = TakeShownInputs(shownInputs_);
+    if (!changed && !mustRedraw_) return;
+    if (changed) ComposeFrame(frame_);
     mustRedraw_ = false;
-    shown_.width = frame_.width;
-    shown_.height = frame_.height;
-    shown_.rgb = frame_.rgb;
     if (!texture_ || textureWidth_ != frame_.width || textureHeight_ != frame_.height) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame_.width,
@@ -113,10 +130,22 @@ class SdlBackend final : public Backend {
   }
 
   void StartTone(uint16_t hertz) override {
+    if (hertz == 0 && !audio_) return;  // nothing sounds
     if (!OpenAudio()) return;
     SDL_LockAudioDevice(audio_);
     toneHertz_ = hertz;
     SDL_UnlockAudioDevice(audio_);
+    toneStoppedAt_ = hertz == 0 ? Clock() : -1;
+  }
+
+  // The speaker's device plays silence on a thread of its own, waking many
+  // times a frame: a second after the last tone stopped it is closed, and
+  // the next tone opens it again.
+  void CloseSilentSpeaker(Nanos now) {
+    if (!audio_ || toneStoppedAt_ < 0 || now - toneStoppedAt_ < kSecond) return;
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    toneStoppedAt_ = -1;
   }
 
   void StopTone() override { StartTone(0); }
@@ -227,7 +256,7 @@ class SdlBackend final : public Backend {
   // Ctrl+F5, as in the best-known DOS emulator: the frame the window shows,
   // at the mode's own size, into a new file of the current directory.
   void TakeScreenshot() {
-    Frame frame = shown_;
+    Frame frame = frame_;
     if (frame.width == 0) ComposeFrame(frame);
     const std::string name = WriteScreenshot(frame);
     if (name.empty()) {
@@ -266,7 +295,7 @@ class SdlBackend final : public Backend {
   // Where the last frame shown sits in a window (or renderer output) of
   // that size.
   Viewport ShownViewport(int width, int height) const {
-    return PlaceFrame(width, height, shown_.width, shown_.height, settings.integerScale);
+    return PlaceFrame(width, height, frame_.width, frame_.height, settings.integerScale);
   }
 
   void MovePointer(int windowX, int windowY) {
@@ -346,8 +375,8 @@ class SdlBackend final : public Backend {
   bool fullscreen_ = false;
   SDL_Rect windowed_{};  // the window's place before it went full screen
   uint8_t typedByKey_ = 0;  // the character a recorded key down will type on replay
-  Frame frame_;
-  Frame shown_;
+  ShownInputs shownInputs_;  // what frame_ was composed from
+  Frame frame_;             // the frame the window shows
   bool mustRedraw_ = true;
   Nanos lastPump_ = -1'000'000;
   std::chrono::steady_clock::time_point start_;
@@ -356,6 +385,7 @@ class SdlBackend final : public Backend {
   bool audioInitTried_ = false, audioInitOk_ = false;
   SDL_AudioDeviceID music_ = 0;
   uint16_t toneHertz_ = 0;
+  Nanos toneStoppedAt_ = -1;  // when the speaker fell silent (-1: sounding or closed)
   double phase_ = 0;
 };
 

@@ -46,6 +46,11 @@ void CatchUpWithRealTime() {
   }
 }
 
+Nanos NextRetraceEdge() {
+  return machine.nextRetraceEnd >= 0 ? std::min(machine.nextRetraceStart, machine.nextRetraceEnd)
+                                     : machine.nextRetraceStart;
+}
+
 }  // namespace
 
 Nanos RetracePeriod(DisplayMode mode) {
@@ -55,15 +60,28 @@ Nanos RetracePeriod(DisplayMode mode) {
 
 Nanos RetraceDuration(DisplayMode mode) { return RetracePeriod(mode) / 10; }
 
-void ScheduleRetraceAfter(Nanos time) {
+// Retraces start at retracePhase plus whole periods of the mode.
+Nanos RetraceStartAfter(Nanos time) {
   const Nanos period = RetracePeriod(machine.mode);
-  machine.nextRetraceStart = (time / period + 1) * period;
+  const Nanos phase = machine.retracePhase;
+  return phase + ((time - phase) / period + 1) * period;
 }
+
+void ScheduleRetraceAfter(Nanos time) { machine.nextRetraceStart = RetraceStartAfter(time); }
 
 void EnterMode(DisplayMode mode) {
   machine.mode = mode;
-  // A new timing: the next retrace comes one period of the new mode on.
   machine.nextRetraceEnd = -1;
+  if (backend && backend->RealTime()) {
+    // In a window the new timing starts with a retrace at the mode set, so
+    // the new mode is on the screen a tenth of a frame later instead of up
+    // to a frame and a tenth, and no mode change leaves the window a frame
+    // behind.
+    machine.retracePhase = machine.now % RetracePeriod(mode);
+    machine.nextRetraceStart = machine.now;
+    return;
+  }
+  // On the virtual clock the next retrace comes at the next whole period.
   ScheduleRetraceAfter(machine.now);
 }
 
@@ -77,8 +95,7 @@ void AdvanceTo(Nanos until) {
   const bool realTime = backend && backend->RealTime();
   if (realTime) CatchUpWithRealTime();
   while (true) {
-    const Nanos edge = machine.nextRetraceEnd >= 0 ? std::min(machine.nextRetraceStart, machine.nextRetraceEnd)
-                                                   : machine.nextRetraceStart;
+    const Nanos edge = NextRetraceEdge();
     if (edge > until) break;
     if (realTime) backend->SleepUntil(edge);
     machine.now = edge;
@@ -99,15 +116,19 @@ void PollTick() {
     AdvanceTo(machine.now + kPollQuantum);
     return;
   }
-  // In a real window a loop that only polls would spin a core; after a few
-  // polls without a wait it gives the processor up for a couple of
-  // milliseconds, far below what a user notices.
-  if (++machine.pollsSinceWait < 8) {
+  // In a real window a loop that only polls would spin a core: after a few
+  // polls without a wait it sleeps until the next retrace edge, when the
+  // screen can change, or until the host has input, so a key or a mouse
+  // move is seen within a retrace.
+  if (++machine.pollsSinceWait < kRealTimePollsBeforeIdle) {
     AdvanceTo(std::max(machine.now, backend->Clock()));
-  } else {
-    machine.pollsSinceWait = 0;
-    AdvanceTo(std::max(machine.now, backend->Clock()) + kRealTimePollPause);
+    return;
   }
+  machine.pollsSinceWait = 0;
+  AdvanceTo(std::max(machine.now, backend->Clock()));
+  backend->IdleUntil(NextRetraceEdge());
+  PumpHost();
+  AdvanceTo(std::max(machine.now, backend->Clock()));
 }
 
 void WaitForRetrace() {
@@ -119,8 +140,7 @@ void WaitForRetrace() {
   // the wait still ends at the start of a retrace that began after the call.
   Nanos from = machine.now;
   if (backend && backend->RealTime()) from = std::max(from, backend->Clock());
-  const Nanos period = RetracePeriod(machine.mode);
-  AdvanceTo((from / period + 1) * period);
+  AdvanceTo(RetraceStartAfter(from));
   PumpHost();
 }
 

@@ -1,6 +1,8 @@
 // What the monitor shows: the current mode's memory through the DAC as it
 // was latched at the last retrace, and the BIOS default palettes.
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "platform/machine.h"
 
@@ -51,12 +53,14 @@ void ComposeIndexed(Frame& frame, const uint8_t* pixels, int width, int height) 
 // boxes join up; elsewhere it is background.
 bool NinthDotRepeats(uint8_t character) { return character >= 0xC0 && character <= 0xDF; }
 
+bool BlinkHidden() { return (machine.frameCounter / kBlinkHalfPeriod) % 2 == 1; }
+
 void ComposeText(Frame& frame) {
   frame.width = kTextColumns * kCellWidth;
   frame.height = kTextRows * kCellHeight;
   frame.rgb.assign(size_t(frame.width) * frame.height * 3, 0);
   const std::array<Rgb, 256> palette = WidenedPalette();
-  const bool blinkHidden = (machine.frameCounter / kBlinkHalfPeriod) % 2 == 1;
+  const bool blinkHidden = BlinkHidden();
   for (int y = 0; y < frame.height; ++y) {
     // The preset row scan moves the picture up by that many scan lines.
     const int line = y + machine.shownRowScan;
@@ -79,7 +83,55 @@ void ComposeText(Frame& frame) {
   }
 }
 
+// Whether a cell on the text screen has its blink bit set: only then does
+// the blink phase change the picture. The preset row scan can show part of
+// a 26th row.
+bool AnyShownCellBlinks() {
+  const uint32_t first = machine.shownStartAddress;
+  for (uint32_t cell = first; cell < first + uint32_t{kTextRows + 1} * kTextColumns; ++cell) {
+    const uint32_t attribute = cell * 2 + 1;
+    if (attribute < kTextMemoryBytes && (machine.textMemory[attribute] & 0x80)) return true;
+  }
+  return false;
+}
+
+// The bytes of video memory the current mode shows.
+std::pair<const uint8_t*, size_t> ShownMemory() {
+  switch (machine.mode) {
+    case DisplayMode::Svga640x480:
+      return {machine.svgaMemory.data(), size_t{640} * 480};
+    case DisplayMode::Mode13h:
+      return {machine.mode13hMemory.data(), size_t{320} * 200};
+    case DisplayMode::Text80x25:
+      break;
+  }
+  return {machine.textMemory.data(), machine.textMemory.size()};
+}
+
 }  // namespace
+
+bool TakeShownInputs(ShownInputs& last) {
+  const auto [memory, size] = ShownMemory();
+  const bool text = machine.mode == DisplayMode::Text80x25;
+  // The start address, row scan, blink and font only matter in text mode.
+  const uint16_t startAddress = text ? machine.shownStartAddress : 0;
+  const uint8_t rowScan = text ? machine.shownRowScan : 0;
+  const bool blinkHidden = text && BlinkHidden() && AnyShownCellBlinks();
+  const bool same = last.valid && last.mode == machine.mode && last.startAddress == startAddress &&
+                    last.rowScan == rowScan && last.blinkHidden == blinkHidden && last.dac == machine.shownDac &&
+                    last.memory.size() == size && std::memcmp(last.memory.data(), memory, size) == 0 &&
+                    (!text || last.font == textModeFont);
+  if (same) return false;
+  last.valid = true;
+  last.mode = machine.mode;
+  last.startAddress = startAddress;
+  last.rowScan = rowScan;
+  last.blinkHidden = blinkHidden;
+  last.dac = machine.shownDac;
+  last.memory.assign(memory, memory + size);
+  if (text) last.font = textModeFont;
+  return true;
+}
 
 void ComposeFrame(Frame& frame) {
   switch (machine.mode) {

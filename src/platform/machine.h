@@ -22,8 +22,8 @@ inline constexpr Nanos kSecond = 1'000'000'000;
 // Polls of the mouse or keyboard let this much time pass, so that loops that
 // wait without a retrace still move the clock.
 inline constexpr Nanos kPollQuantum = 250'000;
-// In a real window, what a loop that only polls sleeps every few polls.
-inline constexpr Nanos kRealTimePollPause = 2'000'000;
+// In a real window, a loop that only polls sleeps after this many polls.
+inline constexpr int kRealTimePollsBeforeIdle = 8;
 
 // The retrace periods of the two VGA timings the program uses.
 Nanos RetracePeriod(DisplayMode mode);
@@ -79,6 +79,7 @@ struct Machine {
   Nanos now = 0;
   Nanos nextRetraceStart = 0;
   Nanos nextRetraceEnd = -1;  // -1: no retrace in progress
+  Nanos retracePhase = 0;     // retraces start at this plus whole periods
   int pollsSinceWait = 0;
 
   // A close request (window closed, SIGINT, SIGTERM): the program is made to
@@ -114,6 +115,7 @@ void PumpHost();                       // host events in, the close request's Es
 void HoldEscForCloseRequest();
 void RefillEscForCloseRequest();
 void ScheduleRetraceAfter(Nanos time);
+Nanos RetraceStartAfter(Nanos time);   // the next retrace start strictly after time
 void EnterMode(DisplayMode mode);      // a new timing for the retraces
 void BlankTextMemory(uint32_t cells);  // spaces in grey on black
 
@@ -138,6 +140,25 @@ struct Frame {
 };
 void ComposeFrame(Frame& frame);
 
+// What a composed frame is made of: the mode, the mode's memory, the DAC as
+// latched and, in text mode, the latched start address and row scan, the
+// blink phase and the character generator. Kept by a backend to compose a
+// frame only when one of them changed (the program writes video memory
+// through raw pointers, so the memory itself is compared).
+struct ShownInputs {
+  bool valid = false;
+  DisplayMode mode = DisplayMode::Text80x25;
+  std::array<uint8_t, 768> dac{};
+  uint16_t startAddress = 0;
+  uint8_t rowScan = 0;
+  bool blinkHidden = false;
+  std::vector<uint8_t> memory;
+  std::array<uint8_t, 4096> font{};
+};
+// True when what the display shows now differs from `last`, which then
+// becomes a copy of it.
+bool TakeShownInputs(ShownInputs& last);
+
 // The host side: a real window or nothing.
 struct Backend {
   virtual ~Backend() = default;
@@ -145,6 +166,9 @@ struct Backend {
   // Real time since Start (only meaningful when RealTime()).
   virtual Nanos Clock() = 0;
   virtual void SleepUntil(Nanos when) = 0;
+  // Sleeps until `when` or until the host has input for the machine,
+  // whichever comes first.
+  virtual void IdleUntil(Nanos when) { SleepUntil(when); }
   // Reads host events into the machine (keys, mouse, window close).
   virtual void PumpEvents() = 0;
   // Called at the end of each retrace with the frame to show.

@@ -162,6 +162,40 @@ TEST_F(GifLoaderTest, AFullTableKeepsTwelveBitCodesAndStoresNothingUntilAClearCo
   for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(VideoByte(uint32_t(i)), expected[i]) << "pixel " << i;
 }
 
+// Entries made early and used again after more pixels than the decoder's
+// history keeps: their strings come from the table, and strings that run
+// across the end of the history come out whole.
+TEST_F(GifLoaderTest, EntriesOlderThanTheHistoryAndStringsAcrossItsEndDecode) {
+  giftest::CodeWriter writer;
+  std::vector<uint8_t> expected;
+  writer.Put(256, 9);
+  constexpr int kFillingLiterals = 3839;  // entries 257..4095, as above
+  for (int k = 1; k <= kFillingLiterals; ++k) {
+    const int width = k <= 255 ? 9 : k <= 767 ? 10 : k <= 1791 ? 11 : 12;
+    writer.Put(static_cast<uint16_t>(k * 5 % 256), width);
+    expected.push_back(static_cast<uint8_t>(k * 5 % 256));
+  }
+  auto entry = [&](uint16_t code) {
+    // Entry 257 + k is literal k followed by literal k + 1 (k from 1).
+    const int k = code - 257;
+    writer.Put(code, 12);
+    expected.push_back(static_cast<uint8_t>(k * 5 % 256));
+    expected.push_back(static_cast<uint8_t>((k + 1) * 5 % 256));
+  };
+  while (expected.size() < gfx::kGifHistoryBytes + 20000) entry(static_cast<uint16_t>(258 + expected.size() % 3000));
+  entry(258);  // written at the very start, long gone from the history
+  while (expected.size() % 640) {
+    writer.Put(expected.size() % 256, 12);
+    expected.push_back(static_cast<uint8_t>(expected.size() % 256));
+  }
+  writer.Put(257, 12);
+
+  FillVideo(99);
+  GifLayout layout{640, static_cast<uint16_t>(expected.size() / 640), false, 8};
+  Show(giftest::GifFile(layout, giftest::SubBlocks(writer.Bytes())));
+  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(VideoByte(uint32_t(i)), expected[i]) << "pixel " << i;
+}
+
 struct InterlaceCase {
   uint16_t height;
   std::vector<int> rowOrder;  // the screen row of each file row

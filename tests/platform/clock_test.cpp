@@ -13,6 +13,18 @@ struct SteppedClockBackend final : platform::Backend {
   bool RealTime() const override { return true; }
   Nanos Clock() override { return clock; }
   void SleepUntil(Nanos when) override { clock = std::max(clock, when); }
+  // Input comes at inputAt: an idle sleep across it ends there with a key.
+  void IdleUntil(Nanos when) override {
+    idleTargets.push_back(when);
+    if (inputAt > clock && inputAt < when) {
+      clock = inputAt;
+      platform::PushKeystroke({'k', 0x25});
+      return;
+    }
+    SleepUntil(when);
+  }
+  std::vector<Nanos> idleTargets;
+  Nanos inputAt = -1;
   void PumpEvents() override {}
   void Present() override {}
   void StartTone(uint16_t) override {}
@@ -48,6 +60,32 @@ TEST_F(RealClockTest, AWaitAfterABusyStretchEndsAtTheStartOfALaterRetrace) {
     EXPECT_LE(platform::machine.now, calledAt + period);
     EXPECT_EQ(backend->clock, platform::machine.now) << "returned before the retrace came";
   }
+}
+
+bool IsRetraceEdge(Nanos time) {
+  const Nanos period = platform::RetracePeriod(platform::DisplayMode::Text80x25);
+  const Nanos phase = time % period;
+  return phase == 0 || phase == platform::RetraceDuration(platform::DisplayMode::Text80x25);
+}
+
+TEST_F(RealClockTest, ALoopThatOnlyPollsSleepsFromRetraceEdgeToEdge) {
+  const Nanos period = platform::RetracePeriod(platform::DisplayMode::Text80x25);
+  platform::WaitForRetrace();
+  const Nanos from = platform::machine.now;
+  uint16_t x, y, buttons;
+  while (platform::machine.now < from + 10 * period) platform::MouseRead(x, y, buttons);
+  // One sleep to each edge: a retrace's start and its end.
+  EXPECT_EQ(backend->idleTargets.size(), 20u);
+  for (const Nanos target : backend->idleTargets) EXPECT_TRUE(IsRetraceEdge(target)) << target;
+}
+
+TEST_F(RealClockTest, InputEndsAnIdleSleepAtOnce) {
+  const Nanos period = platform::RetracePeriod(platform::DisplayMode::Text80x25);
+  platform::WaitForRetrace();
+  backend->inputAt = platform::machine.now + period / 3;
+  const uint8_t key = platform::TakeKey();  // polls until a key waits
+  EXPECT_EQ(key, 'k');
+  EXPECT_EQ(platform::machine.now, backend->inputAt);
 }
 
 }  // namespace
