@@ -7,7 +7,7 @@ packages=(
   console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libstb-dev
   xmp xvfb xauth x11-apps xdotool
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -52,7 +52,8 @@ double MedianMicros(int rounds, int count, const std::function<void()>& call) {
   for (int r = 0; r < rounds; ++r) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) call();
-    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / count);
+    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+                    count);
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -72,9 +73,10 @@ void PresentCosts(const char* label, int rounds, const std::function<void()>& ch
     change();
     platform::backend->Present();
   });
-  std::printf("%-6s compose and compare %8.1f us | present, nothing changed %7.1f us (%.1fx less) | present, "
-              "one change %8.1f us\n",
-              label, composeAndCompare, unchanged, composeAndCompare / unchanged, changed);
+  std::printf(
+      "%-6s compose and compare %8.1f us | present, nothing changed %7.1f us (%.1fx less) | present, "
+      "one change %8.1f us\n",
+      label, composeAndCompare, unchanged, composeAndCompare / unchanged, changed);
 }
 
 // The real clock from a mode set to the end of the first present of the new
@@ -109,9 +111,10 @@ void ModeChanges(int switches) {
     std::sort(s.begin(), s.end());
     std::sort(g.begin(), g.end());
     const double period = platform::RetracePeriod(text ? DisplayMode::Text80x25 : DisplayMode::Svga640x480) / 1e6;
-    std::printf("to %-8s first present after the mode set: median %.2f ms, max %.2f ms; gap since the last frame: "
-                "median %.2f ms, max %.2f ms; period %.2f ms\n",
-                text ? "text" : "640x480", s[s.size() / 2], s.back(), g[g.size() / 2], g.back(), period);
+    std::printf(
+        "to %-8s first present after the mode set: median %.2f ms, max %.2f ms; gap since the last frame: "
+        "median %.2f ms, max %.2f ms; period %.2f ms\n",
+        text ? "text" : "640x480", s[s.size() / 2], s.back(), g[g.size() / 2], g.back(), period);
   }
 }
 

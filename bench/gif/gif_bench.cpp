@@ -63,7 +63,8 @@ std::vector<Picture> MakeOwnPictures() {
   static const std::string made = directory;
   std::atexit([] { fs::remove_all(made); });
   giftest::GifLayout layout{640, 480, false, 8};
-  for (int i = 0; i < 256; ++i) layout.colours[3 * i] = layout.colours[3 * i + 1] = layout.colours[3 * i + 2] = uint8_t(i);
+  for (int i = 0; i < 256; ++i)
+    layout.colours[3 * i] = layout.colours[3 * i + 1] = layout.colours[3 * i + 2] = uint8_t(i);
   const auto smooth = Pixels(false);
   std::vector<Picture> pictures;
   auto add = [&](const char* name, const std::vector<uint8_t>& pixels) {
@@ -83,7 +84,8 @@ std::vector<Picture> DemoPictures() {
   const fs::path content = ZELTO_CONTENT_DIR;
   if (!fs::is_directory(content)) return pictures;
   for (const auto& entry : fs::directory_iterator(content))
-    if (entry.path().extension() == ".gif") pictures.push_back({entry.path().filename().string(), entry.path().string(), true});
+    if (entry.path().extension() == ".gif")
+      pictures.push_back({entry.path().filename().string(), entry.path().string(), true});
   std::sort(pictures.begin(), pictures.end(), [](const Picture& a, const Picture& b) { return a.label < b.label; });
   return pictures;
 }
@@ -191,10 +193,11 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   if (demoTotal[1] > 0)
-    std::printf("demo pictures together: zelto %.2f ms, giflib %.2f ms, stb_image %.2f ms; zelto %.2fx giflib, "
-                "stb_image %.2fx giflib\n",
-                demoTotal[0] * 1e3, demoTotal[1] * 1e3, demoTotal[2] * 1e3, demoTotal[1] / demoTotal[0],
-                demoTotal[1] / demoTotal[2]);
+    std::printf(
+        "demo pictures together: zelto %.2f ms, giflib %.2f ms, stb_image %.2f ms; zelto %.2fx giflib, "
+        "stb_image %.2fx giflib\n",
+        demoTotal[0] * 1e3, demoTotal[1] * 1e3, demoTotal[2] * 1e3, demoTotal[1] / demoTotal[0],
+        demoTotal[1] / demoTotal[2]);
   platform::backend.reset();
   return 0;
 }

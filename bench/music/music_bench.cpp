@@ -133,9 +133,10 @@ int main(int argc, char** argv) {
   const double playing = IdleShare();
   const double callbacks = double(platform::SoundFillCpu() - fill0) / 1e9 / kIdleSeconds;
   const double libxmp = LibxmpRenderShare(loft);
-  std::printf("idle menu, one core: %.1f%% without music, %.1f%% with music; the device's callbacks %.2f%%, "
-              "libxmp's own render of the same seconds %.2f%% (ratio %.2f)\n",
-              silent * 100, playing * 100, callbacks * 100, libxmp * 100, libxmp > 0 ? callbacks / libxmp : 0.0);
+  std::printf(
+      "idle menu, one core: %.1f%% without music, %.1f%% with music; the device's callbacks %.2f%%, "
+      "libxmp's own render of the same seconds %.2f%% (ratio %.2f)\n",
+      silent * 100, playing * 100, callbacks * 100, libxmp * 100, libxmp > 0 ? callbacks / libxmp : 0.0);
 
   double worst = 0, total = 0, peer = 0;
   for (int i = 0; i < kSwitches; ++i) {
@@ -149,9 +150,10 @@ int main(int argc, char** argv) {
     peer += LibxmpFirstTickMs(track == 2 ? happy : loft);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
-  std::printf("track switch to first samples at the device: %.1f ms average, %.1f ms worst over %d switches; "
-              "libxmp's own load and first tick %.1f ms (ratio %.1f)\n",
-              total / kSwitches, worst, kSwitches, peer / kSwitches, peer > 0 ? total / peer : 0.0);
+  std::printf(
+      "track switch to first samples at the device: %.1f ms average, %.1f ms worst over %d switches; "
+      "libxmp's own load and first tick %.1f ms (ratio %.1f)\n",
+      total / kSwitches, worst, kSwitches, peer / kSwitches, peer > 0 ? total / peer : 0.0);
 
   // Busy: fades, a picture decoded, a track switch, over and over.
   const double start = WallSeconds();
@@ -173,9 +175,10 @@ int main(int argc, char** argv) {
   issue::DeleteFile("deepsp.gif");
   const double bufferMs = 1000.0 * 512 / 44100;
   const double longestMs = double(platform::LongestSoundFill()) / 1e6;
-  std::printf("busy for %.0f s (%d rounds of a picture, two fades and a switch): longest device callback %.2f ms "
-              "of the %.1f ms its buffer lasts (%s)\n",
-              WallSeconds() - start, rounds, longestMs, bufferMs, longestMs < bufferMs ? "no underrun" : "UNDERRUN");
+  std::printf(
+      "busy for %.0f s (%d rounds of a picture, two fades and a switch): longest device callback %.2f ms "
+      "of the %.1f ms its buffer lasts (%s)\n",
+      WallSeconds() - start, rounds, longestMs, bufferMs, longestMs < bufferMs ? "no underrun" : "UNDERRUN");
   sound::Close();
   platform::backend.reset();
   return 0;

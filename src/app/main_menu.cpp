@@ -50,8 +50,7 @@ void MainLoop() {
     // actions poll the mouse themselves.
     for (size_t i = 0; i < std::size(kMainMenuItems); ++i) {
       const MainMenuItem& item = kMainMenuItems[i];
-      if (PointerInside(item) && reader::HoverLabel(item.x1, item.y1, item.x2, item.y2, item.label))
-        RunItemAction(i);
+      if (PointerInside(item) && reader::HoverLabel(item.x1, item.y1, item.x2, item.y2, item.label)) RunItemAction(i);
     }
     reader::BottomBar(0);
     // The widgets poll the mouse themselves and leave the pointer drawn where

@@ -41,8 +41,9 @@ struct HeapBuffer {
 
 // Allocation order, which the shutdown keeps when it releases them.
 const HeapBuffer kHeapBuffers[] = {
-    {&state::ButtonUnderlay, state::kButtonUnderlayBytes}, {&state::TextBuffer, state::kTextBufferBytes}, {&state::StripBuffer, state::kStripBufferBytes},
-    {&state::LineBuffer, state::kLineBufferBytes},         {&state::RowUnderlay, state::kRowUnderlayBytes},
+    {&state::ButtonUnderlay, state::kButtonUnderlayBytes}, {&state::TextBuffer, state::kTextBufferBytes},
+    {&state::StripBuffer, state::kStripBufferBytes},       {&state::LineBuffer, state::kLineBufferBytes},
+    {&state::RowUnderlay, state::kRowUnderlayBytes},
 };
 
 struct StoreRelease {
@@ -52,8 +53,12 @@ struct StoreRelease {
 
 // The release order and its progress lines; PicBuf and SubListSav share one.
 const StoreRelease kStoreReleases[] = {
-    {&state::XmsMem, "Free XmsMem..."}, {&state::StatSav, "Free StatSav..."}, {&state::MenuSav, "Free MenuSav..."},
-    {&state::GalSav, "Free GalSav...."}, {&state::PicBuf, nullptr},           {&state::SubListSav, "Free PicBuf...."},
+    {&state::XmsMem, "Free XmsMem..."},
+    {&state::StatSav, "Free StatSav..."},
+    {&state::MenuSav, "Free MenuSav..."},
+    {&state::GalSav, "Free GalSav...."},
+    {&state::PicBuf, nullptr},
+    {&state::SubListSav, "Free PicBuf...."},
 };
 
 }  // namespace
@@ -65,7 +70,8 @@ void StartupChecks() {
   // With less than the 1968 KB the six stores take, the last allocations
   // would fail unnoticed on the original; the stand-in driver always grants
   // them, so every store is usable.
-  for (uint16_t* store : {&state::XmsMem, &state::StatSav, &state::MenuSav, &state::GalSav, &state::PicBuf, &state::SubListSav})
+  for (uint16_t* store :
+       {&state::XmsMem, &state::StatSav, &state::MenuSav, &state::GalSav, &state::PicBuf, &state::SubListSav})
     *store = gfx::XmsAllocate(gfx::kScreenStoreKb);
   gfx::FadeToBlack();
   gfx::SetSvgaMode(kSvgaMode);
@@ -78,7 +84,7 @@ void StartupChecks() {
 
 void Shutdown() {
   for (const HeapBuffer& buffer : kHeapBuffers) {
-    delete[] *buffer.slot;
+    delete[] * buffer.slot;
     *buffer.slot = nullptr;
   }
   gfx::FadeToBlack();

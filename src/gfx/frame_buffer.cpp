@@ -10,9 +10,7 @@ FrameBufferState frameBuffer;
 
 namespace {
 
-uint32_t LinearAddress(uint16_t x, uint16_t y) {
-  return uint32_t{y} * frameBuffer.rowPitch + x;
-}
+uint32_t LinearAddress(uint16_t x, uint16_t y) { return uint32_t{y} * frameBuffer.rowPitch + x; }
 
 void EnsureBank(uint32_t address) {
   const auto bank = static_cast<uint16_t>(address >> 16);
@@ -23,9 +21,7 @@ void EnsureBank(uint32_t address) {
 // (reads give 0), so a stray coordinate can never wrap onto the screen.
 bool BeyondVideoMemory(uint32_t address) { return address >= platform::kSvgaMemoryBytes; }
 
-uint8_t* WindowByte(uint32_t address) {
-  return platform::GraphicsWindow() + (address & 0xFFFF);
-}
+uint8_t* WindowByte(uint32_t address) { return platform::GraphicsWindow() + (address & 0xFFFF); }
 
 }  // namespace
 
@@ -76,15 +72,13 @@ bool PutSpan(uint16_t x1, uint16_t y, uint16_t x2, const uint8_t* source) {
 void SaveRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t* buffer) {
   uint16_t k = 0;
   for (uint32_t y = y1; y <= y2; ++y)
-    for (uint32_t x = x1; x <= x2; ++x)
-      buffer[k++] = GetPixel(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+    for (uint32_t x = x1; x <= x2; ++x) buffer[k++] = GetPixel(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
 }
 
 void RestoreRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const uint8_t* buffer) {
   uint16_t k = 0;
   for (uint32_t y = y1; y <= y2; ++y)
-    for (uint32_t x = x1; x <= x2; ++x)
-      PutPixel(static_cast<uint16_t>(x), static_cast<uint16_t>(y), buffer[k++]);
+    for (uint32_t x = x1; x <= x2; ++x) PutPixel(static_cast<uint16_t>(x), static_cast<uint16_t>(y), buffer[k++]);
 }
 
 void DrawHLine(uint16_t x1, uint16_t x2, uint16_t y, uint8_t colour) {

@@ -76,8 +76,8 @@ struct GifPicture {
   // prefix chain). Full rows are taken from the history into rowBuffer.
   uint32_t offsetTable[kGifTableSize] = {};
   uint8_t history[kGifHistoryBytes + kGifHistorySlack] = {};
-  uint32_t written = 0;    // pixels written since the decode started
-  uint32_t rowStart = 0;   // where in the written pixels the row being collected starts
+  uint32_t written = 0;   // pixels written since the decode started
+  uint32_t rowStart = 0;  // where in the written pixels the row being collected starts
   uint8_t rowBuffer[kGifMaxWidth] = {};
   uint16_t rowsDrawn = 0;  // full rows drawn since the decode started
 };

@@ -41,8 +41,7 @@ void BlackOut() {
 
 void SavePalette() {
   for (int i = 0; i < 256; ++i)
-    GetDacEntry(static_cast<uint8_t>(i), SavedPalette[3 * i], SavedPalette[3 * i + 1],
-                SavedPalette[3 * i + 2]);
+    GetDacEntry(static_cast<uint8_t>(i), SavedPalette[3 * i], SavedPalette[3 * i + 1], SavedPalette[3 * i + 2]);
 }
 
 void FadeToBlack() {

@@ -8,42 +8,78 @@
 namespace issue {
 namespace {
 
-constexpr CatalogueEntry Text(uint32_t offset, uint16_t byteCount, uint16_t lineCount,
-                              std::string_view fileName, std::string_view author,
-                              std::string_view title, std::string_view row) {
-  return {.kind = EntryKind::Text, .offset = offset, .byteCount = byteCount, .shownCount = 0,
-          .lineCount = lineCount, .directoryIndex = 0, .listFirst = 0, .listLast = 0,
-          .listBaseY = 0, .fileName = fileName, .author = author, .title = title, .row = row};
+constexpr CatalogueEntry Text(uint32_t offset, uint16_t byteCount, uint16_t lineCount, std::string_view fileName,
+                              std::string_view author, std::string_view title, std::string_view row) {
+  return {.kind = EntryKind::Text,
+          .offset = offset,
+          .byteCount = byteCount,
+          .shownCount = 0,
+          .lineCount = lineCount,
+          .directoryIndex = 0,
+          .listFirst = 0,
+          .listLast = 0,
+          .listBaseY = 0,
+          .fileName = fileName,
+          .author = author,
+          .title = title,
+          .row = row};
 }
 
 constexpr CatalogueEntry Picture(uint8_t directoryIndex, std::string_view row) {
-  return {.kind = EntryKind::Picture, .offset = 0, .byteCount = 0, .shownCount = 0,
-          .lineCount = 0, .directoryIndex = directoryIndex, .listFirst = 0, .listLast = 0,
-          .listBaseY = 0, .fileName = kRequiredEntries[directoryIndex].name, .author = "",
-          .title = "", .row = row};
+  return {.kind = EntryKind::Picture,
+          .offset = 0,
+          .byteCount = 0,
+          .shownCount = 0,
+          .lineCount = 0,
+          .directoryIndex = directoryIndex,
+          .listFirst = 0,
+          .listLast = 0,
+          .listBaseY = 0,
+          .fileName = kRequiredEntries[directoryIndex].name,
+          .author = "",
+          .title = "",
+          .row = row};
 }
 
-constexpr CatalogueEntry AnsiText(uint32_t offset, uint16_t byteCount, uint16_t shownCount,
-                                  std::string_view row) {
-  return {.kind = EntryKind::AnsiText, .offset = offset, .byteCount = byteCount,
-          .shownCount = shownCount, .lineCount = 0, .directoryIndex = 0, .listFirst = 0,
-          .listLast = 0, .listBaseY = 0, .fileName = "", .author = "", .title = "", .row = row};
+constexpr CatalogueEntry AnsiText(uint32_t offset, uint16_t byteCount, uint16_t shownCount, std::string_view row) {
+  return {.kind = EntryKind::AnsiText,
+          .offset = offset,
+          .byteCount = byteCount,
+          .shownCount = shownCount,
+          .lineCount = 0,
+          .directoryIndex = 0,
+          .listFirst = 0,
+          .listLast = 0,
+          .listBaseY = 0,
+          .fileName = "",
+          .author = "",
+          .title = "",
+          .row = row};
 }
 
-constexpr CatalogueEntry NestedList(uint8_t first, uint8_t last, uint16_t baseY,
-                                    std::string_view row) {
-  return {.kind = EntryKind::NestedList, .offset = 0, .byteCount = 0, .shownCount = 0,
-          .lineCount = 0, .directoryIndex = 0, .listFirst = first, .listLast = last,
-          .listBaseY = baseY, .fileName = "", .author = "", .title = "", .row = row};
+constexpr CatalogueEntry NestedList(uint8_t first, uint8_t last, uint16_t baseY, std::string_view row) {
+  return {.kind = EntryKind::NestedList,
+          .offset = 0,
+          .byteCount = 0,
+          .shownCount = 0,
+          .lineCount = 0,
+          .directoryIndex = 0,
+          .listFirst = first,
+          .listLast = last,
+          .listBaseY = baseY,
+          .fileName = "",
+          .author = "",
+          .title = "",
+          .row = row};
 }
 
-constexpr CatalogueEntry kEditorial =
-    Text(159420, 1888, 34, "editoral.txt", "", "Editorial", "");
-constexpr CatalogueEntry kSceneNews =
-    Text(137521, 1906, 37, "scenenwz.txt", "", "Scene Newz", "");
+constexpr CatalogueEntry kEditorial = Text(159420, 1888, 34, "editoral.txt", "", "Editorial", "");
+constexpr CatalogueEntry kSceneNews = Text(137521, 1906, 37, "scenenwz.txt", "", "Scene Newz", "");
 
 // Entry n is kEntries[n - 1]. Row 11 and title 11 are Russian in code page
 // 866: "ПРАВИЛА КОНКУРСОВ" and "Правила конкурсов".
+// A table laid out by hand, one entry a line.
+// clang-format off
 constexpr std::array<CatalogueEntry, kCatalogueEntries> kEntries = {{
     // interviews
     Text(96008, 11436, 179, "kestrel.txt", "", "Interview with Kestrel of Quartzfold",
@@ -110,11 +146,11 @@ constexpr std::array<CatalogueEntry, kCatalogueEntries> kEntries = {{
     AnsiText(46251, 32698, 32692, "                   MOTH ENGINE: MEMBERS                   "),
     AnsiText(78949, 6346, 6342, "                 MOTH ENGINE: HOW TO JOIN                 "),
 }};
+// clang-format on
 
 constexpr std::array<std::string_view, kCatalogueEntries + 1> kNumberLabels = {
-    "",   "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10",
-    "11", "12", "13", "14", "15", "16", "17", "18", "19", "20", "21",
-    "22", "23", "24", "25", "26", "27", "28", "29", "30", "31"};
+    "",   "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14", "15",
+    "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31"};
 
 constexpr bool HoldsText(const CatalogueEntry& entry) {
   return entry.kind == EntryKind::Text || entry.kind == EntryKind::AnsiText;
@@ -174,8 +210,7 @@ constexpr bool IsArticleRow(std::string_view row, std::string_view author) {
   if (closingQuote == std::string_view::npos) return false;
   const std::string_view rest = Trimmed(row.substr(closingQuote + 1));
   if (author.empty()) return rest.empty();
-  return SameUpperCase(rest, author) && row.substr(kListRowChars - 3) == "   " &&
-         row[kListRowChars - 4] != ' ';
+  return SameUpperCase(rest, author) && row.substr(kListRowChars - 3) == "   " && row[kListRowChars - 4] != ' ';
 }
 
 constexpr bool RowsAreWellFormed() {
@@ -196,15 +231,12 @@ static_assert(RowsAreWellFormed(), "every list row is 58 upper-case characters i
 // The texts lie end to end from offset 0 and fill the block exactly, in
 // this order of entries (0 and -1 stand for the editorial and scene news).
 constexpr bool TextsFillTheBlock() {
-  constexpr std::array<int, 29> kOrderInBlock = {14, 13, 15, 16, 17, 4,  5,  6,  7, 8,
-                                                 9,  30, 31, 10, 11, 1,  2,  18, 19, 20,
-                                                 23, 12, -1, 3,  24, 22, 25, 26, 0};
+  constexpr std::array<int, 29> kOrderInBlock = {14, 13, 15, 16, 17, 4,  5,  6,  7, 8,  9,  30, 31, 10, 11,
+                                                 1,  2,  18, 19, 20, 23, 12, -1, 3, 24, 22, 25, 26, 0};
   if (kOrderInBlock.size() != kTextSlots.size()) return false;
   uint32_t expectedOffset = 0;
   for (const int number : kOrderInBlock) {
-    const CatalogueEntry& entry = number == 0    ? kEditorial
-                                  : number == -1 ? kSceneNews
-                                                 : kEntries[number - 1];
+    const CatalogueEntry& entry = number == 0 ? kEditorial : number == -1 ? kSceneNews : kEntries[number - 1];
     if (!HoldsText(entry) || entry.offset != expectedOffset) return false;
     expectedOffset += entry.byteCount;
   }
@@ -217,8 +249,7 @@ constexpr bool SlotsFitTheReader() {
     const CatalogueEntry& entry = *slot.entry;
     if (entry.byteCount > kTextBufferBytes || entry.lineCount > kMaxLineCount) return false;
     if (entry.kind == EntryKind::AnsiText && entry.shownCount > entry.byteCount) return false;
-    if (entry.kind == EntryKind::Text && (entry.fileName.empty() || entry.fileName.size() > 12))
-      return false;
+    if (entry.kind == EntryKind::Text && (entry.fileName.empty() || entry.fileName.size() > 12)) return false;
   }
   return true;
 }

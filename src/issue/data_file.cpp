@@ -46,8 +46,7 @@ void WriteExactly(files::Handle handle, const void* buffer, uint32_t count, Code
 uint32_t ReadUint32(files::Handle handle, CodePlace where = CodePlace::Here()) {
   std::array<uint8_t, 4> bytes;
   ReadExactly(handle, bytes.data(), bytes.size(), where);
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-         uint32_t{bytes[3]} << 24;
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
 }
 
 // Copies `size` bytes in whole buffers and one final part buffer, which is

@@ -19,9 +19,8 @@ std::string EntryNameFromField(std::span<const uint8_t, kEntryNameBytes> field) 
 
 bool IsSafeEntryName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-  });
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {

@@ -30,9 +30,7 @@ inline constexpr uint32_t kDataFileBytes = kTextBlockBase + kTextBlockBytes;
 // Extraction copies through one heap buffer of this size.
 inline constexpr uint32_t kCopyBufferBytes = 65500;
 
-inline constexpr uint32_t DirectoryEntryOffset(uint32_t index) {
-  return kHeaderBytes + kDirectoryEntryBytes * index;
-}
+inline constexpr uint32_t DirectoryEntryOffset(uint32_t index) { return kHeaderBytes + kDirectoryEntryBytes * index; }
 
 // The header that mkissue writes: a signature that also stops DOS "type"
 // (Ctrl-Z), the format version and the number of directory entries.

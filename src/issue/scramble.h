@@ -10,9 +10,7 @@ namespace issue {
 // The key every issue is built with unless mkissue is told otherwise.
 inline constexpr uint8_t kScrambleKey = 0xC5;
 
-inline constexpr uint8_t Scramble(uint8_t key, uint8_t byte) {
-  return static_cast<uint8_t>(key - byte);
-}
+inline constexpr uint8_t Scramble(uint8_t key, uint8_t byte) { return static_cast<uint8_t>(key - byte); }
 
 // Scrambles or unscrambles (the same thing) every byte in place.
 void ScrambleBytes(std::span<uint8_t> bytes, uint8_t key);

@@ -109,7 +109,7 @@ struct Device {
   Nanos longestFill = 0;  // the longest a host callback took, waiting for the lock included
   Nanos fillCpu = 0;      // processor time the host callbacks took
   bool awaitingFirstOutput = false;
-  Nanos firstOutputAt = -1;  // when the playing module's first samples went out
+  Nanos firstOutputAt = -1;     // when the playing module's first samples went out
   uint64_t framesRendered = 0;  // virtual time: frames played since the device opened
   std::vector<uint8_t> scratch;
   WavRecorder recorder;
@@ -230,7 +230,8 @@ void FreeModuleLocked() {
 // regard to case and never leave the current directory.
 audio::Result ReadModuleFile(std::string_view fileName, std::vector<uint8_t>& bytes) {
   const auto unreadable = [&](int error) {
-    return audio::Result{audio::Failure::FileUnreadable, std::string(fileName) + ", DOS error " + std::to_string(error)};
+    return audio::Result{audio::Failure::FileUnreadable,
+                         std::string(fileName) + ", DOS error " + std::to_string(error)};
   };
   files::Handle handle = -1;
   if (const int error = files::Open(fileName, files::Access::Read, handle)) return unreadable(error);
@@ -308,8 +309,7 @@ namespace audio {
 bool DevicePresent() { return settings.soundPresent && backend && backend->SoundDevicePresent(); }
 
 Result Open(const OutputFormat& format) {
-  if (format.rate < kMinRate || format.rate > kMaxRate)
-    return {Failure::BadRate, std::to_string(format.rate) + " Hz"};
+  if (format.rate < kMinRate || format.rate > kMaxRate) return {Failure::BadRate, std::to_string(format.rate) + " Hz"};
   // A host whose device exists but will not open says why in OpenSound.
   if (!settings.soundPresent || !backend) return {Failure::NoDevice, {}};
   Close();

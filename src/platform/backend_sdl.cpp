@@ -113,8 +113,8 @@ class SdlBackend final : public Backend {
     mustRedraw_ = false;
     if (!texture_ || textureWidth_ != frame_.width || textureHeight_ != frame_.height) {
       if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame_.width,
-                                   frame_.height);
+      texture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame_.width, frame_.height);
       textureWidth_ = frame_.width;
       textureHeight_ = frame_.height;
     }
@@ -182,12 +182,8 @@ class SdlBackend final : public Backend {
         RecordCommand("close");
         RequestClose();
         break;
-      case SDL_WINDOWEVENT:
-        mustRedraw_ = true;
-        break;
-      case SDL_KEYDOWN:
-        OnKeyDown(event.key);
-        break;
+      case SDL_WINDOWEVENT: mustRedraw_ = true; break;
+      case SDL_KEYDOWN: OnKeyDown(event.key); break;
       case SDL_KEYUP:
         if (const PcKey* key = FindKey(event.key.keysym.scancode)) {
           SetPort60(static_cast<uint8_t>(key->makeCode + 128));
@@ -206,20 +202,19 @@ class SdlBackend final : public Backend {
         }
         break;
       }
-      case SDL_MOUSEMOTION:
-        MovePointer(event.motion.x, event.motion.y);
-        break;
+      case SDL_MOUSEMOTION: MovePointer(event.motion.x, event.motion.y); break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        const int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+        const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                           : event.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                     : -1;
         if (button < 0) break;
         SetMouseButton(button, down);
         RecordCommand(std::string(down ? "press " : "release ") + (button == 0 ? "left" : "right"));
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -373,10 +368,10 @@ class SdlBackend final : public Backend {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;
   bool fullscreen_ = false;
-  SDL_Rect windowed_{};  // the window's place before it went full screen
-  uint8_t typedByKey_ = 0;  // the character a recorded key down will type on replay
+  SDL_Rect windowed_{};      // the window's place before it went full screen
+  uint8_t typedByKey_ = 0;   // the character a recorded key down will type on replay
   ShownInputs shownInputs_;  // what frame_ was composed from
-  Frame frame_;             // the frame the window shows
+  Frame frame_;              // the frame the window shows
   bool mustRedraw_ = true;
   Nanos lastPump_ = -1'000'000;
   std::chrono::steady_clock::time_point start_;

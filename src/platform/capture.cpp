@@ -61,9 +61,7 @@ bool WriteDump(const std::string& path) {
       PutWord(file.get(), machine.crtcStartAddress);
       std::fputc(machine.presetRowScan, file.get());
       break;
-    case DisplayMode::Mode13h:
-      std::fwrite(machine.mode13hMemory.data(), 1, kMode13hBytes, file.get());
-      break;
+    case DisplayMode::Mode13h: std::fwrite(machine.mode13hMemory.data(), 1, kMode13hBytes, file.get()); break;
     case DisplayMode::Svga640x480:
       std::fwrite(machine.svgaMemory.data(), 1, machine.svgaMemory.size(), file.get());
       break;

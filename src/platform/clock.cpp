@@ -22,8 +22,7 @@ void OnRetraceStart() {
   // ZELTO_MAX_FRAMES: no run goes on for ever; a program that does not
   // leave on the close request gets a second one ten seconds later.
   const uint64_t maxFrames = settings.maxFrames;
-  if (maxFrames > 0 && (machine.frameCounter == maxFrames || machine.frameCounter == maxFrames + 700))
-    RequestClose();
+  if (maxFrames > 0 && (machine.frameCounter == maxFrames || machine.frameCounter == maxFrames + 700)) RequestClose();
   HoldEscForCloseRequest();
   RefillEscForCloseRequest();
 }

@@ -24,8 +24,10 @@ int cursorColumn = 1;
 // The console wraps after the 80th column, as the text screen does.
 void TrackCursor(std::string_view cp866) {
   for (char c : cp866) {
-    if (c == '\n' || c == '\r') cursorColumn = 1;
-    else if (++cursorColumn > kConsoleColumns) cursorColumn = 1;
+    if (c == '\n' || c == '\r')
+      cursorColumn = 1;
+    else if (++cursorColumn > kConsoleColumns)
+      cursorColumn = 1;
   }
 }
 
@@ -86,8 +88,7 @@ void ConsoleSetAttribute(uint8_t attribute) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const int ink = attribute & 0x0F;
   const int paper = (attribute >> 4) & 0x07;
-  std::printf("\x1b[0;%d;%d%sm", (ink & 8 ? 90 : 30) + kAnsi[ink & 7], 40 + kAnsi[paper],
-              attribute & 0x80 ? ";5" : "");
+  std::printf("\x1b[0;%d;%d%sm", (ink & 8 ? 90 : 30) + kAnsi[ink & 7], 40 + kAnsi[paper], attribute & 0x80 ? ";5" : "");
   std::fflush(stdout);
 }
 

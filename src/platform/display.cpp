@@ -98,12 +98,9 @@ bool AnyShownCellBlinks() {
 // The bytes of video memory the current mode shows.
 std::pair<const uint8_t*, size_t> ShownMemory() {
   switch (machine.mode) {
-    case DisplayMode::Svga640x480:
-      return {machine.svgaMemory.data(), size_t{640} * 480};
-    case DisplayMode::Mode13h:
-      return {machine.mode13hMemory.data(), size_t{320} * 200};
-    case DisplayMode::Text80x25:
-      break;
+    case DisplayMode::Svga640x480: return {machine.svgaMemory.data(), size_t{640} * 480};
+    case DisplayMode::Mode13h: return {machine.mode13hMemory.data(), size_t{320} * 200};
+    case DisplayMode::Text80x25: break;
   }
   return {machine.textMemory.data(), machine.textMemory.size()};
 }
@@ -135,15 +132,9 @@ bool TakeShownInputs(ShownInputs& last) {
 
 void ComposeFrame(Frame& frame) {
   switch (machine.mode) {
-    case DisplayMode::Svga640x480:
-      ComposeIndexed(frame, machine.svgaMemory.data(), 640, 480);
-      break;
-    case DisplayMode::Mode13h:
-      ComposeIndexed(frame, machine.mode13hMemory.data(), 320, 200);
-      break;
-    case DisplayMode::Text80x25:
-      ComposeText(frame);
-      break;
+    case DisplayMode::Svga640x480: ComposeIndexed(frame, machine.svgaMemory.data(), 640, 480); break;
+    case DisplayMode::Mode13h: ComposeIndexed(frame, machine.mode13hMemory.data(), 320, 200); break;
+    case DisplayMode::Text80x25: ComposeText(frame); break;
   }
 }
 

@@ -246,8 +246,7 @@ int Size(Handle handle, uint32_t& size) {
 int Close(Handle handle) { return close(handle) == 0 ? 0 : kInvalidHandle; }
 
 int Delete(std::string_view name) {
-  const int hostError =
-      WithNameLookup(name, [](const std::string& hostName) { return unlink(hostName.c_str()) == 0; });
+  const int hostError = WithNameLookup(name, [](const std::string& hostName) { return unlink(hostName.c_str()) == 0; });
   switch (hostError) {
     case 0: return 0;
     case ENOENT: return dos_error::kFileNotFound;
@@ -259,8 +258,8 @@ int Delete(std::string_view name) {
 
 bool IsPlainFile(std::string_view name) {
   struct stat info;
-  const int hostError = WithNameLookup(
-      name, [&](const std::string& hostName) { return stat(hostName.c_str(), &info) == 0; });
+  const int hostError =
+      WithNameLookup(name, [&](const std::string& hostName) { return stat(hostName.c_str(), &info) == 0; });
   return hostError == 0 && S_ISREG(info.st_mode);
 }
 

@@ -1,12 +1,12 @@
 // Start and end of the process: the command line, the environment settings,
 // the backend, the signal handlers.
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "platform/machine.h"
 
@@ -39,7 +39,8 @@ void ReadXmsSetting() {
   }
   char* end = nullptr;
   const unsigned long kb = std::strtoul(value, &end, 10);
-  if (end == value || *end != '\0' || kb > 0xFFFF) FailStart(std::string("ZELTO_XMS_KB must be a number of KB up to 65535 or none, not '") + value + "'");
+  if (end == value || *end != '\0' || kb > 0xFFFF)
+    FailStart(std::string("ZELTO_XMS_KB must be a number of KB up to 65535 or none, not '") + value + "'");
   settings.xmsReportedKb = static_cast<uint32_t>(kb);
 }
 
@@ -113,9 +114,12 @@ void Start() {
 
   const char* which = std::getenv("ZELTO_BACKEND");
   const std::string name = which ? which : "sdl";
-  if (name == "headless") backend = MakeHeadlessBackend();
-  else if (name == "sdl") backend = MakeSdlBackend();
-  else FailStart("ZELTO_BACKEND must be sdl or headless, not '" + name + "'");
+  if (name == "headless")
+    backend = MakeHeadlessBackend();
+  else if (name == "sdl")
+    backend = MakeSdlBackend();
+  else
+    FailStart("ZELTO_BACKEND must be sdl or headless, not '" + name + "'");
 
   if (const char* path = std::getenv("ZELTO_SCRIPT")) {
     std::string error;
@@ -136,7 +140,7 @@ void (*processEndStop)(int code) = nullptr;
 
 void ExitProcess(int code) {
   std::fflush(stdout);
-  audio::Close();   // finishes a recording of the sound device
+  audio::Close();  // finishes a recording of the sound device
   if (processEndStop != nullptr) processEndStop(code);
   backend.reset();  // closes the window and the audio device
   std::exit(code);

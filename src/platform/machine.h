@@ -94,15 +94,15 @@ extern Machine machine;
 // What the environment asked of the machine, read once by Start; the
 // power-on state of every run takes the devices' settings from here.
 struct MachineSettings {
-  bool mousePresent = true;       // ZELTO_MOUSE=none: no driver answers
-  bool xmsPresent = true;         // ZELTO_XMS_KB=none: no driver
-  uint32_t xmsReportedKb = 16384; // ZELTO_XMS_KB
-  uint64_t maxFrames = 0;         // ZELTO_MAX_FRAMES (0: never)
-  bool soundPresent = true;       // ZELTO_SOUND=none: the host has no sound device
-  std::string audioRecordPath;    // ZELTO_AUDIO: a WAV file of what the sound device plays
-  bool startFullscreen = false;   // ZELTO_FULLSCREEN=1: the window starts full screen
-  bool integerScale = false;      // ZELTO_INTEGER_SCALE=1: whole multiples of the mode's size only
-  int windowScale = 0;            // ZELTO_WINDOW_SCALE=N: a fixed window of N x 640x480 (0: resizable)
+  bool mousePresent = true;        // ZELTO_MOUSE=none: no driver answers
+  bool xmsPresent = true;          // ZELTO_XMS_KB=none: no driver
+  uint32_t xmsReportedKb = 16384;  // ZELTO_XMS_KB
+  uint64_t maxFrames = 0;          // ZELTO_MAX_FRAMES (0: never)
+  bool soundPresent = true;        // ZELTO_SOUND=none: the host has no sound device
+  std::string audioRecordPath;     // ZELTO_AUDIO: a WAV file of what the sound device plays
+  bool startFullscreen = false;    // ZELTO_FULLSCREEN=1: the window starts full screen
+  bool integerScale = false;       // ZELTO_INTEGER_SCALE=1: whole multiples of the mode's size only
+  int windowScale = 0;             // ZELTO_WINDOW_SCALE=N: a fixed window of N x 640x480 (0: resizable)
 };
 extern MachineSettings settings;
 
@@ -111,7 +111,7 @@ extern MachineSettings settings;
 void ResetMachine();
 
 // Shared between the device files.
-void PumpHost();                       // host events in, the close request's Esc held
+void PumpHost();  // host events in, the close request's Esc held
 void HoldEscForCloseRequest();
 void RefillEscForCloseRequest();
 void ScheduleRetraceAfter(Nanos time);

@@ -9,6 +9,8 @@ namespace platform {
 
 namespace {
 
+// A table laid out by hand, one entry a line.
+// clang-format off
 constexpr PcKey kPcKeys[] = {
     // name, make code, extended, character, USB usage
     {"Esc", 1, false, 27, 41},        {"Enter", 28, false, 13, 40},    {"Enter", 28, false, 13, 88},
@@ -34,6 +36,7 @@ constexpr PcKey kPcKeys[] = {
     {"", 39, false, 0, 51}, {"", 40, false, 0, 52}, {"", 41, false, 0, 53}, {"", 51, false, 0, 54}, {"", 52, false, 0, 55},
     {"", 53, false, 0, 56}, {"", 29, false, 0, 224}, {"", 42, false, 0, 225}, {"", 56, false, 0, 226}, {"", 54, false, 0, 229},
 };
+// clang-format on
 
 template <typename Match>
 const PcKey* FindKey(Match match) {

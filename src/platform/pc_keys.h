@@ -9,11 +9,11 @@
 namespace platform {
 
 struct PcKey {
-  const char* name;    // as scripts and recordings name it; "" when they cannot
-  uint8_t makeCode;    // set 1, what port 60h reads while the key is down
-  bool extended;       // the keyboard buffer holds it as 0, then the make code
-  uint8_t character;   // what an ordinary key puts into the keyboard buffer
-  uint16_t usbUsage;   // the USB keyboard usage, by which the host names keys
+  const char* name;   // as scripts and recordings name it; "" when they cannot
+  uint8_t makeCode;   // set 1, what port 60h reads while the key is down
+  bool extended;      // the keyboard buffer holds it as 0, then the make code
+  uint8_t character;  // what an ordinary key puts into the keyboard buffer
+  uint16_t usbUsage;  // the USB keyboard usage, by which the host names keys
 };
 
 std::span<const PcKey> PcKeys();

@@ -41,7 +41,8 @@ std::string ScriptKeyName(uint8_t scanCode, uint8_t character) {
   const PcKey* key = FindPcKeyByMakeCode(scanCode);
   if (!key || key->name[0] == '\0') return {};
   // Letters and digits are named by the character they typed.
-  if (key->name[1] == '\0') return std::isalnum(character) ? std::string(1, static_cast<char>(character)) : std::string{};
+  if (key->name[1] == '\0')
+    return std::isalnum(character) ? std::string(1, static_cast<char>(character)) : std::string{};
   return key->name;
 }
 
@@ -57,9 +58,12 @@ struct ScriptState {
 ScriptState script;
 
 bool ParseButton(const std::string& word, int& button) {
-  if (word == "left") button = 0;
-  else if (word == "right") button = 1;
-  else return false;
+  if (word == "left")
+    button = 0;
+  else if (word == "right")
+    button = 1;
+  else
+    return false;
   return true;
 }
 
@@ -121,26 +125,14 @@ void KeyDown(uint8_t scanCode, uint8_t character) {
 
 void Execute(const Command& command) {
   switch (command.op) {
-    case Op::Wait:
-      script.retracesToWait = command.a;
-      break;
-    case Op::Move:
-      SetMousePosition(command.a, command.b);
-      break;
+    case Op::Wait: script.retracesToWait = command.a; break;
+    case Op::Move: SetMousePosition(command.a, command.b); break;
     case Op::Press:
-    case Op::Click:
-      SetMouseButton(command.a, true);
-      break;
-    case Op::Release:
-      SetMouseButton(command.a, false);
-      break;
+    case Op::Click: SetMouseButton(command.a, true); break;
+    case Op::Release: SetMouseButton(command.a, false); break;
     case Op::KeyDown:
-    case Op::Key:
-      KeyDown(static_cast<uint8_t>(command.b), command.character);
-      break;
-    case Op::KeyUp:
-      SetPort60(static_cast<uint8_t>(command.b + 128));
-      break;
+    case Op::Key: KeyDown(static_cast<uint8_t>(command.b), command.character); break;
+    case Op::KeyUp: SetPort60(static_cast<uint8_t>(command.b + 128)); break;
     case Op::Type:
       for (char c : command.text) PushKeystroke({static_cast<uint8_t>(c), 0});
       break;
@@ -153,9 +145,7 @@ void Execute(const Command& command) {
     case Op::Dump:
       if (!WriteDump(command.text)) std::fprintf(stderr, "zelto: cannot write dump %s\n", command.text.c_str());
       break;
-    case Op::Close:
-      RequestClose();
-      break;
+    case Op::Close: RequestClose(); break;
   }
 }
 

@@ -45,7 +45,6 @@ constexpr uint16_t kBarSpan = kStripRight - kBarLeft;  // 440
 // rows 102 (from x 256) to 318 (to x 87).
 constexpr uint16_t kTextAreaBank3Bytes = 7000;
 
-
 // Pages: 1..13, then twelve a page, the rest on the last one.
 uint16_t PageCount(uint16_t lineCount) {
   if (lineCount <= kFirstPageLines) return 1;
@@ -198,8 +197,8 @@ void Leave(const Viewer& v) {
 
 }  // namespace
 
-void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_view fileName,
-                 std::string_view author, std::string_view title) {
+void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_view fileName, std::string_view author,
+                 std::string_view title) {
   Viewer v;
   v.lineCount = std::min(lineCount, kLastLineSlot);
   v.fileName = fileName;
@@ -220,7 +219,8 @@ void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_
     }
     // Any page but the first has one before it (a last page of a text under
     // 25 lines included).
-    if ((PointerAtPageEdge(PageEdge::Left) || command == ArrowChoice::Back) && v.lastLine > kFirstPageLines) TurnBack(v);
+    if ((PointerAtPageEdge(PageEdge::Left) || command == ArrowChoice::Back) && v.lastLine > kFirstPageLines)
+      TurnBack(v);
     if (PointerAtPageEdge(PageEdge::Right) || command == ArrowChoice::Forward) TurnForward(v);
     BottomBar(kBarAllButtons);
     ErasePointerAtMouse();

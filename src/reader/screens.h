@@ -13,8 +13,8 @@ namespace reader {
 // Shows a text of lineCount lines (the bytes read and unscrambled) page by
 // page; fileName, author and title are used when it is saved. The text is
 // never read past its end.
-void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_view fileName,
-                 std::string_view author, std::string_view title);
+void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_view fileName, std::string_view author,
+                 std::string_view title);
 
 // Reads a text entry of the catalogue into TextBuffer and shows it.
 void OpenArticle(const issue::CatalogueEntry& entry);
@@ -22,8 +22,7 @@ void OpenArticle(const issue::CatalogueEntry& entry);
 // Shows catalogue entries first..last as rows counted from baseY, with the
 // page counter's total, the bottom bar in barMode, and the screen under the
 // list kept in the screen store block store.
-void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t barMode, uint16_t baseY,
-                     uint16_t store);
+void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t barMode, uint16_t baseY, uint16_t store);
 
 // Shows directory entry entryIndex of the data file, a GIF picture named
 // fileName, full screen with its top-left corner at (x, y), until a click or

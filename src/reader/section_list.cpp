@@ -35,7 +35,6 @@ constexpr uint8_t kCounterBackground = 0;
 // rows 102 to 316.
 constexpr uint16_t kRowAreaBank3Bytes = 6000;
 
-
 // Two places: "07", "12". The counter has room for no more, so a number
 // past 99 shows as 99.
 std::string CounterNumber(unsigned number) {
@@ -57,12 +56,8 @@ void DrawRows(unsigned first, unsigned last, uint16_t baseY) {
 
 void OpenEntry(const issue::CatalogueEntry& entry) {
   switch (entry.kind) {
-    case issue::EntryKind::Text:
-      OpenArticle(entry);
-      break;
-    case issue::EntryKind::Picture:
-      ShowPicture(entry.fileName, 0, 0, entry.directoryIndex);
-      break;
+    case issue::EntryKind::Text: OpenArticle(entry); break;
+    case issue::EntryKind::Picture: ShowPicture(entry.fileName, 0, 0, entry.directoryIndex); break;
     case issue::EntryKind::AnsiText:
       issue::ReadText(issue::dataFile, {state::TextBuffer, state::kTextBufferBytes}, entry.offset, entry.byteCount);
       textmode::ShowAnsiText(state::TextBuffer, entry.shownCount);
@@ -123,8 +118,7 @@ void TurnForward(List& list) {
 
 }  // namespace
 
-void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t barMode, uint16_t baseY,
-                     uint16_t store) {
+void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t barMode, uint16_t baseY, uint16_t store) {
   state::vuMeterLive = false;
   ErasePointerAtMouse();
   if (!state::barTookOver) gfx::SaveScreen(store);
@@ -162,7 +156,8 @@ void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t bar
     }
     if (paged) {
       const ArrowChoice arrow = ArrowButtons(static_cast<uint16_t>(list.shownLast), last);
-      if ((PointerAtPageEdge(PageEdge::Left) || arrow == ArrowChoice::Back) && list.shownLast > first + 8u) TurnBack(list);
+      if ((PointerAtPageEdge(PageEdge::Left) || arrow == ArrowChoice::Back) && list.shownLast > first + 8u)
+        TurnBack(list);
       if (PointerAtPageEdge(PageEdge::Right) || arrow == ArrowChoice::Forward) TurnForward(list);
     }
     BottomBar(barMode);

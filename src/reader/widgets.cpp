@@ -30,7 +30,6 @@ constexpr Rect kForwardArrow = {560, 343, 607, 368};
 bool PointerIn(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) { return PointerInRect(x1, y1, x2, y2); }
 bool PointerIn(const Rect& r) { return PointerInRect(r.x1, r.y1, r.x2, r.y2); }
 
-
 constexpr uint16_t kEdgeZoneTop = 100;
 constexpr uint16_t kEdgeZoneBottom = 350;
 constexpr uint16_t kLeftZoneRight = 3;
@@ -42,8 +41,7 @@ enum class HoverEnd : uint8_t { Clicked, Cancelled, Left };
 // until a button, Esc, or the pointer leaving ends it. The item is unlit
 // with the pointer off the screen, and the pointer is drawn again after.
 template <typename Unlight>
-HoverEnd HoverUntilDone(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, bool refreshesVuMeter,
-                        Unlight unlight) {
+HoverEnd HoverUntilDone(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, bool refreshesVuMeter, Unlight unlight) {
   for (;;) {
     gfx::PollMouse();
     DrawPointerAtMouse();
@@ -89,8 +87,8 @@ bool PointerAtPageEdge(PageEdge edge) {
 
 bool HoverLabel(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, std::string_view label) {
   LightWithoutPointer([&] { gfx::DrawLabel(x1, y1, kLitLabelColour, label, gfx::LabelFont); });
-  const HoverEnd end = HoverUntilDone(x1, y1, x2, y2, false,
-                                      [&] { gfx::DrawLabel(x1, y1, kTextColour, label, gfx::LabelFont); });
+  const HoverEnd end =
+      HoverUntilDone(x1, y1, x2, y2, false, [&] { gfx::DrawLabel(x1, y1, kTextColour, label, gfx::LabelFont); });
   return end == HoverEnd::Clicked;
 }
 

@@ -85,7 +85,8 @@ void SetDefaults() {
 void LoadConfig(std::string_view fileName) {
   namespace files = platform::files;
   files::Handle handle = -1;
-  if (files::Open(fileName, files::Access::Read, handle) != 0) KitError("Unable to open configuration file " + std::string(fileName));
+  if (files::Open(fileName, files::Access::Read, handle) != 0)
+    KitError("Unable to open configuration file " + std::string(fileName));
   uint8_t bytes[kConfigFileBytes] = {};
   uint32_t done = 0;
   const int error = files::Read(handle, bytes, kConfigFileBytes, done);
@@ -93,7 +94,7 @@ void LoadConfig(std::string_view fileName) {
   if (error != 0 || done < kConfigFileBytes)
     KitError("Invalid configuration file " + std::string(fileName) + ": " + std::to_string(done) + " of " +
              std::to_string(kConfigFileBytes) + " bytes");
-  SoundConfig read{Word(bytes), Word(bytes + 2), Word(bytes + 4),  Word(bytes + 6),
+  SoundConfig read{Word(bytes),     Word(bytes + 2),  Word(bytes + 4), Word(bytes + 6),
                    Word(bytes + 8), Word(bytes + 10), Word(bytes + 12)};
   if (read.deviceNumber > kDeviceNoSound) KitError("Invalid sound device number " + std::to_string(read.deviceNumber));
   if (read.deviceNumber != kDeviceNoSound && !ValidOutputMode(read.outputMode))

@@ -51,8 +51,9 @@ struct CardChoice {
 };
 // Keys "1" to "7".
 constexpr CardChoice kCardChoices[] = {
-    {kDeviceSoundBlaster, 4}, {kDeviceSoundBlaster, 5}, {kDeviceSoundBlaster, 1},    {kDeviceGravisUltraSound, 1},
-    {kDeviceProAudioSpectrum, 1}, {kDeviceWindowsSoundSystem, 1}, {kDeviceNoSound, 1},
+    {kDeviceSoundBlaster, 4},     {kDeviceSoundBlaster, 5},     {kDeviceSoundBlaster, 1},
+    {kDeviceGravisUltraSound, 1}, {kDeviceProAudioSpectrum, 1}, {kDeviceWindowsSoundSystem, 1},
+    {kDeviceNoSound, 1},
 };
 
 uint8_t AskCard() {
@@ -90,7 +91,8 @@ struct Question {
 uint8_t Ask(const Question& question, uint16_t& field) {
   std::vector<ScreenLine> lines = {{1, std::string(question.title), 28}, {16, Tildes(question.tildes), 28}};
   for (size_t i = 0; i < question.labels.size(); ++i)
-    lines.push_back({static_cast<uint16_t>(32 + 16 * i), std::to_string(i + 1) + ") " + std::string(question.labels[i]), 29});
+    lines.push_back(
+        {static_cast<uint16_t>(32 + 16 * i), std::to_string(i + 1) + ") " + std::string(question.labels[i]), 29});
   lines.push_back({question.promptY, std::string(kPrompt), 28});
   ShowLines(lines);
   const uint8_t key = ReadChoice(kPromptX, question.promptY);
@@ -211,8 +213,10 @@ void SoundSetupDialog() {
     VgaSetDacEntry(static_cast<uint8_t>(n), static_cast<uint8_t>(n % 64), static_cast<uint8_t>(n % 64), 0);
 
   AskQuestions();
-  if (aborted) EndAborted();
-  else EndComplete();
+  if (aborted)
+    EndAborted();
+  else
+    EndComplete();
 
   FreeEffectLayer();
   delete[] TextLayer;

@@ -78,9 +78,7 @@ void FreeEffectLayer() {
 
 void VgaFillScreen(uint8_t* buffer, uint8_t colour) { std::memset(buffer, colour, kVgaBufferBytes); }
 
-void VgaCopyScreen(const uint8_t* source, uint8_t* destination) {
-  std::memcpy(destination, source, kVgaBufferBytes);
-}
+void VgaCopyScreen(const uint8_t* source, uint8_t* destination) { std::memcpy(destination, source, kVgaBufferBytes); }
 
 void VgaBlur(uint32_t start, uint32_t count, uint8_t* buffer) {
   const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{start} + count, kVgaBufferBytes));
@@ -88,7 +86,8 @@ void VgaBlur(uint32_t start, uint32_t count, uint8_t* buffer) {
   uint32_t i = start;
   // The first row has no row above it and the last none below: those
   // neighbours are read with the buffer's bounds in mind.
-  for (; i < end && i < kRowBytes; ++i) buffer[i] = BlurredValue(i > 0 ? buffer[i - 1] : 0, at(i + 1), 0, at(i + kRowBytes));
+  for (; i < end && i < kRowBytes; ++i)
+    buffer[i] = BlurredValue(i > 0 ? buffer[i - 1] : 0, at(i + 1), 0, at(i + kRowBytes));
   const uint32_t middleEnd = std::min(end, kVgaBufferBytes - kRowBytes);
   for (; i < middleEnd; ++i)
     buffer[i] = BlurredValue(buffer[i - 1], buffer[i + 1], buffer[i - kRowBytes], buffer[i + kRowBytes]);

@@ -73,19 +73,13 @@ void Backspace() {
 
 void OutputChar(uint8_t character) {
   switch (character) {
-    case kBell:
-      Bell();
-      break;
-    case kBackspace:
-      Backspace();
-      break;
+    case kBell: Bell(); break;
+    case kBackspace: Backspace(); break;
     case kLineFeed:
       ClearBackground();
       ++term.cursorRow;
       break;
-    case kVerticalTab:
-      AnsiSetCursor(1, 1);
-      break;
+    case kVerticalTab: AnsiSetCursor(1, 1); break;
     case kFormFeed:
       ClearBackground();
       AnsiSetCursor(1, 1);
@@ -182,7 +176,8 @@ void RunFinal(uint8_t final) {
       term.cursorRow = static_cast<uint16_t>(std::max<int32_t>(row - int32_t(AtLeastOne(NextParameter())), 1));
       return;
     case 'B':
-      term.cursorRow = static_cast<uint16_t>(std::min<int32_t>(row + int32_t(AtLeastOne(NextParameter())), kScreenRows));
+      term.cursorRow =
+          static_cast<uint16_t>(std::min<int32_t>(row + int32_t(AtLeastOne(NextParameter())), kScreenRows));
       return;
     case 'C': {
       const int32_t to = column + int32_t(AtLeastOne(NextParameter()));
@@ -192,29 +187,21 @@ void RunFinal(uint8_t final) {
     case 'D':
       term.cursorColumn = static_cast<uint16_t>(std::max<int32_t>(column - int32_t(AtLeastOne(NextParameter())), 1));
       return;
-    case 'J':
-      ClearScreenRows();
-      return;
-    case 'K':
-      ClearToEndOfLine();
-      return;
-    case 'm':
-      SelectGraphicRendition();
-      return;
+    case 'J': ClearScreenRows(); return;
+    case 'K': ClearToEndOfLine(); return;
+    case 'm': SelectGraphicRendition(); return;
     case 's':
       term.savedColumn = static_cast<uint8_t>(term.cursorColumn);
       term.savedRow = static_cast<uint8_t>(term.cursorRow);
       return;
-    case 'u':
-      AnsiSetCursor(term.savedColumn, term.savedRow);
-      return;
-    default:
-      return;
+    case 'u': AnsiSetCursor(term.savedColumn, term.savedRow); return;
+    default: return;
   }
 }
 
 void CollectParameter(uint8_t character) {
-  if (term.parameterLength < kMaxParameterChars) term.parameterText[term.parameterLength++] = static_cast<char>(character);
+  if (term.parameterLength < kMaxParameterChars)
+    term.parameterText[term.parameterLength++] = static_cast<char>(character);
 }
 
 }  // namespace

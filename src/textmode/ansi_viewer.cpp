@@ -67,15 +67,9 @@ void ApplyKey(TextScroll& scroll, const FrameKey& key, uint16_t maxRow, int32_t 
       scroll.velocity = 0;
       scroll.position = bottom;
       return;
-    case kUpScan:
-      velocity -= kLineStep;
-      break;
-    case kDownScan:
-      velocity += kLineStep;
-      break;
-    case kPgUpScan:
-      velocity -= scroll.position > kPgUpFarFromTop ? kPageStep : kNearEdgePageStep;
-      break;
+    case kUpScan: velocity -= kLineStep; break;
+    case kDownScan: velocity += kLineStep; break;
+    case kPgUpScan: velocity -= scroll.position > kPgUpFarFromTop ? kPageStep : kNearEdgePageStep; break;
     case kPgDnScan: {
       // Five rows above the bottom, as an unsigned 16-bit value: for texts
       // of 26 to 29 rows it is very large, and PgDn always adds 16.
@@ -83,8 +77,7 @@ void ApplyKey(TextScroll& scroll, const FrameKey& key, uint16_t maxRow, int32_t 
       velocity += scroll.position < farFromBottom ? kPageStep : kNearEdgePageStep;
       break;
     }
-    default:
-      return;
+    default: return;
   }
   scroll.velocity = HeldVelocity(velocity);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -47,8 +47,7 @@ struct Replay {
 };
 
 bool KnownSgr(int value) {
-  return value == 0 || value == 1 || value == 5 || (value >= 30 && value <= 37) ||
-         (value >= 40 && value <= 47);
+  return value == 0 || value == 1 || value == 5 || (value >= 30 && value <= 37) || (value >= 40 && value <= 47);
 }
 
 std::vector<int> Parameters(const std::string& text) {
@@ -216,8 +215,8 @@ TEST_F(AnsiScreens, ShowEveryMemberAndTheContactAddress) {
   for (int row = 1; row <= kViewerRows; ++row) {
     all_rows += members.RowText(row) + "\n";
   }
-  for (const char* plate : {"F E R R U M", "N I B B L E", "M O X I E", "P R I S M", "W O B B L E",
-                            "R A T C H E T", "T S U K I", "G R U E", "B L O T T E R"}) {
+  for (const char* plate : {"F E R R U M", "N I B B L E", "M O X I E", "P R I S M", "W O B B L E", "R A T C H E T",
+                            "T S U K I", "G R U E", "B L O T T E R"}) {
     const std::size_t at = all_rows.find(plate);
     ASSERT_NE(at, std::string::npos) << plate;
     const ViewerCell& first = members.rows[at / (kColumns + 1)][at % (kColumns + 1)];

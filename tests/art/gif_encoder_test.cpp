@@ -65,14 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Random pixels refill the table every ~3800 codes.
         RoundTripCase{"noise_fills_table", 640, 480, false, Noise},
-        RoundTripCase{"noise_interlaced", 640, 480, true, Noise},
-        RoundTripCase{"ramp", 640, 480, false, Ramp},
+        RoundTripCase{"noise_interlaced", 640, 480, true, Noise}, RoundTripCase{"ramp", 640, 480, false, Ramp},
         // Long strings: the table fills with entries many pixels long.
-        RoundTripCase{"ramp_interlaced_odd_height", 512, 383, true, Ramp},
-        RoundTripCase{"flat", 640, 480, false, Flat},
+        RoundTripCase{"ramp_interlaced_odd_height", 512, 383, true, Ramp}, RoundTripCase{"flat", 640, 480, false, Flat},
         RoundTripCase{"few_colours", 300, 200, false, FewColours},
-        RoundTripCase{"stripes_interlaced", 97, 13, true, Stripes},
-        RoundTripCase{"one_pixel", 1, 1, false, Flat},
+        RoundTripCase{"stripes_interlaced", 97, 13, true, Stripes}, RoundTripCase{"one_pixel", 1, 1, false, Flat},
         RoundTripCase{"tiny_interlaced", 5, 3, true, Noise}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 

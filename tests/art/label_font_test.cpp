@@ -29,8 +29,8 @@ std::vector<Record> Records() {
 
 const std::map<int, int>& ExpectedWidths() {
   static const std::map<int, int> widths = [] {
-    std::map<int, int> w = {{' ', 19}, {'!', 10}, {'\'', 10}, {'(', 10}, {')', 10}, {',', 10},
-                            {'-', 12}, {'.', 9},  {'?', 20}};
+    std::map<int, int> w = {{' ', 19}, {'!', 10}, {'\'', 10}, {'(', 10}, {')', 10},
+                            {',', 10}, {'-', 12}, {'.', 9},   {'?', 20}};
     const int digits[10] = {23, 12, 22, 21, 25, 21, 22, 21, 22, 22};
     for (int d = 0; d < 10; ++d) w['0' + d] = digits[d];
     const int letters[26] = {25, 25, 21, 25, 24, 20, 25, 25, 11, 19, 25, 12, 31,

@@ -97,8 +97,7 @@ TEST(MenuPalette, TextColoursReadOnTheTextFieldAndDifferFromEachOther) {
   for (int y = 120; y <= 316; ++y)
     for (int x = 50; x < 640; ++x) fieldMax = std::max(fieldMax, Luminance(face.palette[face.at(x, y)]));
   const int codes[] = {251, 249, 252, 32, 147, 214, 190};
-  for (int c : codes)
-    EXPECT_GE(Contrast(Luminance(face.palette[size_t(c)]), fieldMax), 4.5) << "colour " << c;
+  for (int c : codes) EXPECT_GE(Contrast(Luminance(face.palette[size_t(c)]), fieldMax), 4.5) << "colour " << c;
   // White text and the lit label stand out most.
   std::array<uint8_t, 3> white{255, 255, 255};
   EXPECT_GE(Contrast(Luminance(white), fieldMax), 10.0);

@@ -17,7 +17,7 @@ struct PictureCase {
 };
 
 const PictureCase kPictures[] = {
-    {"zltlogo.gif", 640, 480, false}, {"face.gif", 640, 480, false},   {"deepsp.gif", 640, 480, false},
+    {"zltlogo.gif", 640, 480, false}, {"face.gif", 640, 480, false},  {"deepsp.gif", 640, 480, false},
     {"twintow.gif", 640, 480, true},  {"image.gif", 512, 384, false},
 };
 

@@ -35,13 +35,16 @@ int CompareRectangles(char** argv, bool wantSame) {
     for (int x = x1; x <= x2; ++x) differ += a[kHeader + size_t(y) * 640 + x] != b[kHeader + size_t(y) * 640 + x];
   if (wantSame && differ)
     std::printf("%s and %s differ in %ld pixels of (%d,%d)-(%d,%d)\n", argv[1], argv[3], differ, x1, y1, x2, y2);
-  if (!wantSame && !differ) std::printf("%s and %s are the same in (%d,%d)-(%d,%d)\n", argv[1], argv[3], x1, y1, x2, y2);
+  if (!wantSame && !differ)
+    std::printf("%s and %s are the same in (%d,%d)-(%d,%d)\n", argv[1], argv[3], x1, y1, x2, y2);
   return (differ == 0) == wantSame ? 0 : 1;
 }
 
 // The VU meter at (410, 280): bar c covers columns 411 + 11c .. 420 + 11c,
 // level line j is row 280 - 2j.
-unsigned char VuColour(int level) { return level == 0 ? 0 : level <= 10 ? 251 : level <= 30 ? 32 : level <= 50 ? 255 : 249; }
+unsigned char VuColour(int level) {
+  return level == 0 ? 0 : level <= 10 ? 251 : level <= 30 ? 32 : level <= 50 ? 255 : 249;
+}
 
 int CheckVuBar(char** argv) {
   std::vector<unsigned char> dump;

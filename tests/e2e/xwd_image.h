@@ -42,8 +42,10 @@ inline bool ReadXwd(const char* path, Image& image) {
       const uint8_t* p = &bytes[start + size_t(y) * bytesPerLine + x * step];
       uint8_t* q = &image.rgb[(size_t(y) * width + x) * 3];
       // Least significant byte first: blue, green, red.
-      if (byteOrder == 0) q[0] = p[2], q[1] = p[1], q[2] = p[0];
-      else q[0] = p[step - 3], q[1] = p[step - 2], q[2] = p[step - 1];
+      if (byteOrder == 0)
+        q[0] = p[2], q[1] = p[1], q[2] = p[0];
+      else
+        q[0] = p[step - 3], q[1] = p[step - 2], q[2] = p[step - 1];
     }
   return true;
 }
@@ -62,7 +64,7 @@ inline bool ReadPng(const char* path, Image& image) {
 // Pointer pixels of the shot that the root image shows at the cells of a
 // window whose top-left corner is at (wx, wy).
 inline int CountMatches(const Image& root, const Image& shot, int px, int py, int wx, int wy, int ww, int wh,
-                 int& checked) {
+                        int& checked) {
   int matches = 0;
   checked = 0;
   for (int row = 0; row < 16; ++row)

@@ -35,7 +35,9 @@ std::vector<int> Samples(int count) {
   return samples;
 }
 
-bool NearPointer(int sx, int sy, int px, int py) { return sx >= px - 2 && sx < px + 18 && sy >= py - 2 && sy < py + 18; }
+bool NearPointer(int sx, int sy, int px, int py) {
+  return sx >= px - 2 && sx < px + 18 && sy >= py - 2 && sy < py + 18;
+}
 
 }  // namespace
 

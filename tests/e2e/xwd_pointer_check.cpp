@@ -8,7 +8,6 @@
 #include "gfx/mouse.h"
 #include "xwd_image.h"
 
-
 // Usage: xwd_pointer_check ROOT.xwd SHOT.png POINTER_X POINTER_Y WINDOW_W WINDOW_H
 // The window's place on the X screen is found, not assumed: without a window
 // manager the server puts it where it likes.
@@ -44,7 +43,7 @@ int main(int argc, char** argv) {
       const uint8_t* beside = shot.at(px + column > 40 ? px + column - 40 : px + column + 40, py + row);
       distinct += here[0] != beside[0] || here[1] != beside[1] || here[2] != beside[2];
     }
-  std::printf("window at (%d, %d): %d of %d pointer pixels as drawn, %d stand out from the background\n", bestX,
-              bestY, best, checked, distinct);
+  std::printf("window at (%d, %d): %d of %d pointer pixels as drawn, %d stand out from the background\n", bestX, bestY,
+              best, checked, distinct);
   return (best == checked && checked > 100 && distinct > checked / 2) ? 0 : 1;
 }

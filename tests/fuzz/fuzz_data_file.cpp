@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string dataFile(issue::kDataFileName);
   const int handle = open(dataFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   fuzz::WriteAt(handle, input.head.data(), input.head.size(), 0);
-  if (!input.textBlock.empty()) fuzz::WriteAt(handle, input.textBlock.data(), input.textBlock.size(), issue::kTextBlockBase);
+  if (!input.textBlock.empty())
+    fuzz::WriteAt(handle, input.textBlock.data(), input.textBlock.size(), issue::kTextBlockBase);
   close(handle);
 
   for (uint8_t index = 0; index < 9; ++index) fuzz::RunStopping([&] { issue::ExtractEntry(dataFile, index); });
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<uint8_t> textBuffer(issue::kTextBufferBytes);
   if (fuzz::RunStopping([] { issue::OpenIssueDataFile(); }) == 0) {
     for (const issue::TextSlot& slot : issue::TextSlots())
-      fuzz::RunStopping([&] { issue::ReadText(issue::dataFile, textBuffer, slot.entry->offset, slot.entry->byteCount); });
+      fuzz::RunStopping(
+          [&] { issue::ReadText(issue::dataFile, textBuffer, slot.entry->offset, slot.entry->byteCount); });
   }
   fuzz::CleanUp(firstFreeHandle);
   return 0;

@@ -30,8 +30,8 @@ namespace {
 
 void Write(const fs::path& path, const std::vector<uint8_t>& bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string ReadText(const fs::path& path) {
@@ -60,7 +60,8 @@ void WritePictures(const fs::path& dir) {
 // the text block.
 void WriteIssues(const fs::path& dir, const fs::path& scratch) {
   const fixture::FixtureIssue sources = fixture::WriteFixtureIssue(scratch);
-  const mkissue::ManifestParse parse = mkissue::ParseManifest(ReadText(sources.manifest), sources.manifest, sources.assets);
+  const mkissue::ManifestParse parse =
+      mkissue::ParseManifest(ReadText(sources.manifest), sources.manifest, sources.assets);
   for (const uint8_t key : {uint8_t{0xC5}, uint8_t{0x3A}}) {
     const mkissue::BuildResult built = mkissue::BuildIssue(parse.manifest, key);
     if (built.image.empty()) {

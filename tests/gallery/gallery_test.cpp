@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "data_file_image.h"
+#include "gfx/palette.h"
 #include "gif_builder.h"
 #include "giflib_reader.h"
-#include "gfx/palette.h"
 #include "issue/layout.h"
 #include "reader/screens.h"
 #include "screen_visit_fixture.h"
@@ -64,10 +64,10 @@ class GalleryTest : public ScreenVisitTest {
   void WriteIssue(const std::vector<uint8_t>& picture) {
     using test_support::NameField;
     gif_ = picture;
-    giftest::WriteFile(std::string(issue::kDataFileName),
-                            test_support::DataFileImage({{NameField("zltlogo.gif"), {1}},
-                                                         {NameField("face.gif"), {2}},
-                                                         {NameField(kPictureName), picture}}));
+    giftest::WriteFile(
+        std::string(issue::kDataFileName),
+        test_support::DataFileImage(
+            {{NameField("zltlogo.gif"), {1}}, {NameField("face.gif"), {2}}, {NameField(kPictureName), picture}}));
   }
 
   // The 640x480 screen the picture should give: giflib's pixels at the top

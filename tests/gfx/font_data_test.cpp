@@ -25,8 +25,8 @@ TEST_P(FontDataTest, CyrillicLettersSitAtTheirCodePage866Codes) {
   const uint8_t* font = GetParam().glyphs;
   // Cyrillic letters drawn like Latin ones share their glyphs: this pins
   // the capitals (80h..9Fh) and both halves of the small letters.
-  const std::pair<int, char> twins[] = {{0x80, 'A'}, {0x8E, 'O'}, {0x90, 'P'}, {0xA5, 'e'}, {0xAE, 'o'},
-                                        {0xE0, 'p'}, {0xE1, 'c'}};
+  const std::pair<int, char> twins[] = {{0x80, 'A'}, {0x8E, 'O'}, {0x90, 'P'}, {0xA5, 'e'},
+                                        {0xAE, 'o'}, {0xE0, 'p'}, {0xE1, 'c'}};
   for (auto [cyrillic, latin] : twins) EXPECT_TRUE(SameGlyph(font, cyrillic, latin)) << std::hex << cyrillic;
   // Zhe looks like no Latin letter.
   for (int latin = 'A'; latin <= 'z'; ++latin) EXPECT_FALSE(SameGlyph(font, 0x86, latin));

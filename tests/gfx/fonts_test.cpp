@@ -208,8 +208,8 @@ struct LabelCase {
 
 TEST_F(TextDrawTest, DrawLabelMovesThePenByGlyphWidthsOnly) {
   const auto font = TestLabelFont();
-  const std::vector<LabelProbe> aAt10 = {{10, 20, 251}, {10, 21, 7}, {10, 22, 5}, {11, 20, 251}, {11, 21, 251},
-                                         {11, 22, 45}};
+  const std::vector<LabelProbe> aAt10 = {{10, 20, 251}, {10, 21, 7},   {10, 22, 5},
+                                         {11, 20, 251}, {11, 21, 251}, {11, 22, 45}};
   auto with = [](std::vector<LabelProbe> probes, std::initializer_list<LabelProbe> more) {
     probes.insert(probes.end(), more);
     return probes;

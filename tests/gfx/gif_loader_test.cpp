@@ -54,10 +54,9 @@ struct PictureCase {
 
 TEST_F(GifLoaderTest, PicturesCompressedByGiflibDecodeToTheirPixels) {
   const PictureCase cases[] = {
-      {640, 480, false, 8, 0, 0},    // the size of every menu picture; long strings, full tables
-      {640, 480, true, 8, 0, 0},
-      {101, 57, true, 8, 300, 200},  // a gallery picture placed on the screen
-      {13, 7, false, 2, 5, 5},       // four colours: 3-bit codes at the start
+      {640, 480, false, 8, 0, 0},  // the size of every menu picture; long strings, full tables
+      {640, 480, true, 8, 0, 0},   {101, 57, true, 8, 300, 200},  // a gallery picture placed on the screen
+      {13, 7, false, 2, 5, 5},                                    // four colours: 3-bit codes at the start
       {333, 90, false, 5, 0, 380},
   };
   for (const PictureCase& c : cases) {
@@ -94,16 +93,20 @@ TEST_F(GifLoaderTest, CodeStreamsDecodeAsTheTableRulesSay) {
 
   const CodeCase cases[] = {
       {"codes widen from 9 to 10 bits when nextCode reaches 512", 8, widening, ByteRamp(256)},
-      {"with minimum size 2 the codes widen to 4 bits at entry 8", 2,
+      {"with minimum size 2 the codes widen to 4 bits at entry 8",
+       2,
        {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {0, 4}, {6, 4}, {5, 4}},
        {1, 2, 3, 0, 1, 2}},
-      {"two clear codes in a row are one reset", 8,
+      {"two clear codes in a row are one reset",
+       8,
        {{256, 9}, {256, 9}, {5, 9}, {6, 9}, {258, 9}, {257, 9}},
        {5, 6, 5, 6}},
-      {"a code after a clear code that is not below nextCode is colour 0", 8,
+      {"a code after a clear code that is not below nextCode is colour 0",
+       8,
        {{256, 9}, {300, 9}, {7, 9}, {256, 9}, {258, 9}, {9, 9}, {257, 9}},
        {0, 7, 0, 9}},
-      {"the entry about to be made is the previous string and its first pixel", 8,
+      {"the entry about to be made is the previous string and its first pixel",
+       8,
        {{256, 9}, {1, 9}, {258, 9}, {259, 9}, {257, 9}},
        {1, 1, 1, 1, 1, 1}},
   };
@@ -211,12 +214,9 @@ TEST_F(GifLoaderTest, InterlacedRowsComeInTheirPassOrder) {
   ASSERT_EQ(tall[240], 1);
 
   const InterlaceCase cases[] = {
-      {480, tall},
-      {9, {0, 8, 4, 2, 6, 1, 3, 5, 7}},
-      {5, {0, 4, 2, 1, 3}},
-      {3, {0, 2, 1}},  // no row 4: pass 1 is skipped
-      {2, {0, 1}},
-      {1, {0}},
+      {480, tall},          {9, {0, 8, 4, 2, 6, 1, 3, 5, 7}},
+      {5, {0, 4, 2, 1, 3}}, {3, {0, 2, 1}},  // no row 4: pass 1 is skipped
+      {2, {0, 1}},          {1, {0}},
   };
   for (const InterlaceCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "height " << c.height);
@@ -248,9 +248,9 @@ struct BankEdgeCase {
 
 TEST_F(GifLoaderTest, RowsAtABankBoundaryAreDrawnInFull) {
   const BankEdgeCase cases[] = {
-      {0, 100, 640},  // row 2 (screen row 102) crosses from bank 0 into bank 1
-      {0, 101, 256},  // row 1 ends on bank 0's last byte
-      {250, 101, 10}, // row 1 runs from bank 0 into bank 1
+      {0, 100, 640},   // row 2 (screen row 102) crosses from bank 0 into bank 1
+      {0, 101, 256},   // row 1 ends on bank 0's last byte
+      {250, 101, 10},  // row 1 runs from bank 0 into bank 1
   };
   for (const BankEdgeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " wide at " << c.x << "," << c.y);
@@ -267,12 +267,12 @@ TEST_F(GifLoaderTest, PartsBeyondTheScreenAreDroppedNotWrapped) {
     int shownWidth, shownHeight;  // what lands on the screen at (x, y)
   };
   const Case cases[] = {
-      {65000, 0, 600, 1, 0, 0},     // x + width wraps past 65535
-      {0, 65535, 16, 2, 0, 0},      // y + 1 wraps to row 0
-      {600, 10, 100, 3, 40, 3},     // the right 60 columns are off the screen
-      {10, 478, 20, 5, 20, 2},      // the lower 3 rows are off the screen
-      {0, 480, 8, 8, 0, 0},         // wholly below the screen
-      {640, 0, 8, 8, 0, 0},         // wholly right of it
+      {65000, 0, 600, 1, 0, 0},  // x + width wraps past 65535
+      {0, 65535, 16, 2, 0, 0},   // y + 1 wraps to row 0
+      {600, 10, 100, 3, 40, 3},  // the right 60 columns are off the screen
+      {10, 478, 20, 5, 20, 2},   // the lower 3 rows are off the screen
+      {0, 480, 8, 8, 0, 0},      // wholly below the screen
+      {640, 0, 8, 8, 0, 0},      // wholly right of it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.x << "," << c.y);

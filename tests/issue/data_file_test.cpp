@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "data_file_image.h"
+#include "issue/catalogue.h"
 #include "issue/layout.h"
 #include "issue/scramble.h"
 #include "scratch_dir.h"
 #include "text_block.h"
-#include "issue/catalogue.h"
 
 namespace {
 
@@ -98,10 +98,21 @@ TEST_F(ExtractEntryTest, RefusesAnyNameButTheFixedOneBeforeCreatingAnything) {
   WriteFile("keep.txt", {4, 5, 6});
   // Entry 0 must be "zltlogo.gif" in any case; entry 7, beyond the fixed
   // ones, any name that stays here and is not the data file's.
-  const std::vector<std::string> fields = {
-      "            ", ".           ", "..          ", "../escape   ", "sub/inner   ",
-      "sub\\inner   ", std::string("ab\0cd.txt   ", 12), "/zelto.txt  ", "\x1b[2Jx.gif   ",
-      "tab\tname.gif", "zelto#3.dat ", "ZELTO#3.DAT ", "keep.txt    ", "face.gif    ", "zltlogo.gif\x01"};
+  const std::vector<std::string> fields = {"            ",
+                                           ".           ",
+                                           "..          ",
+                                           "../escape   ",
+                                           "sub/inner   ",
+                                           "sub\\inner   ",
+                                           std::string("ab\0cd.txt   ", 12),
+                                           "/zelto.txt  ",
+                                           "\x1b[2Jx.gif   ",
+                                           "tab\tname.gif",
+                                           "zelto#3.dat ",
+                                           "ZELTO#3.DAT ",
+                                           "keep.txt    ",
+                                           "face.gif    ",
+                                           "zltlogo.gif\x01"};
   for (const uint8_t index : {uint8_t{0}, uint8_t{7}}) {
     for (const std::string& field : fields) {
       if (index == 7 && (field == "keep.txt    " || field == "face.gif    ")) continue;  // fine beyond 0..6
@@ -131,8 +142,9 @@ TEST_F(ExtractEntryTest, ReplacesALinkInsteadOfWritingThroughIt) {
   fs::create_directory("work");
   fs::current_path("work");
   WriteFile(outside / "victim", {9, 9, 9});
-  WriteFile(kDataFile, DataFileImage({{NameField("zltlogo.gif"), {1, 2}}, {NameField("face.gif"), {3}},
-                                      {NameField("deepsp.gif"), {4}}}));
+  WriteFile(kDataFile,
+            DataFileImage(
+                {{NameField("zltlogo.gif"), {1, 2}}, {NameField("face.gif"), {3}}, {NameField("deepsp.gif"), {4}}}));
   fs::create_symlink(outside / "victim", "zltlogo.gif");
   fs::create_symlink(outside / "nothing-yet", "face.gif");
   fs::create_hard_link(outside / "victim", "deepsp.gif");
@@ -243,10 +255,8 @@ TEST_F(TextFileTest, ReadingPastTheEndStopsWithError100) {
   issue::OpenIssueDataFile();
   std::vector<uint8_t> buffer(200);
   issue::ReadText(issue::dataFile, buffer, kTextAt, 100);  // exactly to the end: fine
-  ExpectRunError([&] { issue::ReadText(issue::dataFile, buffer, kTextAt, 101); },
-                 platform::dos_error::kDiskRead);
-  ExpectRunError([&] { issue::ReadText(issue::dataFile, buffer, kTextAt + 5000, 1); },
-                 platform::dos_error::kDiskRead);
+  ExpectRunError([&] { issue::ReadText(issue::dataFile, buffer, kTextAt, 101); }, platform::dos_error::kDiskRead);
+  ExpectRunError([&] { issue::ReadText(issue::dataFile, buffer, kTextAt + 5000, 1); }, platform::dos_error::kDiskRead);
 }
 
 TEST_F(TextFileTest, OpeningAMissingDataFileStopsWithError2) {

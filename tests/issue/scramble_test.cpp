@@ -38,13 +38,13 @@ TEST(ScrambleTest, ChoosesTheBuiltInKeyUnlessOnlyAnotherFitsTheCatalogue) {
     uint8_t chosen;
   };
   const std::vector<Case> cases = {
-      {"built-in key, text that fools a line-end count", Stored(test_support::CatalogueTextBlock(kHeavyText), issue::kScrambleKey),
-       issue::kScrambleKey},
+      {"built-in key, text that fools a line-end count",
+       Stored(test_support::CatalogueTextBlock(kHeavyText), issue::kScrambleKey), issue::kScrambleKey},
       {"another key", Stored(test_support::CatalogueTextBlock(kHeavyText), other), other},
       {"another key, one text short of a line", Stored(test_support::CatalogueTextBlock("", 1, 3), other),
        issue::kScrambleKey},
-      {"built-in key, one text short of a line", Stored(test_support::CatalogueTextBlock("", 1, 3), issue::kScrambleKey),
-       issue::kScrambleKey},
+      {"built-in key, one text short of a line",
+       Stored(test_support::CatalogueTextBlock("", 1, 3), issue::kScrambleKey), issue::kScrambleKey},
       {"built-in key, every text short of a line", Stored(test_support::CatalogueTextBlock("", 1), issue::kScrambleKey),
        issue::kScrambleKey},
       {"random bytes", test_support::PatternBytes(issue::kTextBlockBytes, 5), issue::kScrambleKey},

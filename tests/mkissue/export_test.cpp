@@ -117,9 +117,9 @@ TEST_F(ExportAgainstReader, IndexLinksEveryPieceInMenuOrder) {
   const std::string index = ReadText(root / "out" / "index.html");
   size_t last = 0;
   // The menu's order; a "#" in a name is encoded so the link is not cut.
-  for (const char* piece : {"editoral.txt", "scenenwz.txt", "kestrel.txt", "anime.txt", "compinfo.txt", "begd%232.txt",
-                            "letters.txt", "grpinfo1.png", "grpinfo2.ans", "credits.txt", "deepsp.png", "image.png",
-                            "loft.s3m", "happy.s3m"}) {
+  for (const char* piece :
+       {"editoral.txt", "scenenwz.txt", "kestrel.txt", "anime.txt", "compinfo.txt", "begd%232.txt", "letters.txt",
+        "grpinfo1.png", "grpinfo2.ans", "credits.txt", "deepsp.png", "image.png", "loft.s3m", "happy.s3m"}) {
     const size_t at = index.find(std::string("href=\"") + piece + "\"");
     ASSERT_NE(at, std::string::npos) << piece;
     EXPECT_GT(at, last) << piece << " out of the menu's order";

@@ -15,7 +15,8 @@ std::string CompleteManifest(const std::string& extraLines = "") {
   text += extraLines;
   for (const issue::TextSlot& slot : issue::TextSlots()) {
     const bool isAnsi = slot.entry->kind == issue::EntryKind::AnsiText;
-    text += std::string(isAnsi ? "ansi " : "text ") + std::string(slot.label) + " src/" + std::string(slot.label) + "\n";
+    text +=
+        std::string(isAnsi ? "ansi " : "text ") + std::string(slot.label) + " src/" + std::string(slot.label) + "\n";
   }
   return text;
 }
@@ -56,14 +57,18 @@ TEST(ManifestTest, RefusesBadItemsNamingTheLine) {
     std::string problem;
   } cases[] = {
       {"unknown item", CompleteManifest("picture x.gif\n"), "m.manifest:8: unknown item 'picture'"},
-      {"name over 12", CompleteManifest("entry abcdefghi.jkl\n"), "m.manifest:8: name 'abcdefghi.jkl' is 13 characters long, at most 12"},
-      {"a path as name", CompleteManifest("entry ../x.bin\n"), "m.manifest:8: name '../x.bin' must be a plain file name"},
-      {"same name in another case", CompleteManifest("entry LOFT.S3M\n"), "m.manifest:8: name 'LOFT.S3M' is already the name on line 5"},
+      {"name over 12", CompleteManifest("entry abcdefghi.jkl\n"),
+       "m.manifest:8: name 'abcdefghi.jkl' is 13 characters long, at most 12"},
+      {"a path as name", CompleteManifest("entry ../x.bin\n"),
+       "m.manifest:8: name '../x.bin' must be a plain file name"},
+      {"same name in another case", CompleteManifest("entry LOFT.S3M\n"),
+       "m.manifest:8: name 'LOFT.S3M' is already the name on line 5"},
       {"text given twice", CompleteManifest("text 14 again.txt\n"), "text 14 is already given on line"},
       {"no such text", CompleteManifest("text 27 x.txt\n"), "m.manifest:8: '27' is no text of the catalogue"},
       {"article as ansi", CompleteManifest("ansi 14 x.txt\n"), "m.manifest:8: text 14 is an article: use 'text'"},
       {"too many fields", CompleteManifest("entry a.bin b c\n"), "m.manifest:8: expected: entry NAME [SOURCE]"},
-      {"entries out of order", "entry face.gif\n" + CompleteManifest(), "m.manifest:1: entry 0 must be 'zltlogo.gif', not 'face.gif'"},
+      {"entries out of order", "entry face.gif\n" + CompleteManifest(),
+       "m.manifest:1: entry 0 must be 'zltlogo.gif', not 'face.gif'"},
       {"texts missing", "entry zltlogo.gif\n", "m.manifest: no source for text 14 (c--.txt)"},
       {"entries missing", "entry zltlogo.gif\n", "m.manifest: entry 6 must be 'image.gif', it is missing"},
   };

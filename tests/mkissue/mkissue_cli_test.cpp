@@ -62,8 +62,8 @@ class MkissueTest : public test_support::ScratchDir {
     sources_ = fixture::WriteFixtureIssue("src");
   }
   RunResult BuildFixture(const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> arguments = {"build", sources_.manifest.string(), "--assets", sources_.assets.string(),
-                                          "-o", kIssue};
+    std::vector<std::string> arguments = {
+        "build", sources_.manifest.string(), "--assets", sources_.assets.string(), "-o", kIssue};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return Mkissue(arguments);
   }
@@ -146,7 +146,8 @@ TEST_F(MkissueTest, RefusesWhatDoesNotFitAndWritesNothing) {
          AppendToManifest(sources, "entry big.bin\n");
        },
        "big.bin (1168334 bytes) would end at"},
-      {"a name over 12 characters", [](const fixture::FixtureIssue& sources) { AppendToManifest(sources, "entry thirteen.char\n"); },
+      {"a name over 12 characters",
+       [](const fixture::FixtureIssue& sources) { AppendToManifest(sources, "entry thirteen.char\n"); },
        "fixture.manifest:40: name 'thirteen.char' is 13 characters long, at most 12"},
       {"a text over its slot",
        [](const fixture::FixtureIssue&) {
@@ -157,7 +158,9 @@ TEST_F(MkissueTest, RefusesWhatDoesNotFitAndWritesNothing) {
        },
        "src/texts/credits.txt:13: the text passes its slot of 823 bytes on this line"},
       {"an ANSI text not of its shown length",
-       [](const fixture::FixtureIssue& sources) { std::ofstream(sources.assets / "grpinfo30.ans", std::ios::app) << "x"; },
+       [](const fixture::FixtureIssue& sources) {
+         std::ofstream(sources.assets / "grpinfo30.ans", std::ios::app) << "x";
+       },
        "grpinfo30.ans: 32693 bytes, text 30 shows exactly 32692"},
       {"a picture of another layout",
        [](const fixture::FixtureIssue& sources) {
@@ -166,7 +169,8 @@ TEST_F(MkissueTest, RefusesWhatDoesNotFitAndWritesNothing) {
          WriteFile(sources.assets / "face.gif", gif);
        },
        "face.gif: the image has a local colour table"},
-      {"a missing source", [](const fixture::FixtureIssue&) { fs::remove("src/texts/www.txt"); }, "src/texts/www.txt: cannot be read"},
+      {"a missing source", [](const fixture::FixtureIssue&) { fs::remove("src/texts/www.txt"); },
+       "src/texts/www.txt: cannot be read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -241,7 +245,8 @@ TEST_F(MkissueTest, CheckWarnsAboutBytesTheFontDrawsAsAnotherSymbol) {
   WriteFile(kIssue, issue);
   const RunResult check = Mkissue({"check", kIssue});
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_TRUE(Contains(check.out, "warning: text 26 (credits.txt) line 1 column 1: byte F1h shows as '±'")) << check.out;
+  EXPECT_TRUE(Contains(check.out, "warning: text 26 (credits.txt) line 1 column 1: byte F1h shows as '±'"))
+      << check.out;
 }
 
 TEST_F(MkissueTest, ToolsPrintNamesEscapedAndCheckIssuesWithoutOurHeader) {

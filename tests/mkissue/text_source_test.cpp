@@ -33,8 +33,7 @@ TEST(ShownWidthTest, ColourCodesTakeNoRoomAsTheViewerDrawsThem) {
       {"x@2", 1},     // a code that ends the line
       {"@1@2z", 3},   // the character after a code is shown, even an @
       {"a@b@0", 5},   // @ before anything but 1..8 is text
-      {"@8@", 1},
-      {"", 0},
+      {"@8@", 1},    {"", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(mkissue::ShownWidth(c.line), c.width) << "'" << c.line << "'";
 }
@@ -54,11 +53,10 @@ TEST(ConvertTextSourceTest, WritesTheLineCountWithCrLfAndFillsTheSlot) {
 TEST(ConvertTextSourceTest, WritesCodePage866AsTheReaderShowsIt) {
   // Cyrillic, box drawing, the font's symbols, and standard code page 866
   // at the places the font fills with symbols.
-  const mkissue::Conversion result =
-      mkissue::ConvertTextSource("Пр\nАя─░±≥■·Ё№\n", Slot(20, 1), "t.txt");
+  const mkissue::Conversion result = mkissue::ConvertTextSource("Пр\nАя─░±≥■·Ё№\n", Slot(20, 1), "t.txt");
   ASSERT_TRUE(result.problems.empty()) << result.problems[0];
-  const std::vector<uint8_t> expected = {0x8F, 0xE0, 13,   10,   0x80, 0xEF, 0xC4, 0xB0, 0xF1,
-                                         0xF2, 0xFE, 0xFA, 0xF0, 0xFC, 13,   10};
+  const std::vector<uint8_t> expected = {0x8F, 0xE0, 13,   10,   0x80, 0xEF, 0xC4, 0xB0,
+                                         0xF1, 0xF2, 0xFE, 0xFA, 0xF0, 0xFC, 13,   10};
   EXPECT_EQ(std::vector<uint8_t>(result.plain.begin(), result.plain.begin() + expected.size()), expected);
   EXPECT_EQ(codepage::Cp866ToUtf8("\x8f\xe0\xf1\xfe"), "Пр±■");
 }
@@ -88,13 +86,17 @@ TEST(ConvertTextSourceTest, RefusesWhatTheViewerCannotShowNamingFileAndLine) {
     std::string problem;
   } cases[] = {
       {"empty source", "", Slot(100, 1), "t.txt:1: empty"},
-      {"more lines than the slot", "h\na\nb\nc\n", Slot(100, 2), "t.txt:4: the text has 3 lines after the header, its slot holds 2"},
-      {"more than a page left empty", "h\n" + Repeat("\n", 7), Slot(200, 20), "t.txt:8: the text has 7 lines after the header, at least 8"},
+      {"more lines than the slot", "h\na\nb\nc\n", Slot(100, 2),
+       "t.txt:4: the text has 3 lines after the header, its slot holds 2"},
+      {"more than a page left empty", "h\n" + Repeat("\n", 7), Slot(200, 20),
+       "t.txt:8: the text has 7 lines after the header, at least 8"},
       {"74 characters shown", "h\n" + wide73 + "!\n", Slot(200, 1), "t.txt:2: 74 characters shown, at most 73"},
       {"more than 100 bytes", "h\n" + Repeat("x", 10) + Repeat("@1", 46) + "\n", Slot(200, 1), "t.txt:2: 102 bytes"},
-      {"over the slot", "h\nabcdef\nghijkl\nmn\n", Slot(16, 3), "t.txt:3: the text passes its slot of 16 bytes on this line (23 bytes in all"},
+      {"over the slot", "h\nabcdef\nghijkl\nmn\n", Slot(16, 3),
+       "t.txt:3: the text passes its slot of 16 bytes on this line (23 bytes in all"},
       {"padding over the slot", "h\nabcdef\n", Slot(12, 3), "t.txt:2: the text passes its slot of 12 bytes"},
-      {"a curly quote", "h\nsay \xe2\x80\x9chi\n", Slot(100, 1), "t.txt:2: column 5: '\xe2\x80\x9c' (U+201C) is not in code page 866"},
+      {"a curly quote", "h\nsay \xe2\x80\x9chi\n", Slot(100, 1),
+       "t.txt:2: column 5: '\xe2\x80\x9c' (U+201C) is not in code page 866"},
       {"a tab", "h\na\tb\n", Slot(100, 1), "t.txt:2: column 2: control character U+0009 (a tab)"},
       {"a DOS line end", "h\r\nab\n", Slot(100, 1), "t.txt:1: column 2: control character U+000D"},
       {"not UTF-8", "h\nab\xc0\xaf\n", Slot(100, 1), "t.txt:2: column 3: not UTF-8"},

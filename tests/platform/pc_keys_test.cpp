@@ -29,9 +29,9 @@ TEST(PcKeys, HostKeysAreUniqueAndTheScreensConstantsMatchTheTable) {
   const struct {
     const char* name;
     uint8_t code;
-  } kNamed[] = {{"Esc", platform::scan::kEsc},   {"s", platform::scan::kS},       {"Home", platform::scan::kHome},
-                {"Up", platform::scan::kUp},     {"PgUp", platform::scan::kPgUp}, {"Left", platform::scan::kLeft},
-                {"Right", platform::scan::kRight}, {"End", platform::scan::kEnd}, {"Down", platform::scan::kDown},
+  } kNamed[] = {{"Esc", platform::scan::kEsc},     {"s", platform::scan::kS},       {"Home", platform::scan::kHome},
+                {"Up", platform::scan::kUp},       {"PgUp", platform::scan::kPgUp}, {"Left", platform::scan::kLeft},
+                {"Right", platform::scan::kRight}, {"End", platform::scan::kEnd},   {"Down", platform::scan::kDown},
                 {"PgDn", platform::scan::kPgDn}};
   for (const auto& named : kNamed) {
     const platform::PcKey* key = platform::FindPcKeyByName(named.name);

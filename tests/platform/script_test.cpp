@@ -9,8 +9,8 @@ class ScriptTest : public PlatformTest {
  protected:
   std::string Write(const std::string& text) {
     // ctest runs the cases side by side: each writes a file of its own.
-    path = ::testing::TempDir() + "/zelto_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-           ".script";
+    path =
+        ::testing::TempDir() + "/zelto_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".script";
     std::ofstream(path) << text;
     return path;
   }
@@ -19,7 +19,9 @@ class ScriptTest : public PlatformTest {
 
 TEST_F(ScriptTest, CommandsTakeEffectAfterTheirWaits) {
   std::string error;
-  ASSERT_TRUE(platform::LoadScript(Write("move 100 200  # comment\nwait 3\nkeydown Esc\nwait 2\nkeyup Esc\nclick left\n"), error)) << error;
+  ASSERT_TRUE(platform::LoadScript(
+      Write("move 100 200  # comment\nwait 3\nkeydown Esc\nwait 2\nkeyup Esc\nclick left\n"), error))
+      << error;
   platform::MouseReset();
   platform::WaitForRetrace();  // first retrace: the commands before the first wait
   EXPECT_EQ(platform::machine.mouseX, 100);

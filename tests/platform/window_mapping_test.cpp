@@ -14,8 +14,9 @@ struct ViewportCase {
 
 TEST(WindowMapping, ViewportKeepsFourByThreeCentred) {
   const ViewportCase cases[] = {
-      {640, 480, {0, 0, 640, 480}},     {1920, 1080, {240, 0, 1440, 1080}}, {800, 900, {0, 150, 800, 600}},
-      {960, 720, {0, 0, 960, 720}},     {0, 100, {0, 0, 0, 0}},
+      {640, 480, {0, 0, 640, 480}},   {1920, 1080, {240, 0, 1440, 1080}},
+      {800, 900, {0, 150, 800, 600}}, {960, 720, {0, 0, 960, 720}},
+      {0, 100, {0, 0, 0, 0}},
   };
   for (const ViewportCase& c : cases) {
     const platform::Viewport v = platform::FitViewport(c.windowWidth, c.windowHeight);
@@ -35,8 +36,8 @@ TEST(WindowMapping, WindowPointsLandOnTheScreenPixelDrawnThere) {
   // A 1920x1080 window shows 640x480 at 3x in the centre 1440 columns.
   const platform::Viewport v = platform::FitViewport(1920, 1080);
   const PointCase cases[] = {
-      {240, 0, 0, 0},        {242, 2, 0, 0},         {243, 3, 1, 1},    {1679, 1079, 639, 479},
-      {100, 500, 0, 222},    {1900, 500, 639, 222},  {960, 540, 320, 240},
+      {240, 0, 0, 0},     {242, 2, 0, 0},        {243, 3, 1, 1},       {1679, 1079, 639, 479},
+      {100, 500, 0, 222}, {1900, 500, 639, 222}, {960, 540, 320, 240},
   };
   for (const PointCase& c : cases) {
     const platform::ScreenPoint p = platform::WindowToScreen(v, 640, 480, c.wx, c.wy);

@@ -52,16 +52,19 @@ struct SplitCase {
 const std::string k130(130, 'x');
 
 const std::vector<SplitCase> kSplitCases = {
-    {"CR LF and a lone CR end lines; a lone LF is skipped", "head\r\none\rtw\no\r\nthree\r\n", 3,
+    {"CR LF and a lone CR end lines; a lone LF is skipped",
+     "head\r\none\rtw\no\r\nthree\r\n",
+     3,
      {"head", "one", "two", "three"}},
-    {"a line of 130 characters keeps 100; the next starts after its CR", "h\r\n" + k130 + "\r\nnext\r\n", 2,
+    {"a line of 130 characters keeps 100; the next starts after its CR",
+     "h\r\n" + k130 + "\r\nnext\r\n",
+     2,
      {"h", std::string(100, 'x'), "next"}},
     {"tabs, control characters and colour codes stay", "h\r\n\t\x01@2x\x1a\r\n", 1, {"h", "\t\x01@2x\x1a"}},
     {"line count 0 fills slot 0 only", "head\r\none\r\n", 0, {"head", ""}},
     {"a negative line count leaves every slot empty", "head\r\none\r\n", -1, {"", ""}},
     {"the scan stops after lineCount + 1 CRs", "h\r\na\r\nb\r\nc\r\n", 1, {"h", "a", ""}},
-    {"fewer CRs than lines: the scan ends with the bytes", "h\r\na\r\nunended", 5,
-     {"h", "a", "unended", "", "", ""}},
+    {"fewer CRs than lines: the scan ends with the bytes", "h\r\na\r\nunended", 5, {"h", "a", "unended", "", "", ""}},
     {"an empty text", "", 3, {"", "", "", ""}},
 };
 
@@ -138,7 +141,8 @@ TEST_F(CodedTextOnScreen, CodesOneToEightSwitchTheColourAndTakeNoRoom) {
     Restart();
     gfx::DrawCodedText(50, 100, 254, 1, 1, c.line);
     for (size_t i = 0; i < c.cells.size(); ++i)
-      gfx::DrawText(static_cast<uint16_t>(50 + 8 * i), 200, c.cells[i].colour, 1, 1, std::string(1, c.cells[i].character));
+      gfx::DrawText(static_cast<uint16_t>(50 + 8 * i), 200, c.cells[i].colour, 1, 1,
+                    std::string(1, c.cells[i].character));
     EXPECT_EQ(Grab(50, 101, 50 + 8 * 12, 116), Grab(50, 201, 50 + 8 * 12, 216));
   }
 }
@@ -178,7 +182,8 @@ const char* const kFixtureText =
     "ZELTO#3 test.txt\r\n"
     "@4Title@1 line\r\n"
     "\r\n"
-    "tab\there\x01" "ctl\r\n"
+    "tab\there\x01"
+    "ctl\r\n"
     "ends in code@5\r\n"
     "@9 vanishes, @0 and @a stay, x@\r\n"
     "Cyrillic \x8f\xe0\xa8\r\n"

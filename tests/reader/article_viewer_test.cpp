@@ -38,8 +38,8 @@ struct Page {
 struct TextPlan {
   const char* what;
   uint16_t lineCount;
-  int linesInText;   // lines the bytes hold (fewer than lineCount: cut short)
-  int extraLength;   // characters added to every line
+  int linesInText;  // lines the bytes hold (fewer than lineCount: cut short)
+  int extraLength;  // characters added to every line
   std::vector<Page> pages;
   int stepWidth;
   int lastBarRight;  // the bar on the last page

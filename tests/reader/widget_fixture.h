@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "state/program_state.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 #include "test_backend.h"
 
 class WidgetTest : public ::testing::Test {
@@ -75,9 +75,7 @@ class WidgetTest : public ::testing::Test {
     return pixels;
   }
   // The pointer's tip, drawn at MouseState's position.
-  static bool PointerShown() {
-    return ScreenPixel(gfx::MouseState.x, gfx::MouseState.y) == gfx::PointerImage[0];
-  }
+  static bool PointerShown() { return ScreenPixel(gfx::MouseState.x, gfx::MouseState.y) == gfx::PointerImage[0]; }
 
   TestBackend* backend = nullptr;
 

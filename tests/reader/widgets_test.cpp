@@ -156,7 +156,9 @@ TEST_F(WidgetTest, APointerMovingAcrossALitItemLeavesNoTrace) {
        [] { reader::HoverRow(kRowX1, kRowY1, kRowX2, kRowY2, kRowText); }},
       {"button", kExitX1, kExitY1, kExitX2, kExitY2, 500, 400,
        [] { PaintPattern(kExitX1 - 5, kExitY1 - 5, kExitX2 + 5, kExitY2 + 5); },
-       [] { reader::ImageButton(kExitX1, kExitY1, kExitX2, kExitY2, reader::kExitButtonImage, state::ButtonUnderlay); }},
+       [] {
+         reader::ImageButton(kExitX1, kExitY1, kExitX2, kExitY2, reader::kExitButtonImage, state::ButtonUnderlay);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,8 +194,8 @@ TEST_F(WidgetTest, ArrowButtonsOfferBackPastTheFirstPageAndForwardBeforeTheLimit
       {"back left without a click", 14, 100, 60, 350, "wait 2\nmove 300 300\nwait 50\n", ArrowChoice::None, true},
       {"forward before the limit", 50, 100, 580, 350, "wait 2\npress left\nwait 50\n", ArrowChoice::Forward, true},
       {"forward at the limit", 100, 100, 580, 350, "wait 2\npress left\nwait 50\n", ArrowChoice::None, false},
-      {"back also in a list that starts above 13", 27, 29, 60, 350, "wait 2\npress left\nwait 50\n",
-       ArrowChoice::Back, true},
+      {"back also in a list that starts above 13", 27, 29, 60, 350, "wait 2\npress left\nwait 50\n", ArrowChoice::Back,
+       true},
   };
   for (const ArrowCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -260,8 +262,8 @@ class TextFadeTest : public WidgetTest {
     std::vector<std::array<uint8_t, 6>> steps;
     backend->onFrame = [&] {
       const auto& dac = platform::machine.shownDac;
-      steps.push_back({dac[3 * 254], dac[3 * 254 + 1], dac[3 * 254 + 2], dac[3 * 253], dac[3 * 253 + 1],
-                       dac[3 * 253 + 2]});
+      steps.push_back(
+          {dac[3 * 254], dac[3 * 254 + 1], dac[3 * 254 + 2], dac[3 * 253], dac[3 * 253 + 1], dac[3 * 253 + 2]});
     };
     fade();
     platform::WaitForRetrace();  // a frame is shown at the end of its retrace

@@ -41,9 +41,8 @@ class SetupDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home = fs::current_path();
-    directory = fs::temp_directory_path() /
-                ("zelto-setup-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    directory = fs::temp_directory_path() / ("zelto-setup-" + std::to_string(getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(directory);
     fs::create_directories(directory);
     fs::current_path(directory);
@@ -89,9 +88,11 @@ TEST_F(SetupDialogTest, KeysMakeTheFile) {
       {"sound blaster pro all questions",
        {Digit('1'), Digit('2'), Digit('2'), Digit('3'), Digit('4')},
        Words({3, 4, 0x220, 5, 3, 44100, 6})},
-      {"pro audio ports", {Digit('5'), Digit('1'), Digit('5'), Digit('4'), Digit('1')},
+      {"pro audio ports",
+       {Digit('5'), Digit('1'), Digit('5'), Digit('4'), Digit('1')},
        Words({1, 1, 0x388, 10, 5, 8000, 6})},
-      {"windows sound ports", {Digit('6'), Digit('4'), Digit('9'), Digit('1'), Digit('2')},
+      {"windows sound ports",
+       {Digit('6'), Digit('4'), Digit('9'), Digit('1'), Digit('2')},
        Words({2, 1, 0xF40, 0, 0, 11025, 6})},
       {"other key is gravis with card type 0", {Digit('x'), Digit('3')}, Words({0, 0, 0x230, 0, 0, 0, 6})},
       // The extended key's 0 answers the card screen, its scan code the port

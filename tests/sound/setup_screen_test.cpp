@@ -35,9 +35,9 @@ TEST(VgaBlur, UniformAreaStaysAndTheSumWrapsAt256) {
     uint8_t first;  // the first pixel of the range afterwards
   };
   const Case cases[] = {
-      {37, 320, 63360, 37},            // four equal neighbours: unchanged
-      {63, 3200, 60480, 63},           // the dialog's brightest colour
-      {100, 320 * 100 + 100, 1, 36},   // (400 mod 256) div 4
+      {37, 320, 63360, 37},           // four equal neighbours: unchanged
+      {63, 3200, 60480, 63},          // the dialog's brightest colour
+      {100, 320 * 100 + 100, 1, 36},  // (400 mod 256) div 4
   };
   for (const Case& c : cases) {
     Buffer buffer(sound::kVgaBufferBytes, c.fill);
@@ -141,7 +141,7 @@ TEST_F(ScrollTextTest, EmptyTextOnlySlidesTheBandForFiveFrames) {
 }
 
 TEST_F(ScrollTextTest, ALineStreamsInOneFramePerRetraceAndEndsSharpAtColumnOne) {
-  const std::string line = "1) Sound Blaster Pro (stereo)";  // 29 characters
+  const std::string line = "1) Sound Blaster Pro (stereo)";                   // 29 characters
   std::fill(textLayer.begin() + 320 * 48, textLayer.begin() + 320 * 65, 33);  // the old line of the band
   const uint64_t retraces = RetracesOf([&] { sound::ScrollText(48, 1, line); });
   EXPECT_EQ(retraces, line.size() + 5 + 1);  // about half a second at 70 Hz

@@ -23,8 +23,8 @@ TEST_F(SoundTest, ConfigurationFileGivesTheSevenWordsInOrder) {
   };
   const Case cases[] = {
       {Words({3, 5, 0x220, 5, 1, 44100, 6}), {3, 5, 0x220, 5, 1, 44100, 6}},
-      {Words({0, 1, 0x240, 0, 0, 0, 6}), {0, 1, 0x240, 0, 0, 0, 6}},          // the dialog's Gravis UltraSound
-      {Words({4, 1, 0, 0, 0, 0, 99}), {4, 1, 0, 0, 0, 0, 99}},                 // No Sound: the mode is never used
+      {Words({0, 1, 0x240, 0, 0, 0, 6}), {0, 1, 0x240, 0, 0, 0, 6}},  // the dialog's Gravis UltraSound
+      {Words({4, 1, 0, 0, 0, 0, 99}), {4, 1, 0, 0, 0, 0, 99}},        // No Sound: the mode is never used
       {Words({2, 1, 0x530, 9, 3, 22050, 9, 0xAAAA}), {2, 1, 0x530, 9, 3, 22050, 9}},  // bytes past 14 are not read
   };
   for (const Case& c : cases) {

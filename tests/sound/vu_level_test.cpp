@@ -46,12 +46,12 @@ std::vector<uint8_t> LevelModule() {
   s.loopEnd = 4000;
   m.samples.push_back(s);
   S3mPattern p{};
-  p.rows[0][0] = Note(1, 40);                 // a note at volume 40
-  p.rows[1][0] = Effect('D', 0x04);           // slides down 4 a tick after tick 0
+  p.rows[0][0] = Note(1, 40);                    // a note at volume 40
+  p.rows[1][0] = Effect('D', 0x04);              // slides down 4 a tick after tick 0
   p.rows[2][0] = Note(1, kNoVolume, 'S', 0xD1);  // starts at tick 1 at the sample's 50
-  p.rows[3][0].volume = 20;                   // the volume column alone
-  p.rows[4][0] = Note(0, 64, 'G', 0x10);      // glides: no new note, volume 64
-  p.rows[5][0] = Effect('V', 0x20);           // global volume 32
+  p.rows[3][0].volume = 20;                      // the volume column alone
+  p.rows[4][0] = Note(0, 64, 'G', 0x10);         // glides: no new note, volume 64
+  p.rows[5][0] = Effect('V', 0x20);              // global volume 32
   p.rows[4][1] = Note(1, 64);
   p.rows[6][1].note = kNoteCut;
   m.patterns.push_back(p);
@@ -69,13 +69,13 @@ TEST_F(SoundTest, LevelFollowsNotesSlidesAndGlobalVolumeTickByTick) {
   ASSERT_TRUE(platform::audio::LoadModule("levels.s3m"));  // found without regard to case
   platform::audio::Play();
   const TickLevels expected[] = {
-      {40, 0}, {39, 0}, {38, 0},  // note at 40, then 1 a tick
-      {37, 0}, {36, 0}, {32, 0},  // the slide: 40, 36, 32; the level follows it down
-      {31, 0}, {50, 0}, {49, 0},  // the delayed note jumps at tick 1
-      {20, 0}, {19, 0}, {18, 0},  // the volume drops to 20: straight down to it
+      {40, 0},  {39, 0},  {38, 0},   // note at 40, then 1 a tick
+      {37, 0},  {36, 0},  {32, 0},   // the slide: 40, 36, 32; the level follows it down
+      {31, 0},  {50, 0},  {49, 0},   // the delayed note jumps at tick 1
+      {20, 0},  {19, 0},  {18, 0},   // the volume drops to 20: straight down to it
       {17, 64}, {16, 63}, {15, 62},  // a glide to volume 64 is no note start: no jump up
-      {7, 30}, {6, 30}, {6, 29},  // global volume 32: levels 14, 13, 12 and 61, 60, 59 halved
-      {5, 0},  {5, 0},  {4, 0},   // the note cut takes channel 1 to 0
+      {7, 30},  {6, 30},  {6, 29},   // global volume 32: levels 14, 13, 12 and 61, 60, 59 halved
+      {5, 0},   {5, 0},   {4, 0},    // the note cut takes channel 1 to 0
   };
   int tick = 0;
   for (const TickLevels& want : expected) {

@@ -33,13 +33,13 @@ TEST_F(SoundTest, BarsShowTheirLevelInFourBandsAndClearTheRest) {
     int bar, level, colour;
   };
   const Line lines[] = {
-      {0, 1, 0},    {0, 64, 0},                                              // at 0: empty
-      {1, 1, 251},  {1, 10, 251}, {1, 11, 0},   {1, 64, 0},                  // at 10: ten lines of 251
-      {2, 1, 251},  {2, 10, 251}, {2, 11, 32},  {2, 30, 32},  {2, 31, 255},  // at 64: all four bands
-      {2, 50, 255}, {2, 51, 249}, {2, 64, 249},
-      {13, 0, 0},   {13, 64, 0},  {3, 30, 0},                                // past the channels: cleared
+      {0, 1, 0},    {0, 64, 0},                                                         // at 0: empty
+      {1, 1, 251},  {1, 10, 251}, {1, 11, 0},   {1, 64, 0},                             // at 10: ten lines of 251
+      {2, 1, 251},  {2, 10, 251}, {2, 11, 32},  {2, 30, 32}, {2, 31, 255},              // at 64: all four bands
+      {2, 50, 255}, {2, 51, 249}, {2, 64, 249}, {13, 0, 0},  {13, 64, 0},  {3, 30, 0},  // past the channels: cleared
   };
-  for (const Line& line : lines) EXPECT_EQ(LineColour(line.bar, line.level), line.colour) << "bar " << line.bar << " level " << line.level;
+  for (const Line& line : lines)
+    EXPECT_EQ(LineColour(line.bar, line.level), line.colour) << "bar " << line.bar << " level " << line.level;
   EXPECT_EQ(Pixel(411, 279), 7);  // the rows between the lines are left alone
   EXPECT_EQ(Pixel(410, 280), 7);  // and so is the gap column before each bar
   EXPECT_EQ(Pixel(564, 280), 7);  // and everything right of the 14th bar

@@ -31,8 +31,9 @@ uint32_t Little(const unsigned char* p, int bytes) {
 bool ReadWav(const char* path, Wav& wav) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<unsigned char> file(std::istreambuf_iterator<char>(in), {});
-  if (file.size() < 44 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVEfmt ", 8) != 0 ||
-      std::memcmp(file.data() + 36, "data", 4) != 0 || Little(&file[20], 2) != 1)
+  if (file.size() < 44 || std::memcmp(file.data(), "RIFF", 4) != 0 ||
+      std::memcmp(file.data() + 8, "WAVEfmt ", 8) != 0 || std::memcmp(file.data() + 36, "data", 4) != 0 ||
+      Little(&file[20], 2) != 1)
     return false;
   wav.channels = static_cast<int>(Little(&file[22], 2));
   wav.rate = static_cast<int>(Little(&file[24], 4));
@@ -100,8 +101,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (wav.rate != std::atoi(argv[4]) || wav.channels != std::atoi(argv[5]) || wav.bits != std::atoi(argv[6])) {
-    std::printf("%s holds %d Hz, %d channels, %d bits; expected %s, %s, %s\n", argv[1], wav.rate, wav.channels, wav.bits,
-                argv[4], argv[5], argv[6]);
+    std::printf("%s holds %d Hz, %d channels, %d bits; expected %s, %s, %s\n", argv[1], wav.rate, wav.channels,
+                wav.bits, argv[4], argv[5], argv[6]);
     return 1;
   }
   const size_t frameBytes = size_t(wav.channels) * size_t(wav.bits / 8);

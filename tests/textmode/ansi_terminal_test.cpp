@@ -26,11 +26,11 @@ struct Cell {
 struct Case {
   const char* name;
   std::string input;
-  uint16_t column, row;                   // the cursor afterwards
-  uint8_t attribute;                      // the attribute afterwards
-  std::vector<Cell> cells;                // cells that must hold these
-  int maxRow = -1;                        // checked when not -1
-  std::string before = {};                // fed first, unchecked
+  uint16_t column, row;     // the cursor afterwards
+  uint8_t attribute;        // the attribute afterwards
+  std::vector<Cell> cells;  // cells that must hold these
+  int maxRow = -1;          // checked when not -1
+  std::string before = {};  // fed first, unchecked
 };
 
 using AnsiTerminalTest = TextScreenTest;
@@ -38,11 +38,21 @@ using AnsiTerminalTest = TextScreenTest;
 const std::vector<Case> kCases = {
     {"PlainTextWritesCellsInTheAttribute", "ab", 3, 1, 0x07, {{1, 1, 'a', 0x07}, {2, 1, 'b', 0x07}}, 1},
     {"ControlCodesAreCharactersToo", "\x01\x1f", 3, 1, 0x07, {{1, 1, 0x01, 0x07}, {2, 1, 0x1f, 0x07}}},
-    {"EightyCharactersThenCrLfLeaveAnEmptyRow", Repeat('x', 80) + "\r\n", 1, 3, 0x07,
-     {{80, 1, 'x', 0x07}, {1, 2, ' ', 0x07}}, 3},
+    {"EightyCharactersThenCrLfLeaveAnEmptyRow",
+     Repeat('x', 80) + "\r\n",
+     1,
+     3,
+     0x07,
+     {{80, 1, 'x', 0x07}, {1, 2, ' ', 0x07}},
+     3},
     {"NothingScrollsPastRow25", Csi("25;80H") + "AB", 2, 26, 0x07, {{80, 25, 'A', 0x07}, {1, 26, 'B', 0x07}}, 26},
-    {"ClearScreenClearsRows1To25OnlyAndHomes", Csi("2J"), 1, 1, 0x1F,
-     {{5, 1, ' ', 0x1F}, {80, 25, ' ', 0x1F}, {1, 26, 'k', 0x07}}, -1,
+    {"ClearScreenClearsRows1To25OnlyAndHomes",
+     Csi("2J"),
+     1,
+     1,
+     0x1F,
+     {{5, 1, ' ', 0x1F}, {80, 25, ' ', 0x1F}, {1, 26, 'k', 0x07}},
+     -1,
      Repeat('\n', 25) + "k" + Csi("1;37;44m") + "abc"},
     {"ClearScreenWithoutParameter", Csi("J"), 1, 1, 0x07, {{1, 1, ' ', 0x07}, {3, 2, ' ', 0x07}}, -1, "abc\r\nxyz"},
     {"PlaceIsClampedToTheScreen", Csi("10;100H"), 80, 10, 0x07, {}},
@@ -54,8 +64,7 @@ const std::vector<Case> kCases = {
     {"UpStopsAtRow1", Csi("99A"), 5, 1, 0x07, {}, -1, Csi("3;5H")},
     {"DownFromBelowRow25GoesToRow25", Csi("B"), 1, 25, 0x07, {}, 40, Repeat('\n', 39)},
     {"CursorMovesDoNotRaiseTheHighestRow", Csi("20B"), 1, 21, 0x07, {}, 0},
-    {"BoldRedThenReverse", Csi("1;31m") + "a" + Csi("7m") + "b", 3, 1, 0x40,
-     {{1, 1, 'a', 0x0C}, {2, 1, 'b', 0x40}}},
+    {"BoldRedThenReverse", Csi("1;31m") + "a" + Csi("7m") + "b", 3, 1, 0x40, {{1, 1, 'a', 0x0C}, {2, 1, 'b', 0x40}}},
     {"ReverseKeepsBlink", Csi("5;33;44m") + Csi("7m"), 1, 1, 0xE1, {}},
     {"EmptyRenditionResets", Csi("m"), 1, 1, 0x07, {}, -1, Csi("1;5;44m")},
     {"ZeroRenditionResets", Csi("0m"), 1, 1, 0x07, {}, -1, Csi("1;5;44m")},
@@ -64,20 +73,29 @@ const std::vector<Case> kCases = {
     {"ColoursKeepIntensityAndBlink", Csi("37;40m"), 1, 1, 0x8F, {}, -1, Csi("1;5;31;42m")},
     {"UnknownRenditionsDoNothing", Csi("2;4;8;38;48;99m"), 1, 1, 0x07, {}},
     {"CrClearsTheBackground", Csi("44m") + "a\rb", 2, 1, 0x07, {{1, 1, 'b', 0x07}}},
-    {"LfClearsTheBackgroundAndKeepsTheColumn", Csi("1;5;44m") + "a\nb", 3, 2, 0x8F,
-     {{1, 1, 'a', 0x9F}, {2, 2, 'b', 0x8F}}, 2},
+    {"LfClearsTheBackgroundAndKeepsTheColumn",
+     Csi("1;5;44m") + "a\nb",
+     3,
+     2,
+     0x8F,
+     {{1, 1, 'a', 0x9F}, {2, 2, 'b', 0x8F}},
+     2},
     {"FfHomesWithoutClearing", Csi("44m") + "ab\x0c", 1, 1, 0x07, {{2, 1, 'b', 0x17}}},
     {"VtHomesAndKeepsTheAttribute", Csi("44m") + "ab\x0b", 1, 1, 0x17, {}},
     {"BackspaceBlanksTheCellItMovesOnto", Csi("44m") + "\b", 3, 1, 0x17, {{3, 1, ' ', 0x17}}, -1, "abc"},
-    {"BackspaceInColumn1GoesToColumn80Above", "\b", 80, 1, 0x07, {{80, 1, ' ', 0x07}}, -1,
-     Repeat('q', 80)},
+    {"BackspaceInColumn1GoesToColumn80Above", "\b", 80, 1, 0x07, {{80, 1, ' ', 0x07}}, -1, Repeat('q', 80)},
     {"BackspaceAtHomeDoesNothing", "\b", 1, 1, 0x07, {{1, 1, 'h', 0x07}}, -1, "h\r"},
-    {"TabGoesToTheNextMultipleOf8WithoutWriting", "\tx\t", 16, 1, 0x07,
-     {{1, 1, ' ', 0x07}, {8, 1, 'x', 0x07}}},
+    {"TabGoesToTheNextMultipleOf8WithoutWriting", "\tx\t", 16, 1, 0x07, {{1, 1, ' ', 0x07}, {8, 1, 'x', 0x07}}},
     {"TabInColumn80StaysInColumn80", "\t", 80, 2, 0x07, {}, -1, Csi("2;80H")},
     {"TabKeepsTheLowEightBitsOfTheRow", "\t", 8, 1, 0x07, {}, -1, Repeat('\n', 256)},
-    {"EraseToEndOfLine", Csi("K"), 3, 1, 0x17, {{2, 1, 'b', 0x07}, {3, 1, ' ', 0x17}, {80, 1, ' ', 0x17}, {1, 2, 'z', 0x07}},
-     -1, "abcdef\r\nz" + Csi("1;3H") + Csi("44m")},
+    {"EraseToEndOfLine",
+     Csi("K"),
+     3,
+     1,
+     0x17,
+     {{2, 1, 'b', 0x07}, {3, 1, ' ', 0x17}, {80, 1, ' ', 0x17}, {1, 2, 'z', 0x07}},
+     -1,
+     "abcdef\r\nz" + Csi("1;3H") + Csi("44m")},
     {"SaveAndRestore", Csi("u"), 7, 4, 0x07, {}, -1, Csi("4;7H") + Csi("s") + Csi("20;70H")},
     {"RestoreBeforeAnySaveIsHome", Csi("u"), 1, 1, 0x07, {}, -1, Csi("9;9H")},
     {"QuestionMarkSequenceIsSwallowed", Csi("?7h") + "a", 2, 1, 0x07, {{1, 1, 'a', 0x07}, {2, 1, ' ', 0x07}}},
@@ -130,7 +148,8 @@ TEST_F(AnsiTerminalTest, RowsBeyondTheWindowAreNotKept) {
   textmode::AnsiWriteString(Repeat('\n', 203) + Repeat('a', 80) + Repeat('b', 80 * 300));
   EXPECT_EQ(AnsiTerminal.maxRow, 505);
   EXPECT_EQ(CellAt(80, 204)[0], 'a');
-  for (uint32_t i = 204 * 160; i < platform::kTextMemoryBytes; ++i) ASSERT_EQ(platform::machine.textMemory[i], before[i]);
+  for (uint32_t i = 204 * 160; i < platform::kTextMemoryBytes; ++i)
+    ASSERT_EQ(platform::machine.textMemory[i], before[i]);
 }
 
 TEST_F(AnsiTerminalTest, RowZeroIsNotKept) {

@@ -41,7 +41,9 @@ class RenderTest : public TextScreenTest {
 };
 
 TEST_F(RenderTest, FormFeedsNeverReachTheTerminal) {
-  Render(Bytes("AB\x0c" "CD"));
+  Render(
+      Bytes("AB\x0c"
+            "CD"));
   EXPECT_EQ(CharAt(3, 1), 'C');
   EXPECT_EQ(AnsiTerminal.cursorColumn, 5);
 }
@@ -77,9 +79,9 @@ TEST_F(RenderTest, RealArtHabitsLandWhereTheyShould) {
     uint8_t character, attribute;
   };
   const Expect cells[] = {
-      {1, 1, 'M', 0x1F},  {8, 1, ' ', 0x1F},   {80, 1, ' ', 0x1F}, {4, 2, 't', 0x07},  {5, 2, 'r', 0x07},
-      {1, 25, 'z', 0x07}, {2, 25, 't', 0x70},  {6, 25, 's', 0x70}, {7, 25, ' ', 0x07}, {1, 3, 'b', 0x8A},
-      {5, 3, 'k', 0x8A},  {1, 4, ' ', 0x07},   {1, 5, 'e', 0x07},  {3, 5, 'd', 0x07},
+      {1, 1, 'M', 0x1F},  {8, 1, ' ', 0x1F},  {80, 1, ' ', 0x1F}, {4, 2, 't', 0x07},  {5, 2, 'r', 0x07},
+      {1, 25, 'z', 0x07}, {2, 25, 't', 0x70}, {6, 25, 's', 0x70}, {7, 25, ' ', 0x07}, {1, 3, 'b', 0x8A},
+      {5, 3, 'k', 0x8A},  {1, 4, ' ', 0x07},  {1, 5, 'e', 0x07},  {3, 5, 'd', 0x07},
   };
   for (const Expect& e : cells) {
     EXPECT_EQ(CharAt(e.column, e.row), e.character) << e.column << "," << e.row;
@@ -111,9 +113,9 @@ TEST(TextScroll, OneKeyGlidesAndSlowsByOneEveryThirdFrame) {
     int32_t distance;
   };
   const Case cases[] = {
-      {Extended(kDown), 0, 0, 18},        {Extended(kDown), 0, 2, 12},    {Extended(kUp), 400, 0, -18},
-      {Extended(kPgDn), 0, 0, 408},       {Extended(kPgDn), 0, 2, 376},   {Extended(kPgUp), 1000, 0, -408},
-      {Extended(kPgUp), 161, 0, -161},    {Extended(kPgUp), 160, 0, -63}, {Extended(kPgDn), 2719, 0, 81},
+      {Extended(kDown), 0, 0, 18},     {Extended(kDown), 0, 2, 12},    {Extended(kUp), 400, 0, -18},
+      {Extended(kPgDn), 0, 0, 408},    {Extended(kPgDn), 0, 2, 376},   {Extended(kPgUp), 1000, 0, -408},
+      {Extended(kPgUp), 161, 0, -161}, {Extended(kPgUp), 160, 0, -63}, {Extended(kPgDn), 2719, 0, 81},
       {Extended(kPgDn), 2720, 0, 63},
   };
   for (const Case& c : cases) {
@@ -242,8 +244,8 @@ TEST_F(AnsiViewerTest, TheTextIsBuiltInTheDarkAndTheGraphicsScreenFadesBack) {
       firstTextFrameSeen = true;
       // The first frame in text mode shows the fade-in's first step at most.
       const auto& dac = frames.back().dac;
-      builtBeforeShown = platform::TextMemory()[0] == 'r' &&
-                         std::all_of(dac.begin(), dac.end(), [](uint8_t c) { return c <= 1; });
+      builtBeforeShown =
+          platform::TextMemory()[0] == 'r' && std::all_of(dac.begin(), dac.end(), [](uint8_t c) { return c <= 1; });
     }
   };
   Show(NumberedRows(40));
@@ -272,7 +274,9 @@ TEST_F(AnsiViewerTest, TheTextIsBuiltInTheDarkAndTheGraphicsScreenFadesBack) {
 }
 
 TEST_F(AnsiViewerTest, AShortTextDoesNotScrollAndOneWaitingKeyIsDropped) {
-  Script(200, 200, std::string(kSettle) + "key End\nwait 3\nkey PgDn\nwait 3\nkey Down\nwait 3\nkeydown Esc\ntype xy\nwait 300\n");
+  Script(
+      200, 200,
+      std::string(kSettle) + "key End\nwait 3\nkey PgDn\nwait 3\nkey Down\nwait 3\nkeydown Esc\ntype xy\nwait 300\n");
   Show(Fixture("edges.ans"));
   for (int p : ShownPositions()) ASSERT_EQ(p, 0);
   ASSERT_EQ(platform::machine.keyBuffer.size(), 1u);

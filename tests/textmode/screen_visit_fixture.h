@@ -31,8 +31,7 @@ class ScreenVisitTest : public WidgetTest {
     ASSERT_NE(state::PicBuf, 0);
     auto& video = platform::machine.svgaMemory;
     for (size_t i = 0; i < video.size(); ++i) video[i] = static_cast<uint8_t>(i * 7 + i / 640);
-    for (int i = 0; i < 256; ++i)
-      platform::WriteDac(static_cast<uint8_t>(i), i & 63, (i * 3) & 63, 63 - (i & 63));
+    for (int i = 0; i < 256; ++i) platform::WriteDac(static_cast<uint8_t>(i), i & 63, (i * 3) & 63, 63 - (i & 63));
     screenBefore = video;
     dacBefore = platform::machine.dac;
     frames.clear();

@@ -132,8 +132,8 @@ std::string Encode(const Screen& screen) {
 
 void PadTo(std::string& ansi, std::size_t size) {
   if (ansi.size() > size) {
-    throw std::runtime_error("picture takes " + std::to_string(ansi.size()) + " bytes, only " +
-                             std::to_string(size) + " fit");
+    throw std::runtime_error("picture takes " + std::to_string(ansi.size()) + " bytes, only " + std::to_string(size) +
+                             " fit");
   }
   // Odd remainders first (a saved cursor position or a carriage return at
   // the start of an empty row change nothing), then whole resets.

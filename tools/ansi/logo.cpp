@@ -10,11 +10,11 @@
 namespace ansi {
 namespace {
 
-constexpr std::uint8_t kLight = 0xB0;    // ░
-constexpr std::uint8_t kUpper = 0xDF;    // ▀
-constexpr std::uint8_t kLower = 0xDC;    // ▄
-constexpr std::uint8_t kLeft = 0xDD;     // ▌
-constexpr std::uint8_t kRight = 0xDE;    // ▐
+constexpr std::uint8_t kLight = 0xB0;  // ░
+constexpr std::uint8_t kUpper = 0xDF;  // ▀
+constexpr std::uint8_t kLower = 0xDC;  // ▄
+constexpr std::uint8_t kLeft = 0xDD;   // ▌
+constexpr std::uint8_t kRight = 0xDE;  // ▐
 
 struct Ink {
   std::uint8_t ch = ' ';
@@ -65,9 +65,7 @@ Ink ParseInk(const std::string& text, int number) {
 
 // The colour a shaded cell reads as from a distance: light shade shows
 // mostly its background, the denser shades mostly their foreground.
-std::uint8_t Dominant(const Ink& ink) {
-  return ink.ch == kLight && ink.pen.bg != 0 ? ink.pen.bg : ink.pen.fg;
-}
+std::uint8_t Dominant(const Ink& ink) { return ink.ch == kLight && ink.pen.bg != 0 ? ink.pen.bg : ink.pen.fg; }
 
 struct Description {
   std::map<char, Ink> inks;
@@ -126,8 +124,7 @@ std::string MirrorRow(const std::string& half, const Description& d) {
 // step's dominant colour so the letter outlines stay crisp.
 Ink RampInk(char key, const std::vector<Ink>& ramp, int row, int column, int rows) {
   const double position = rows > 1 ? row * (ramp.size() - 1.0) / (rows - 1) : 0.0;
-  const auto step = std::min(ramp.size() - 1,
-                             static_cast<std::size_t>(position + DitherThreshold(row, column)));
+  const auto step = std::min(ramp.size() - 1, static_cast<std::size_t>(position + DitherThreshold(row, column)));
   const Ink& shade = ramp[step];
   const Pen solid{Dominant(shade), 0, false};
   switch (key) {
@@ -174,8 +171,7 @@ Block ReadBlock(const Section& section, const Description& d) {
   if (section.Has("glow")) {
     std::istringstream glow(section.Value("glow"));
     std::string name;
-    if (!(glow >> name >> block.glow_columns >> block.glow_rows) || block.glow_columns <= 0 ||
-        block.glow_rows <= 0) {
+    if (!(glow >> name >> block.glow_columns >> block.glow_rows) || block.glow_columns <= 0 || block.glow_rows <= 0) {
       Fail(section.number, "glow is: ramp columns rows");
     }
     block.glow = &NamedRamp(d, name, section.number);
@@ -223,9 +219,7 @@ int BlockWidth(const Block& block) {
   return static_cast<int>(width);
 }
 
-double MiddleRow(const Block& block) {
-  return block.top + (static_cast<int>(block.mask.size()) - 1) / 2.0;
-}
+double MiddleRow(const Block& block) { return block.top + (static_cast<int>(block.mask.size()) - 1) / 2.0; }
 
 // The halo is an ellipse around the middle of the block, densest in the
 // middle and dithered out to nothing at its rim. It never climbs above the
@@ -302,8 +296,7 @@ int DrawLogo(Screen& screen, int top, const std::vector<Section>& logo, std::str
     }
     const Block block = ReadBlock(*section, d);
     DrawBlock(screen, top, block, d);
-    bottom = std::max(bottom, block.top + static_cast<int>(block.mask.size()) +
-                                  (block.shadow ? d.shadow_rows : 0));
+    bottom = std::max(bottom, block.top + static_cast<int>(block.mask.size()) + (block.shadow ? d.shadow_rows : 0));
     if (block.glow != nullptr) {
       bottom = std::max(bottom, static_cast<int>(MiddleRow(block) + block.glow_rows) + 1);
     }
@@ -369,7 +362,7 @@ int TextWidth(const Font& font, std::string_view text) {
 }
 
 void DrawHeading(Screen& screen, int top, int column, const Font& font, std::string_view text,
-                  const std::vector<Pen>& row_pens) {
+                 const std::vector<Pen>& row_pens) {
   if (static_cast<int>(row_pens.size()) != font.height) {
     throw std::logic_error("a heading needs one pen per glyph row");
   }

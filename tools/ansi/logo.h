@@ -32,6 +32,6 @@ int TextWidth(const Font& font, std::string_view text);
 // Draws `text` (upper case ASCII and spaces) with one pen per glyph row, so
 // the letters get a vertical colour gradient.
 void DrawHeading(Screen& screen, int top, int column, const Font& font, std::string_view text,
-                  const std::vector<Pen>& row_pens);
+                 const std::vector<Pen>& row_pens);
 
 }  // namespace ansi

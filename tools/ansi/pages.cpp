@@ -33,9 +33,9 @@ constexpr std::uint8_t kWhite = 15;
 constexpr std::uint8_t kYellow = 11;
 constexpr std::uint8_t kBrown = 3;
 
-constexpr char kRule = '\xC4';    // ─
-constexpr char kDot = '\xFA';     // ·
-constexpr char kBullet = '\xFE';  // ■
+constexpr char kRule = '\xC4';                         // ─
+constexpr char kDot = '\xFA';                          // ·
+constexpr char kBullet = '\xFE';                       // ■
 constexpr std::string_view kFadeIn = "\xB0\xB1\xB2";   // ░▒▓
 constexpr std::string_view kFadeOut = "\xB2\xB1\xB0";  // ▓▒░
 
@@ -78,16 +78,15 @@ std::vector<std::string> Wrap(std::string_view cp866, std::size_t width) {
 
 // A heading in the block font, centred, with rules running out to both
 // sides on its middle row. Returns the first row below it and a gap.
-int Heading(Screen& screen, int top, const Font& font, std::string_view text,
-            const std::vector<Pen>& pens) {
+int Heading(Screen& screen, int top, const Font& font, std::string_view text, const std::vector<Pen>& pens) {
   const int width = TextWidth(font, text);
   const int left = (kDrawWidth - width) / 2;
   DrawHeading(screen, top, left, font, text, pens);
   const int middle = top + font.height / 2;
   const Pen rule = Fg(kDarkGrey);
   WriteText(screen, middle, 2, std::string(std::max(0, left - 5), kRule), rule);
-  WriteText(screen, middle, left + width + 3,
-             std::string(std::max(0, kDrawWidth - 2 - (left + width + 3)), kRule), rule);
+  WriteText(screen, middle, left + width + 3, std::string(std::max(0, kDrawWidth - 2 - (left + width + 3)), kRule),
+            rule);
   Put(screen, middle, 1, MakeCell(kBullet, pens.back()));
   Put(screen, middle, kDrawWidth - 2, MakeCell(kBullet, pens.back()));
   return top + font.height + 1;
@@ -111,13 +110,11 @@ void DottedLine(Screen& screen, int row, std::string_view cp866, Pen words, Pen 
 
 // The " / "-separated fields of a keyed source line, checked for the key
 // and for how many there are.
-std::vector<std::string> FieldsOf(const Line& line, std::string_view file, std::string_view key,
-                                   std::size_t count) {
+std::vector<std::string> FieldsOf(const Line& line, std::string_view file, std::string_view key, std::size_t count) {
   auto fields = SplitFields(line.text);
   if (line.key != key || fields.size() != count) {
     throw std::runtime_error(std::string(file) + ", line " + std::to_string(line.number) + ": expected '" +
-                             std::string(key) + "' and " + std::to_string(count) +
-                             " fields separated by ' / '");
+                             std::string(key) + "' and " + std::to_string(count) + " fields separated by ' / '");
   }
   return fields;
 }
@@ -168,8 +165,7 @@ void CardHeader(Screen& screen, int row, const Section& member, std::uint8_t acc
   column = WriteText(screen, row, column + plate, kFadeOut, Fg(accent));
   WriteText(screen, row, column, std::string(kDrawWidth - column, kRule), Fg(kDarkGrey));
   const std::string role = BetweenBlanks(ToCp866(member.Value("role")));
-  OverlayText(screen, row, kDrawWidth - 3 - static_cast<int>(role.size()), role,
-               Fg(accent + kBright));
+  OverlayText(screen, row, kDrawWidth - 3 - static_cast<int>(role.size()), role, Fg(accent + kBright));
 }
 
 void CardFacts(Screen& screen, int row, int column, const Section& member) {
@@ -246,7 +242,7 @@ void Avatar(Screen& screen, int top, const Font& font, char initial, std::uint8_
   const std::string letter(1, initial);
   Screen glyph;
   DrawHeading(glyph, 0, (kAvatarWidth - TextWidth(font, letter)) / 2, font, letter,
-               std::vector<Pen>(font.height, Pen{kWhite, accent, false}));
+              std::vector<Pen>(font.height, Pen{kWhite, accent, false}));
   OverlayDrawing(screen, top + 1, glyph);
 }
 
@@ -307,8 +303,7 @@ void Sprinkle(Screen& screen, int first, int rows, const Specks& specks) {
     return (state >> 16) % range;
   };
   for (int r = 0; r < rows; ++r) {
-    const int count =
-        specks.first_count + r * (specks.last_count - specks.first_count) / std::max(1, rows - 1);
+    const int count = specks.first_count + r * (specks.last_count - specks.first_count) / std::max(1, rows - 1);
     for (int i = 0; i < count; ++i) {
       const int column = static_cast<int>(next(kDrawWidth));
       const Cell speck = MakeCell(kShapes[next(kShapes.size())], Fg(kColours[next(kColours.size())]));
@@ -400,8 +395,7 @@ Screen MembersScreen(const Sources& sources, int rows) {
   const int lamp_rows = DrawLogo(lamp, 0, sources.lamp);
   const int lamp_top = rows - lamp_rows - 1;
   if (lamp_top < row + 1) {
-    throw std::runtime_error("the member list is " + std::to_string(row + 1 - lamp_top) +
-                             " rows too tall");
+    throw std::runtime_error("the member list is " + std::to_string(row + 1 - lamp_top) + " rows too tall");
   }
   DrawLogo(screen, lamp_top, sources.lamp);
   LightRays(screen, row + 1, lamp_top + kBulbRow, kDrawWidth / 2);
@@ -457,8 +451,7 @@ int Contacts(Screen& screen, int row, const Section& section) {
     const std::string address = ToCp866(fields[1]);
     if (kDivider + 2 + static_cast<int>(address.size()) >= kRight ||
         static_cast<int>(label.size()) > kDivider - kLeft - 2) {
-      throw std::runtime_error("join.txt, line " + std::to_string(line.number) +
-                               ": a contact does not fit its box");
+      throw std::runtime_error("join.txt, line " + std::to_string(line.number) + ": a contact does not fit its box");
     }
     Put(screen, row, kLeft, MakeCell('\xB3', frame));
     WriteText(screen, row, kDivider - 1 - static_cast<int>(label.size()), label, Fg(14));

@@ -10,9 +10,8 @@ namespace {
 // that an over-long line in a source file is easy to find.
 void CheckSpan(int row, int column, std::string_view text) {
   if (row < 0 || column < 0 || column + static_cast<long>(text.size()) > kDrawWidth) {
-    throw std::runtime_error("drawing outside the picture at row " + std::to_string(row + 1) +
-                             ", column " + std::to_string(column + 1) + ": \"" + std::string(text) +
-                             "\"");
+    throw std::runtime_error("drawing outside the picture at row " + std::to_string(row + 1) + ", column " +
+                             std::to_string(column + 1) + ": \"" + std::string(text) + "\"");
   }
 }
 

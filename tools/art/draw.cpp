@@ -109,8 +109,7 @@ void DrawChrome(RgbImage& image, const ShapeSet& shape, const ChromeStyle& style
 
 namespace {
 
-ChromeStyle MakeChrome(float top, float bottom, float bevel, Rgb skyHigh, Rgb skyLow, Rgb groundHigh,
-                       Rgb groundLow) {
+ChromeStyle MakeChrome(float top, float bottom, float bevel, Rgb skyHigh, Rgb skyLow, Rgb groundHigh, Rgb groundLow) {
   ChromeStyle s;
   s.top = top;
   s.bottom = bottom;

@@ -160,9 +160,8 @@ std::vector<uint8_t> EncodeGif(const IndexedImage& image, bool interlaced) {
       ordered.insert(ordered.end(), row, row + image.width);
     }
   }
-  std::vector<uint8_t> data =
-      LzwCompress(interlaced ? std::span<const uint8_t>(ordered) : std::span<const uint8_t>(image.pixels),
-                  kGifMinCodeSize);
+  std::vector<uint8_t> data = LzwCompress(
+      interlaced ? std::span<const uint8_t>(ordered) : std::span<const uint8_t>(image.pixels), kGifMinCodeSize);
   for (size_t pos = 0; pos < data.size(); pos += 255) {
     size_t n = std::min<size_t>(255, data.size() - pos);
     out.push_back(uint8_t(n));

@@ -17,9 +17,9 @@ constexpr int kWidth = 512, kHeight = 384;
 constexpr int kMaxIterations = 400;
 
 struct Sample {
-  float escape;    // smooth iteration count, or -1 inside the set
-  float trap;      // closest approach to the petal trap circle
-  float trapAngle; // where along the circle
+  float escape;     // smooth iteration count, or -1 inside the set
+  float trap;       // closest approach to the petal trap circle
+  float trapAngle;  // where along the circle
 };
 
 Sample Iterate(double zx, double zy) {
@@ -52,8 +52,8 @@ Rgb Garden(const Sample& s, float x, float y) {
   }
   float t = std::log(1.f + s.escape) / std::log(1.f + float(kMaxIterations));
   // Soil far out, then moss and grass, then blossom at the set's edge.
-  Rgb soil = Rgb255(12, 8, 10), moss = Rgb255(36, 70, 34), grass = Rgb255(110, 170, 64),
-      bloom = Rgb255(255, 150, 196), pollen = Rgb255(255, 236, 140);
+  Rgb soil = Rgb255(12, 8, 10), moss = Rgb255(36, 70, 34), grass = Rgb255(110, 170, 64), bloom = Rgb255(255, 150, 196),
+      pollen = Rgb255(255, 236, 140);
   Rgb c = t < 0.3f   ? Mix(soil, moss, SmoothStep(0.08f, 0.3f, t))
           : t < 0.5f ? Mix(moss, grass, (t - 0.3f) / 0.2f)
           : t < 0.7f ? Mix(grass, bloom, (t - 0.5f) / 0.2f)

@@ -13,8 +13,7 @@ namespace art {
 inline constexpr int kLabelFontHeight = 35;
 inline constexpr uint8_t kLabelBody = 0xFF;
 // The characters that have glyphs; every other code gets an empty record.
-inline constexpr std::string_view kLabelCharacters =
-    " !'(),-.0123456789?abcdefghijklmnopqrstuvwxyz";
+inline constexpr std::string_view kLabelCharacters = " !'(),-.0123456789?abcdefghijklmnopqrstuvwxyz";
 
 std::vector<uint8_t> BuildLabelFont();
 

@@ -31,11 +31,10 @@ const V3 kSunDirection = Normalize(V3{0.15f, 0.09f, 1.f});
 
 Rgb Sky(V3 d) {
   float e = std::max(d.y, 0.f);
-  Rgb horizon = Rgb255(255, 128, 96), low = Rgb255(150, 46, 120), high = Rgb255(36, 14, 76),
-      zenith = Rgb255(6, 4, 26);
-  Rgb c = e < 0.08f   ? Mix(horizon, low, e / 0.08f)
-          : e < 0.3f  ? Mix(low, high, (e - 0.08f) / 0.22f)
-                      : Mix(high, zenith, std::min((e - 0.3f) / 0.4f, 1.f));
+  Rgb horizon = Rgb255(255, 128, 96), low = Rgb255(150, 46, 120), high = Rgb255(36, 14, 76), zenith = Rgb255(6, 4, 26);
+  Rgb c = e < 0.08f  ? Mix(horizon, low, e / 0.08f)
+          : e < 0.3f ? Mix(low, high, (e - 0.08f) / 0.22f)
+                     : Mix(high, zenith, std::min((e - 0.3f) / 0.4f, 1.f));
   float sun = Dot(d, kSunDirection);
   if (sun > 0.9994f) return Rgb255(255, 240, 200);
   c = c + Rgb255(255, 150, 80) * (std::pow(std::max(sun, 0.f), 60.f) * 0.7f) +

@@ -52,15 +52,13 @@ int MakeMenu(const std::string& gifOut, const std::string& cppOut) {
   std::vector<art::ByteTable> tables;
   for (int b = 0; b < art::menu::kButtonCount; ++b)
     tables.push_back({kButtonTableNames[b], menuArt.litButtons[size_t(b)]});
-  if (!art::WriteTableSource(cppOut, "reader/button_images.h", "reader", tables))
-    return Fail("cannot write " + cppOut);
+  if (!art::WriteTableSource(cppOut, "reader/button_images.h", "reader", tables)) return Fail("cannot write " + cppOut);
   return 0;
 }
 
 int MakeLabelFont(const std::string& cppOut) {
   std::vector<art::ByteTable> tables = {{"kLabelFont", art::BuildLabelFont()}};
-  if (!art::WriteTableSource(cppOut, "gfx/label_font_data.h", "gfx", tables))
-    return Fail("cannot write " + cppOut);
+  if (!art::WriteTableSource(cppOut, "gfx/label_font_data.h", "gfx", tables)) return Fail("cannot write " + cppOut);
   return 0;
 }
 

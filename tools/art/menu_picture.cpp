@@ -67,8 +67,8 @@ void PaintTitle(RgbImage& img) {
 // ------------------------------------------------------------------ rails
 
 void PaintRail(RgbImage& img, int top) {
-  static const Rgb kRows[6] = {Rgb255(14, 14, 24),   Rgb255(196, 206, 230), Rgb255(140, 150, 178),
-                               Rgb255(88, 96, 124),  Rgb255(48, 52, 72),    Rgb255(10, 10, 18)};
+  static const Rgb kRows[6] = {Rgb255(14, 14, 24),  Rgb255(196, 206, 230), Rgb255(140, 150, 178),
+                               Rgb255(88, 96, 124), Rgb255(48, 52, 72),    Rgb255(10, 10, 18)};
   for (int r = 0; r < 6; ++r)
     for (int x = 0; x < kWidth; ++x) {
       // A gentle glint travels along the rail.
@@ -178,8 +178,7 @@ bool InsideRing(const ButtonSpot& spot, int x, int y, int ring) {
 
 // A warm light around a shape, kept off the outer two pixels of the
 // button's rectangle so that lit and unlit forms meet the picture alike.
-void Glow(RgbImage& img, const ShapeSet& shape, const ButtonSpot& spot, Rgb colour, float radius,
-          float strength) {
+void Glow(RgbImage& img, const ShapeSet& shape, const ButtonSpot& spot, Rgb colour, float radius, float strength) {
   for (int y = spot.y1; y <= spot.y2; ++y)
     for (int x = spot.x1; x <= spot.x2; ++x) {
       if (!InsideRing(spot, x, y, 3)) continue;
@@ -269,8 +268,7 @@ void PaintPlate(RgbImage& img, const ButtonSpot& spot, const char* word, bool li
         c = Mix(Rgb255(34, 38, 56), Rgb255(186, 196, 220), 0.5f + 0.5f * facing);
       } else {
         float depth = -outline - bevel - d;  // distance into the face
-        Rgb face = lit ? Mix(Rgb255(96, 56, 14), Rgb255(52, 26, 8), v)
-                       : Mix(Rgb255(40, 44, 64), Rgb255(22, 24, 36), v);
+        Rgb face = lit ? Mix(Rgb255(96, 56, 14), Rgb255(52, 26, 8), v) : Mix(Rgb255(40, 44, 64), Rgb255(22, 24, 36), v);
         // The face sits lower than the bevel: a shadow along its upper edge.
         float shade = (1.f - std::clamp(depth / 3.f, 0.f, 1.f)) * std::max(facing, 0.f) * 0.5f;
         c = face * (1.f - shade);

@@ -17,9 +17,7 @@ uint32_t Hash2(int x, int y, uint32_t seed) {
   return Hash32(uint32_t(x) * 0x8da6b343U ^ Hash32(uint32_t(y) * 0xd8163841U ^ seed));
 }
 
-uint32_t Hash3(int x, int y, int z, uint32_t seed) {
-  return Hash32(uint32_t(z) * 0xcb1ab31fU ^ Hash2(x, y, seed));
-}
+uint32_t Hash3(int x, int y, int z, uint32_t seed) { return Hash32(uint32_t(z) * 0xcb1ab31fU ^ Hash2(x, y, seed)); }
 
 uint32_t Random::Next() {
   state += 0x9e3779b9U;
@@ -32,17 +30,21 @@ float Fade(float t) { return t * t * t * (t * (t * 6.f - 15.f) + 10.f); }
 
 float Grad2(uint32_t h, float x, float y) {
   // Eight directions around the circle.
-  static const float kDirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1},
-                                    {0.7071f, 0.7071f}, {-0.7071f, 0.7071f},
-                                    {0.7071f, -0.7071f}, {-0.7071f, -0.7071f}};
+  static const float kDirs[8][2] = {{1, 0},
+                                    {-1, 0},
+                                    {0, 1},
+                                    {0, -1},
+                                    {0.7071f, 0.7071f},
+                                    {-0.7071f, 0.7071f},
+                                    {0.7071f, -0.7071f},
+                                    {-0.7071f, -0.7071f}};
   const float* d = kDirs[h & 7];
   return d[0] * x + d[1] * y;
 }
 
 float Grad3(uint32_t h, float x, float y, float z) {
-  static const float kDirs[12][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0},
-                                     {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
-                                     {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}};
+  static const float kDirs[12][3] = {{1, 1, 0},  {-1, 1, 0},  {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1},
+                                     {1, 0, -1}, {-1, 0, -1}, {0, 1, 1},  {0, -1, 1},  {0, 1, -1}, {0, -1, -1}};
   const float* d = kDirs[h % 12];
   return d[0] * x + d[1] * y + d[2] * z;
 }

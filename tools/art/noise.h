@@ -19,7 +19,7 @@ struct Random {
   uint32_t state;
   explicit Random(uint32_t seed) : state(seed) {}
   uint32_t Next();
-  float Unit() { return HashUnit(Next()); }                  // 0..1
+  float Unit() { return HashUnit(Next()); }  // 0..1
   float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
 };
 

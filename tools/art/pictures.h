@@ -10,10 +10,10 @@
 
 namespace art {
 
-RgbImage RenderLogo();          // 640x480
-RgbImage RenderDeepSpace();     // 640x480
-RgbImage RenderTwinTowers();    // 640x480
-RgbImage RenderJuliaGarden();   // 512x384
+RgbImage RenderLogo();         // 640x480
+RgbImage RenderDeepSpace();    // 640x480
+RgbImage RenderTwinTowers();   // 640x480
+RgbImage RenderJuliaGarden();  // 512x384
 
 struct PictureRecipe {
   std::string_view fileName;

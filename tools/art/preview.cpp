@@ -35,8 +35,7 @@ constexpr uint8_t kPointer[16][16] = {
 };
 
 void Put(IndexedImage& screen, int x, int y, uint8_t colour) {
-  if (x >= 0 && y >= 0 && x < screen.width && y < screen.height)
-    screen.pixels[size_t(y) * screen.width + x] = colour;
+  if (x >= 0 && y >= 0 && x < screen.width && y < screen.height) screen.pixels[size_t(y) * screen.width + x] = colour;
 }
 
 // Draws a label the way the reader does: glyph records walked from the
@@ -107,8 +106,8 @@ bool Save(const std::string& directory, const char* name, const IndexedImage& im
 }
 
 // A piece of a screen enlarged, for judging single pixels.
-bool SaveZoomed(const std::string& directory, const char* name, const IndexedImage& image, int x0, int y0,
-                int w, int h, int factor, std::string& error) {
+bool SaveZoomed(const std::string& directory, const char* name, const IndexedImage& image, int x0, int y0, int w, int h,
+                int factor, std::string& error) {
   IndexedImage zoomed;
   zoomed.width = w * factor;
   zoomed.height = h * factor;

@@ -65,8 +65,7 @@ Box MakeBox(std::vector<Bin>& bins, size_t begin, size_t end) {
     hi = {std::max(hi.r, m.r), std::max(hi.g, m.g), std::max(hi.b, m.b)};
     total += bins[i].count;
   }
-  float er = (hi.r - lo.r) * std::sqrt(kWr), eg = (hi.g - lo.g) * std::sqrt(kWg),
-        eb = (hi.b - lo.b) * std::sqrt(kWb);
+  float er = (hi.r - lo.r) * std::sqrt(kWr), eg = (hi.g - lo.g) * std::sqrt(kWg), eb = (hi.b - lo.b) * std::sqrt(kWb);
   int axis = (er >= eg && er >= eb) ? 0 : (eg >= eb ? 1 : 2);
   float extent = std::max({er, eg, eb});
   // Split where many pixels spread widely; the square root keeps small but
@@ -81,20 +80,19 @@ std::vector<Vec3> MedianCut(std::vector<Bin>& bins, int boxes) {
   std::vector<Box> queue;
   if (!bins.empty()) queue.push_back(MakeBox(bins, 0, bins.size()));
   while (int(queue.size()) < boxes) {
-    auto it = std::max_element(queue.begin(), queue.end(),
-                               [](const Box& a, const Box& b) { return a.score < b.score; });
+    auto it =
+        std::max_element(queue.begin(), queue.end(), [](const Box& a, const Box& b) { return a.score < b.score; });
     if (it->score < 0) break;
     Box box = *it;
     queue.erase(it);
-    std::sort(bins.begin() + long(box.begin), bins.begin() + long(box.end),
-              [&](const Bin& a, const Bin& b) {
-                float ca = Channel(a.mean, box.axis), cb = Channel(b.mean, box.axis);
-                if (ca != cb) return ca < cb;
-                // Total order, so the result never depends on the sort.
-                if (a.mean.r != b.mean.r) return a.mean.r < b.mean.r;
-                if (a.mean.g != b.mean.g) return a.mean.g < b.mean.g;
-                return a.mean.b < b.mean.b;
-              });
+    std::sort(bins.begin() + long(box.begin), bins.begin() + long(box.end), [&](const Bin& a, const Bin& b) {
+      float ca = Channel(a.mean, box.axis), cb = Channel(b.mean, box.axis);
+      if (ca != cb) return ca < cb;
+      // Total order, so the result never depends on the sort.
+      if (a.mean.r != b.mean.r) return a.mean.r < b.mean.r;
+      if (a.mean.g != b.mean.g) return a.mean.g < b.mean.g;
+      return a.mean.b < b.mean.b;
+    });
     float total = 0;
     for (size_t i = box.begin; i < box.end; ++i) total += bins[i].count;
     float half = 0;
@@ -122,9 +120,7 @@ std::vector<Vec3> MedianCut(std::vector<Bin>& bins, int boxes) {
   return centres;
 }
 
-Rgb8 Snap(const Vec3& v) {
-  return Snap6({v.r / 255.f, v.g / 255.f, v.b / 255.f});
-}
+Rgb8 Snap(const Vec3& v) { return Snap6({v.r / 255.f, v.g / 255.f, v.b / 255.f}); }
 
 }  // namespace
 
@@ -180,8 +176,7 @@ Palette BuildPalette(std::span<const RgbImage* const> sources, const PaletteRule
       counts[size_t(bestIndex)] += bin.count;
     }
     for (size_t c = 0; c < centres.size(); ++c)
-      if (counts[c] > 0)
-        centres[c] = {sums[c].r / counts[c], sums[c].g / counts[c], sums[c].b / counts[c]};
+      if (counts[c] > 0) centres[c] = {sums[c].r / counts[c], sums[c].g / counts[c], sums[c].b / counts[c]};
   }
 
   Palette palette{};
@@ -195,11 +190,10 @@ Palette BuildPalette(std::span<const RgbImage* const> sources, const PaletteRule
 namespace {
 
 // 8x8 Bayer thresholds, 0..63.
-constexpr uint8_t kBayer8[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+constexpr uint8_t kBayer8[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                   {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                   {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                   {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
 constexpr int kCandidates = 6;
 // Weight of the charge for mixing two colours (times their squared distance).
@@ -212,8 +206,8 @@ struct Choice {
 
 // Best mix of two nearby palette colours for `target`: the pair and ratio
 // whose blend comes closest, with a penalty for mixing colours far apart.
-Choice ChooseMix(const Vec3& target, const std::vector<Vec3>& colours,
-                 const std::vector<uint8_t>& indices, const DitherOptions& options) {
+Choice ChooseMix(const Vec3& target, const std::vector<Vec3>& colours, const std::vector<uint8_t>& indices,
+                 const DitherOptions& options) {
   int nearest[kCandidates];
   float nearestD[kCandidates];
   int found = 0;
@@ -261,8 +255,8 @@ Choice ChooseMix(const Vec3& target, const std::vector<Vec3>& colours,
 
 }  // namespace
 
-IndexedImage MapToPalette(const RgbImage& image, const Palette& palette,
-                          const std::array<bool, 256>& usable, const DitherOptions& options) {
+IndexedImage MapToPalette(const RgbImage& image, const Palette& palette, const std::array<bool, 256>& usable,
+                          const DitherOptions& options) {
   std::vector<Vec3> colours;
   std::vector<uint8_t> indices;
   for (int i = 0; i < 256; ++i) {

@@ -33,7 +33,7 @@ struct DitherOptions {
   float maxMixDistance = 48.f;
 };
 
-IndexedImage MapToPalette(const RgbImage& image, const Palette& palette,
-                          const std::array<bool, 256>& usable, const DitherOptions& options);
+IndexedImage MapToPalette(const RgbImage& image, const Palette& palette, const std::array<bool, 256>& usable,
+                          const DitherOptions& options);
 
 }  // namespace art

@@ -21,9 +21,7 @@ inline Rgb operator*(Rgb a, float s) { return {a.r * s, a.g * s, a.b * s}; }
 inline Rgb operator*(float s, Rgb a) { return a * s; }
 inline Rgb operator*(Rgb a, Rgb b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
 inline Rgb Mix(Rgb a, Rgb b, float t) { return a + (b - a) * t; }
-inline Rgb Clamp01(Rgb c) {
-  return {std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f)};
-}
+inline Rgb Clamp01(Rgb c) { return {std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f)}; }
 inline float Luma(Rgb c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 // Colour from 8-bit components, for readable colour tables.
 inline Rgb Rgb255(int r, int g, int b) { return {r / 255.f, g / 255.f, b / 255.f}; }

@@ -17,8 +17,8 @@ struct PathReader {
   size_t pos = 0;
 
   void SkipBlanks() {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == ',' || text[pos] == '\n' ||
-                                 text[pos] == '\t' || text[pos] == ';'))
+    while (pos < text.size() &&
+           (text[pos] == ' ' || text[pos] == ',' || text[pos] == '\n' || text[pos] == '\t' || text[pos] == ';'))
       ++pos;
   }
   bool AtEnd() {
@@ -68,8 +68,10 @@ PathSet ParsePath(std::string_view path) {
     open = &set.lines.back();
   };
   auto lineTo = [&](Vec2 p) {
-    if (!open) start(p);
-    else open->points.push_back(p);
+    if (!open)
+      start(p);
+    else
+      open->points.push_back(p);
   };
   auto current = [&]() { return open ? open->points.back() : Vec2{}; };
   while (!in.AtEnd()) {
@@ -129,8 +131,7 @@ PathSet ParsePath(std::string_view path) {
         if (open) open->closed = true;
         open = nullptr;
         break;
-      default:
-        throw std::runtime_error("unknown path command in: " + std::string(path));
+      default: throw std::runtime_error("unknown path command in: " + std::string(path));
     }
   }
   return set;
@@ -209,8 +210,8 @@ float ShapeSet::Distance(Vec2 p, float reach) const {
   float best = reach;
   for (const Shape& s : shapes) {
     float margin = std::max(best, 0.f) + s.inflate;
-    if (p.x < s.boundsMin.x - margin || p.x > s.boundsMax.x + margin ||
-        p.y < s.boundsMin.y - margin || p.y > s.boundsMax.y + margin)
+    if (p.x < s.boundsMin.x - margin || p.x > s.boundsMax.x + margin || p.y < s.boundsMin.y - margin ||
+        p.y > s.boundsMax.y + margin)
       continue;
     best = std::min(best, s.Distance(p));
   }

@@ -51,9 +51,7 @@ struct Placement {
   float slant = 0;
   float slantBase = 0;
 
-  Vec2 Apply(Vec2 p) const {
-    return {offset.x + scale * (p.x + slant * (slantBase - p.y)), offset.y + scale * p.y};
-  }
+  Vec2 Apply(Vec2 p) const { return {offset.x + scale * (p.x + slant * (slantBase - p.y)), offset.y + scale * p.y}; }
 };
 
 struct Segment {

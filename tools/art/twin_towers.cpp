@@ -68,7 +68,7 @@ constexpr float kBridgeLow = 18.8f, kBridgeHigh = 20.2f, kBridgeHalfDepth = 0.65
 struct Hit {
   float t = 1e30f;
   V3 normal;
-  int material = 0;  // 0 none, 1 tower wall, 2 roof, 3 bridge
+  int material = 0;    // 0 none, 1 tower wall, 2 roof, 3 bridge
   float u = 0, v = 0;  // wall coordinates: angle and height
 };
 
@@ -195,8 +195,7 @@ Rgb ShadeTower(const Hit& hit) {
     if (hit.material == 1) {
       float column = std::fmod(around * 6.f, 2.f);
       float level = std::fmod(hit.v, 2.6f);
-      bool window = column > 0.75f && column < 1.25f && level > 1.2f && level < 2.2f && hit.v > 8.f &&
-                    hit.v < 22.f;
+      bool window = column > 0.75f && column < 1.25f && level > 1.2f && level < 2.2f && hit.v > 8.f && hit.v < 22.f;
       if (window) {
         int room = int(around * 3.f) * 31 + int(hit.v / 2.6f);
         bool lit = Hash2(room, 0, 7) % 3 == 0;
@@ -220,7 +219,7 @@ Rgb ShadeLand(const HeightField& land, V3 p, V3 d, float t) {
   float crowns = 0.75f + 0.25f * Noise2(p.x * 1.3f, p.z * 1.3f, 74);
   c = Mix(c, Rgb255(30, 52, 30) * crowns, woods);
   c = Mix(c, Rgb255(240, 236, 236), SmoothStep(38.f, 48.f, h + n.y * 10.f));  // snow caps
-  c = Mix(Rgb255(170, 150, 110), c, SmoothStep(0.05f, 0.6f, h));                // sandy shore
+  c = Mix(Rgb255(170, 150, 110), c, SmoothStep(0.05f, 0.6f, h));              // sandy shore
   // Soft shadow towards the sun from the height field itself.
   float shadow = 1.f;
   for (float s = 1.5f; s < 120.f; s *= 1.35f) {
@@ -266,8 +265,10 @@ Rgb Shade(const HeightField& land, V3 o, V3 d, int depth) {
       for (int i = 0; i < 6; ++i) {
         float mid = 0.5f * (lo + hi);
         V3 q = o + d * mid;
-        if (q.y < std::max(land.At(q.x, q.z), 0.f)) hi = mid;
-        else lo = mid;
+        if (q.y < std::max(land.At(q.x, q.z), 0.f))
+          hi = mid;
+        else
+          lo = mid;
       }
       t = hi;
       hitLand = h > 0;

@@ -41,10 +41,14 @@ Options ParseOptions(int argc, char** argv) {
     const std::string flag = argv[i];
     if (i + 1 >= argc) Fail("option " + flag + " needs a value");
     const std::string value = argv[++i];
-    if (flag == "--text") options.textFont = value;
-    else if (flag == "--setup") options.setupFont = value;
-    else if (flag == "--output") options.output = value;
-    else Fail("unknown option " + flag);
+    if (flag == "--text")
+      options.textFont = value;
+    else if (flag == "--setup")
+      options.setupFont = value;
+    else if (flag == "--output")
+      options.output = value;
+    else
+      Fail("unknown option " + flag);
   }
   if (options.textFont.empty() || options.setupFont.empty() || options.output.empty())
     Fail("usage: zelto-fontgen --text FONT.psf.gz --setup FONT.psf.gz --output FILE.cpp");
@@ -79,8 +83,8 @@ std::vector<uint8_t> ReorderToCharacterSet(const fontgen::PsfFont& font, const s
     const int glyph = FindGlyph(font, characterSet[code]);
     if (glyph < 0) {
       char message[160];
-      std::snprintf(message, sizeof message, "font file %s has no glyph for code %02Xh (U+%04X)", path.c_str(),
-                    code, unsigned(characterSet[code]));
+      std::snprintf(message, sizeof message, "font file %s has no glyph for code %02Xh (U+%04X)", path.c_str(), code,
+                    unsigned(characterSet[code]));
       Fail(message);
     }
     std::copy(font.glyphs[glyph].begin(), font.glyphs[glyph].end(), glyphs.begin() + code * kGlyphHeight);

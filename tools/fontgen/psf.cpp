@@ -26,8 +26,7 @@ uint32_t ReadLe32(const std::vector<uint8_t>& bytes, size_t at) {
          uint32_t{bytes[at + 3]} << 24;
 }
 
-bool CutGlyphs(const std::vector<uint8_t>& bytes, size_t first, size_t count, PsfFont& font,
-               std::string& error) {
+bool CutGlyphs(const std::vector<uint8_t>& bytes, size_t first, size_t count, PsfFont& font, std::string& error) {
   const size_t glyphBytes = size_t(font.height) * font.bytesPerRow;
   if (first + count * glyphBytes > bytes.size()) {
     error = "the glyph bitmaps run past the end of the file";
@@ -105,8 +104,7 @@ bool ParsePsf2(const std::vector<uint8_t>& bytes, PsfFont& font, std::string& er
   font.height = static_cast<int>(ReadLe32(bytes, 24));
   font.width = static_cast<int>(ReadLe32(bytes, 28));
   font.bytesPerRow = (font.width + 7) / 8;
-  if (count > 65536 || font.width <= 0 || font.height <= 0 ||
-      glyphBytes != uint32_t(font.height * font.bytesPerRow)) {
+  if (count > 65536 || font.width <= 0 || font.height <= 0 || glyphBytes != uint32_t(font.height * font.bytesPerRow)) {
     error = "the header describes no plausible font";
     return false;
   }
@@ -139,10 +137,8 @@ bool ParsePsf2(const std::vector<uint8_t>& bytes, PsfFont& font, std::string& er
 
 bool ParsePsf(const std::vector<uint8_t>& bytes, PsfFont& font, std::string& error) {
   font = PsfFont{};
-  if (bytes.size() >= 2 && bytes[0] == kPsf1Magic[0] && bytes[1] == kPsf1Magic[1])
-    return ParsePsf1(bytes, font, error);
-  if (bytes.size() >= 4 && std::equal(kPsf2Magic, kPsf2Magic + 4, bytes.begin()))
-    return ParsePsf2(bytes, font, error);
+  if (bytes.size() >= 2 && bytes[0] == kPsf1Magic[0] && bytes[1] == kPsf1Magic[1]) return ParsePsf1(bytes, font, error);
+  if (bytes.size() >= 4 && std::equal(kPsf2Magic, kPsf2Magic + 4, bytes.begin())) return ParsePsf2(bytes, font, error);
   error = "not a PSF font (no PSF1 or PSF2 signature)";
   return false;
 }

@@ -60,8 +60,8 @@ void LayOutEntries(const Manifest& manifest, std::vector<uint8_t>& image, std::v
   }
 }
 
-std::vector<uint8_t> AnsiSlot(const std::vector<uint8_t>& bytes, const issue::TextSlot& slot,
-                              const std::string& source, std::vector<std::string>& problems) {
+std::vector<uint8_t> AnsiSlot(const std::vector<uint8_t>& bytes, const issue::TextSlot& slot, const std::string& source,
+                              std::vector<std::string>& problems) {
   const issue::CatalogueEntry& entry = *slot.entry;
   if (bytes.size() != entry.shownCount) {
     problems.push_back(source + ": " + std::to_string(bytes.size()) + " bytes, " + SlotTitle(slot) + " shows exactly " +
@@ -73,8 +73,8 @@ std::vector<uint8_t> AnsiSlot(const std::vector<uint8_t>& bytes, const issue::Te
   return plain;
 }
 
-void LayOutTexts(const Manifest& manifest, uint8_t key, std::vector<uint8_t>& image,
-                 std::vector<std::string>& problems, std::vector<std::string>& warnings) {
+void LayOutTexts(const Manifest& manifest, uint8_t key, std::vector<uint8_t>& image, std::vector<std::string>& problems,
+                 std::vector<std::string>& warnings) {
   std::vector<uint8_t> block(issue::kTextBlockBytes, kSlotFill);
   for (const ManifestText& text : manifest.texts) {
     const std::string source = text.source.string();

@@ -47,9 +47,8 @@ void CheckDirectory(const IssueImage& image, CheckReport& report) {
       report.problems.push_back(title + ": the reader opens this entry as '" +
                                 std::string(issue::kRequiredEntries[n].name) + "'");
     std::string lowered = entry.name;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     if (const auto [earlier, added] = seen.emplace(lowered, n); !added)
       report.problems.push_back(title + ": same name as entry " + std::to_string(earlier->second));
     if (entry.size > entry.end) {
@@ -59,8 +58,8 @@ void CheckDirectory(const IssueImage& image, CheckReport& report) {
     }
     const uint32_t start = entry.end - entry.size;
     if (entry.size > 0 && start < directoryEnd)
-      report.problems.push_back(title + ": starts at " + std::to_string(start) + ", inside the directory (which ends at " +
-                                std::to_string(directoryEnd) + ")");
+      report.problems.push_back(title + ": starts at " + std::to_string(start) +
+                                ", inside the directory (which ends at " + std::to_string(directoryEnd) + ")");
     if (entry.end > issue::kTextBlockBase)
       report.problems.push_back(title + ": ends at " + std::to_string(entry.end) + ", past " +
                                 std::to_string(issue::kTextBlockBase) + " where the text block starts");
@@ -134,7 +133,8 @@ std::string SlotTitle(const issue::TextSlot& slot) {
 }
 
 std::vector<std::string> PictureProblems(std::span<const uint8_t> gif) {
-  if (gif.size() <= kFirstSubBlockAt) return {"a picture of " + std::to_string(gif.size()) + " bytes is too short for a GIF"};
+  if (gif.size() <= kFirstSubBlockAt)
+    return {"a picture of " + std::to_string(gif.size()) + " bytes is too short for a GIF"};
   std::vector<std::string> problems;
   const std::string_view signature(reinterpret_cast<const char*>(gif.data()), 6);
   if (signature != "GIF87a" && signature != "GIF89a") problems.push_back("no GIF signature");
@@ -174,16 +174,16 @@ CheckReport CheckIssue(const IssueImage& image) {
   if (image.bytes.size() != issue::kDataFileBytes)
     report.problems.push_back("the file is " + std::to_string(image.bytes.size()) + " bytes, an issue is " +
                               std::to_string(issue::kDataFileBytes) + " (the text block from " +
-                              std::to_string(issue::kTextBlockBase) + " on, " +
-                              std::to_string(issue::kTextBlockBytes) + " bytes)");
+                              std::to_string(issue::kTextBlockBase) + " on, " + std::to_string(issue::kTextBlockBytes) +
+                              " bytes)");
   if (!image.hasHeader)
     report.notes.push_back("no mkissue header (the reader does not need it; the directory is read as 7 entries)");
   else if (image.version != issue::kFormatVersion)
     report.notes.push_back("header of format version " + std::to_string(image.version) + ", this mkissue writes " +
                            std::to_string(issue::kFormatVersion));
   if (image.directory.size() < issue::kRequiredEntries.size())
-    report.problems.push_back("the directory has " + std::to_string(image.directory.size()) + " entries, the reader uses " +
-                              std::to_string(issue::kRequiredEntries.size()));
+    report.problems.push_back("the directory has " + std::to_string(image.directory.size()) +
+                              " entries, the reader uses " + std::to_string(issue::kRequiredEntries.size()));
   CheckDirectory(image, report);
   CheckEmbeddedFiles(image, report);
   CheckTexts(image, report);

@@ -132,9 +132,7 @@ std::string Href(std::string_view name) {
   return out;
 }
 
-std::string StemOf(std::string_view fileName) {
-  return std::string(fileName.substr(0, fileName.rfind('.')));
-}
+std::string StemOf(std::string_view fileName) { return std::string(fileName.substr(0, fileName.rfind('.'))); }
 
 std::string ArticleLinkText(const issue::CatalogueEntry& entry) {
   std::string text = Utf8(entry.title);
@@ -151,8 +149,7 @@ std::string ListItem(int number) {
   const std::string row = HtmlEscaped(Utf8(Trimmed(entry.row)));
   switch (entry.kind) {
     case issue::EntryKind::Text:
-      return "<li><a href=\"" + Href(entry.fileName) + "\">" + HtmlEscaped(ArticleLinkText(entry)) +
-             "</a></li>\n";
+      return "<li><a href=\"" + Href(entry.fileName) + "\">" + HtmlEscaped(ArticleLinkText(entry)) + "</a></li>\n";
     case issue::EntryKind::Picture: {
       const std::string png = StemOf(entry.fileName) + ".png";
       return "<li><a href=\"" + Href(png) + "\">" + row + "</a> (<a href=\"" + Href(entry.fileName) +
@@ -192,8 +189,8 @@ std::string IndexPage() {
     page += "<h2><a href=\"" + Href(text->fileName) + "\">" +
             HtmlEscaped(text == &issue::EditorialText() ? "editorial" : "scene newz") + "</a></h2>\n";
   for (const MenuSection& section : kMenuLists)
-    page += "<h2>" + std::string(section.heading) + "</h2>\n<ul>\n" + ListItems(section.first, section.last) +
-            "</ul>\n";
+    page +=
+        "<h2>" + std::string(section.heading) + "</h2>\n<ul>\n" + ListItems(section.first, section.last) + "</ul>\n";
   page += "<h2>music</h2>\n<ul>\n";
   for (const uint8_t index : {issue::kFirstModuleEntry, issue::kSecondModuleEntry}) {
     const std::string name(issue::kRequiredEntries[index].name);

@@ -69,8 +69,8 @@ std::optional<IssueImage> ParseIssueImage(std::vector<uint8_t> bytes, const std:
     const size_t at = issue::DirectoryEntryOffset(static_cast<uint32_t>(n));
     DirectoryEntry entry;
     entry.field.assign(data.begin() + at, data.begin() + at + issue::kEntryNameBytes);
-    entry.name = issue::EntryNameFromField(std::span<const uint8_t, issue::kEntryNameBytes>(
-        data.begin() + at, issue::kEntryNameBytes));
+    entry.name = issue::EntryNameFromField(
+        std::span<const uint8_t, issue::kEntryNameBytes>(data.begin() + at, issue::kEntryNameBytes));
     entry.size = GetUint32(data, at + issue::kEntrySizeField);
     entry.end = GetUint32(data, at + issue::kEntryEndField);
     image.directory.push_back(entry);
@@ -81,7 +81,8 @@ std::optional<IssueImage> ParseIssueImage(std::vector<uint8_t> bytes, const std:
 std::span<const uint8_t> StoredTextBlock(const IssueImage& image) {
   const std::span<const uint8_t> all = image.bytes;
   if (all.size() <= issue::kTextBlockBase) return {};
-  return all.subspan(issue::kTextBlockBase, std::min<size_t>(issue::kTextBlockBytes, all.size() - issue::kTextBlockBase));
+  return all.subspan(issue::kTextBlockBase,
+                     std::min<size_t>(issue::kTextBlockBytes, all.size() - issue::kTextBlockBase));
 }
 
 std::vector<uint8_t> PlainSlot(const IssueImage& image, const issue::CatalogueEntry& entry, uint8_t key) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "codepage/code_page.h"
 #include "issue/entry_name.h"
 #include "issue/layout.h"
 #include "issue/scramble.h"
-#include "codepage/code_page.h"
 #include "issue_builder.h"
 #include "issue_check.h"
 #include "issue_export.h"
@@ -49,7 +49,8 @@ constexpr const char* kOverview =
 struct Command {
   const char* name;
   const char* help;
-  int (*run)(const std::vector<std::string>& positional, const std::vector<std::pair<std::string, std::string>>& options);
+  int (*run)(const std::vector<std::string>& positional,
+             const std::vector<std::pair<std::string, std::string>>& options);
   std::vector<std::string> valueOptions;  // options that take a value
   std::vector<std::string> flagOptions;
   size_t positionalCount;
@@ -153,7 +154,8 @@ int List(const std::vector<std::string>& positional, const std::vector<std::pair
   return kSuccess;
 }
 
-int Extract(const std::vector<std::string>& positional, const std::vector<std::pair<std::string, std::string>>& options) {
+int Extract(const std::vector<std::string>& positional,
+            const std::vector<std::pair<std::string, std::string>>& options) {
   const std::optional<mkissue::IssueImage> image = Load(positional[0]);
   if (!image) return kBadFile;
   const std::string& wanted = positional[1];
@@ -176,10 +178,12 @@ int Extract(const std::vector<std::string>& positional, const std::vector<std::p
     return FileError("entry " + std::to_string(*index) + ": " + problem + ", not extracted");
   const std::optional<std::span<const uint8_t>> bytes = mkissue::EntryBytes(*image, entry);
   if (!bytes)
-    return FileError("entry " + std::to_string(*index) + " (" + issue::EscapedName(entry.name) + ") lies outside the file");
+    return FileError("entry " + std::to_string(*index) + " (" + issue::EscapedName(entry.name) +
+                     ") lies outside the file");
   const fs::path target = fs::path(OptionValue(options, "-o").value_or(".")) / entry.name;
   std::string error;
-  if (!mkissue::WriteFileAtomically(target, std::vector<uint8_t>(bytes->begin(), bytes->end()), error)) return FileError(error);
+  if (!mkissue::WriteFileAtomically(target, std::vector<uint8_t>(bytes->begin(), bytes->end()), error))
+    return FileError(error);
   std::cout << target.string() << "\n";
   return kSuccess;
 }
@@ -217,8 +221,7 @@ int Check(const std::vector<std::string>& positional, const std::vector<std::pai
   if (!image) return kBadFile;
   const mkissue::CheckReport report = mkissue::CheckIssue(*image);
   for (const std::string& note : report.notes) std::cout << positional[0] << ": note: " << note << "\n";
-  for (const std::string& warning : report.warnings)
-    std::cout << positional[0] << ": warning: " << warning << "\n";
+  for (const std::string& warning : report.warnings) std::cout << positional[0] << ": warning: " << warning << "\n";
   for (const std::string& problem : report.problems) std::cout << positional[0] << ": " << problem << "\n";
   if (!report.problems.empty()) {
     std::cout << positional[0] << ": " << report.problems.size() << " problem(s)\n";
@@ -228,7 +231,8 @@ int Check(const std::vector<std::string>& positional, const std::vector<std::pai
   return kSuccess;
 }
 
-int Export(const std::vector<std::string>& positional, const std::vector<std::pair<std::string, std::string>>& options) {
+int Export(const std::vector<std::string>& positional,
+           const std::vector<std::pair<std::string, std::string>>& options) {
   const std::optional<std::string> directory = OptionValue(options, "-o");
   if (!directory) return UsageError("export: -o DIR says where the pieces go");
   const std::optional<mkissue::IssueImage> image = Load(positional[0]);
@@ -258,19 +262,28 @@ const std::vector<Command>& Commands() {
        "\n"
        "Nothing is written when a source is missing, does not fit or breaks the\n"
        "text format; every problem is told with its file and line.\n",
-       Build, {"-o", "--assets", "--key"}, {}, 1},
+       Build,
+       {"-o", "--assets", "--key"},
+       {},
+       1},
       {"list",
        "usage: mkissue list FILE\n"
        "\n"
        "Prints the directory of an issue data file, one entry a line: index,\n"
        "name, size and offset in bytes.\n",
-       List, {}, {}, 1},
+       List,
+       {},
+       {},
+       1},
       {"extract",
        "usage: mkissue extract FILE INDEX|NAME [-o DIR]\n"
        "\n"
        "Writes one embedded file, chosen by its directory index or its name,\n"
        "under its own name into DIR (default the current directory).\n",
-       Extract, {"-o"}, {}, 2},
+       Extract,
+       {"-o"},
+       {},
+       2},
       {"text",
        "usage: mkissue text FILE ENTRY [--raw]\n"
        "\n"
@@ -280,7 +293,10 @@ const std::vector<Command>& Commands() {
        "texts as the bytes shown, in UTF-8.\n"
        "\n"
        "  --raw  the whole slot as stored, in code page 866, unscrambled\n",
-       Text, {}, {"--raw"}, 2},
+       Text,
+       {},
+       {"--raw"},
+       2},
       {"check",
        "usage: mkissue check FILE\n"
        "\n"
@@ -289,7 +305,10 @@ const std::vector<Command>& Commands() {
        "modules, and that every text holds its lines, each ended by a carriage\n"
        "return and no wider than the viewer. Prints what is wrong; exit status 1\n"
        "if anything is.\n",
-       Check, {}, {}, 1},
+       Check,
+       {},
+       {},
+       1},
       {"export",
        "usage: mkissue export FILE -o DIR\n"
        "\n"
@@ -304,7 +323,10 @@ const std::vector<Command>& Commands() {
        "  the two music modules as .s3m;\n"
        "  index.html, listing everything in the main menu's order.\n"
        "Files of the same names in DIR are replaced.\n",
-       Export, {"-o"}, {}, 1},
+       Export,
+       {"-o"},
+       {},
+       1},
   };
   return commands;
 }

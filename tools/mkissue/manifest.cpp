@@ -75,7 +75,9 @@ ManifestParse ParseManifest(std::string_view text, const std::filesystem::path& 
       const std::string& name = fields[1];
       if (const std::string problem = EntryNameProblem(name); !problem.empty()) complain(lineNumber, problem);
       const auto [earlier, added] = nameLines.emplace(Lowered(name), lineNumber);
-      if (!added) complain(lineNumber, "name '" + issue::EscapedName(name) + "' is already the name on line " + std::to_string(earlier->second));
+      if (!added)
+        complain(lineNumber, "name '" + issue::EscapedName(name) + "' is already the name on line " +
+                                 std::to_string(earlier->second));
       manifest.entries.push_back({name, binaryBase / (fields.size() == 3 ? fields[2] : name), lineNumber});
     } else if (keyword == "text" || keyword == "ansi") {
       if (fields.size() != 3) {
@@ -89,7 +91,8 @@ ManifestParse ParseManifest(std::string_view text, const std::filesystem::path& 
       }
       const bool isAnsi = slot->entry->kind == issue::EntryKind::AnsiText;
       if (isAnsi != (keyword == "ansi")) {
-        complain(lineNumber, "text " + fields[1] + (isAnsi ? " is a text-mode text: use 'ansi'" : " is an article: use 'text'"));
+        complain(lineNumber,
+                 "text " + fields[1] + (isAnsi ? " is a text-mode text: use 'ansi'" : " is an article: use 'text'"));
         continue;
       }
       const ManifestText item{slot, (isAnsi ? binaryBase : base) / fields[2], lineNumber};
@@ -114,8 +117,8 @@ ManifestParse ParseManifest(std::string_view text, const std::filesystem::path& 
     const auto found = texts.find(&slot);
     if (found == texts.end()) {
       const std::string_view fileName = slot.entry->fileName;
- complainOfFile("no source for text " + std::string(slot.label) +
-                               (fileName.empty() ? "" : " (" + std::string(fileName) + ")"));
+      complainOfFile("no source for text " + std::string(slot.label) +
+                     (fileName.empty() ? "" : " (" + std::string(fileName) + ")"));
     } else {
       manifest.texts.push_back(found->second);
     }

@@ -25,8 +25,7 @@ std::string CodePointName(char32_t character) {
 
 // One source line in code page 866, or a problem naming the column. A
 // character stored where the font draws another symbol adds a warning.
-std::optional<std::string> EncodeLine(std::string_view utf8, std::string& problem,
-                                      std::vector<std::string>& warnings) {
+std::optional<std::string> EncodeLine(std::string_view utf8, std::string& problem, std::vector<std::string>& warnings) {
   std::string cp866;
   size_t column = 1;
   for (size_t at = 0; at < utf8.size(); ++column) {
@@ -38,7 +37,9 @@ std::optional<std::string> EncodeLine(std::string_view utf8, std::string& proble
     }
     if (*character < 0x20 || *character == 0x7F) {
       problem = place + "control character " + CodePointName(*character) +
-                (*character == '\t' ? " (a tab)" : *character == '\r' ? " (lines end with LF alone)" : "");
+                (*character == '\t'   ? " (a tab)"
+                 : *character == '\r' ? " (lines end with LF alone)"
+                                      : "");
       return std::nullopt;
     }
     const std::optional<uint8_t> byte = codepage::EncodeCp866(*character);
@@ -110,8 +111,7 @@ size_t ShownWidth(std::string_view line) {
   return width;
 }
 
-Conversion ConvertTextSource(std::string_view utf8, const issue::CatalogueEntry& slot,
-                             std::string_view sourceName) {
+Conversion ConvertTextSource(std::string_view utf8, const issue::CatalogueEntry& slot, std::string_view sourceName) {
   Conversion result;
   const auto complain = [&](size_t line, const std::string& what) {
     result.problems.push_back(Where(sourceName, line) + what);
@@ -123,8 +123,8 @@ Conversion ConvertTextSource(std::string_view utf8, const issue::CatalogueEntry&
   }
   const size_t shownLines = sourceLines.size() - 1;
   if (shownLines > slot.lineCount) {
-    complain(slot.lineCount + 2, "the text has " + std::to_string(shownLines) + " lines after the header, its slot holds " +
-                                     std::to_string(slot.lineCount));
+    complain(slot.lineCount + 2, "the text has " + std::to_string(shownLines) +
+                                     " lines after the header, its slot holds " + std::to_string(slot.lineCount));
   }
   // Only the last page may be empty lines added here.
   const size_t fewestLines = slot.lineCount > kLinesPerPage - 1 ? slot.lineCount - (kLinesPerPage - 1) : 0;
@@ -152,8 +152,8 @@ Conversion ConvertTextSource(std::string_view utf8, const issue::CatalogueEntry&
       cp866 = *encoded;
       const bool isHeader = n == 0;
       if (!isHeader && ShownWidth(cp866) > kMaxShownChars) {
-        complain(lineNumber, std::to_string(ShownWidth(cp866)) + " characters shown, at most " +
-                                 std::to_string(kMaxShownChars));
+        complain(lineNumber,
+                 std::to_string(ShownWidth(cp866)) + " characters shown, at most " + std::to_string(kMaxShownChars));
       }
       if (cp866.size() > kMaxLineBytes) {
         complain(lineNumber, std::to_string(cp866.size()) + " bytes with its colour codes, the viewer keeps " +

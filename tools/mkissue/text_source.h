@@ -19,9 +19,9 @@
 
 namespace mkissue {
 
-inline constexpr size_t kMaxShownChars = 73;    // a line of the viewer
-inline constexpr size_t kMaxLineBytes = 100;    // the viewer keeps no more
-inline constexpr uint16_t kLinesPerPage = 13;   // the viewer's page
+inline constexpr size_t kMaxShownChars = 73;   // a line of the viewer
+inline constexpr size_t kMaxLineBytes = 100;   // the viewer keeps no more
+inline constexpr uint16_t kLinesPerPage = 13;  // the viewer's page
 inline constexpr uint8_t kSlotFill = ' ';
 
 // How many character cells a line takes on screen: "@" and a digit 1..8
@@ -40,8 +40,7 @@ struct Conversion {
 // warning says about it, or nothing for a byte shown as the code page means.
 std::optional<std::string> MisdrawnByteWarning(uint8_t byte);
 
-Conversion ConvertTextSource(std::string_view utf8, const issue::CatalogueEntry& slot,
-                             std::string_view sourceName);
+Conversion ConvertTextSource(std::string_view utf8, const issue::CatalogueEntry& slot, std::string_view sourceName);
 
 // The lines of a stored text as the viewer cuts them: each ends at a
 // carriage return, line feeds are dropped. The header line first, then up

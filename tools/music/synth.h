@@ -11,12 +11,12 @@
 namespace music {
 
 struct RenderedSample {
-    std::vector<int16_t> pcm;  // -128..127 for 8-bit, full range for 16-bit
-    bool sixteenBit = false;
-    uint32_t c2spd = 0;        // playback rate that makes C-4 sound as C-4
-    bool loop = false;
-    uint32_t loopStart = 0;
-    uint32_t loopEnd = 0;
+  std::vector<int16_t> pcm;  // -128..127 for 8-bit, full range for 16-bit
+  bool sixteenBit = false;
+  uint32_t c2spd = 0;  // playback rate that makes C-4 sound as C-4
+  bool loop = false;
+  uint32_t loopStart = 0;
+  uint32_t loopEnd = 0;
 };
 
 // Frequency in hertz of a note counted in semitones from C-0 (A-4 = 440).

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <string>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -58,9 +58,9 @@ constexpr int kListRowsPerPage = 9;
 // Keys that do something somewhere: the article's page turns and S, the
 // text viewer's scrolling keys and Enter, and keys that do nothing much.
 const char* const kNavigationKeys[] = {"Left", "Right", "Up", "Down", "PgUp", "PgDn", "Home", "End"};
-const char* const kKeys[] = {"Left", "Right", "Up",    "Down",      "PgUp", "PgDn", "Home", "End", "Enter", "Space",
-                             "s",    "S",     "Tab",   "Backspace", "F1",   "F5",   "F10",  "F12", "a",     "1",
-                             "7",    "z",     "Enter", "S"};
+const char* const kKeys[] = {"Left",  "Right", "Up", "Down", "PgUp", "PgDn",      "Home",  "End",
+                             "Enter", "Space", "s",  "S",    "Tab",  "Backspace", "F1",    "F5",
+                             "F10",   "F12",   "a",  "1",    "7",    "z",         "Enter", "S"};
 
 // One frame in this many sees a run-ending input (Esc tapped anywhere, the
 // exit button, a close request): rare, so that a run visits many screens
@@ -234,9 +234,7 @@ void Step(Random& random, Writer& out) {
     // Roughly one step in a hundred is this branch and a step lasts some
     // thirty frames: one run-ending input in about kEndingOdds frames.
     switch (random.Below(4)) {
-      case 0:
-        out.Line("close");
-        break;
+      case 0: out.Line("close"); break;
       case 1:
         out.MoveInto(kExitButton);
         out.Wait(random.Between(1, 4));
