@@ -32,17 +32,14 @@ void RunItemAction(size_t item) {
   reader::ShowSectionList(section.first, section.last, 1, 0, section.baseY, state::MenuSav);
 }
 
-bool PointerInside(const MainMenuItem& item) {
-  const gfx::MouseStateRecord& m = gfx::MouseState;
-  return m.x >= item.x1 && m.x <= item.x2 && m.y >= item.y1 && m.y <= item.y2;
-}
+bool PointerInside(const MainMenuItem& item) { return reader::PointerInRect(item.x1, item.y1, item.x2, item.y2); }
 
 }  // namespace
 
 void MainLoop() {
   for (;;) {
     gfx::PollMouse();
-    gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y);
+    reader::DrawPointerAtMouse();
     gfx::WaitRetrace();
     state::unwindToMenu = false;
     state::barTookOver = false;
@@ -59,9 +56,9 @@ void MainLoop() {
       reader::FadeTextOut();
       gfx::RestoreScreen(state::GalSav);
       reader::FadeTextIn();
-      gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y);
+      reader::DrawPointerAtMouse();
     }
-    gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
+    reader::ErasePointerAtMouse();
     if (platform::ReadPort60() == platform::scan::kEsc) Shutdown();
   }
 }

@@ -39,10 +39,12 @@ void BlackOut() {
   for (int i = 0; i < 256; ++i) SetDacEntry(static_cast<uint8_t>(i), 0, 0, 0);
 }
 
-void SavePalette() {
+void ReadPalette(std::array<uint8_t, 768>& palette) {
   for (int i = 0; i < 256; ++i)
-    GetDacEntry(static_cast<uint8_t>(i), SavedPalette[3 * i], SavedPalette[3 * i + 1], SavedPalette[3 * i + 2]);
+    GetDacEntry(static_cast<uint8_t>(i), palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
 }
+
+void SavePalette() { ReadPalette(SavedPalette); }
 
 void FadeToBlack() {
   Fade([](uint8_t c, uint8_t) { return static_cast<uint8_t>(c != 0 ? c - 1 : 0); });

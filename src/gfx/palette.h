@@ -16,6 +16,9 @@ void WaitRetrace();
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 void GetDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);
 void BlackOut();
+// All 256 DAC entries into `palette`, entry i at 3 * i.
+void ReadPalette(std::array<uint8_t, 768>& palette);
+// ReadPalette into SavedPalette.
 void SavePalette();
 void FadeToBlack();
 void FadeIn();

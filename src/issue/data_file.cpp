@@ -27,19 +27,15 @@ constexpr int kRangeCheckError = 201;
 // takes its caller's place, so that the stop names the failing call.
 using platform::CodePlace;
 
-void Check(int dosError, CodePlace where = CodePlace::Here()) {
-  if (dosError != 0) platform::RunError(dosError, where);
-}
-
 void ReadExactly(files::Handle handle, void* buffer, uint32_t count, CodePlace where = CodePlace::Here()) {
   uint32_t done = 0;
-  Check(files::Read(handle, buffer, count, done), where);
+  platform::StopOnDosError(files::Read(handle, buffer, count, done), where);
   if (done != count) platform::RunError(dos_error::kDiskRead, where);
 }
 
 void WriteExactly(files::Handle handle, const void* buffer, uint32_t count, CodePlace where = CodePlace::Here()) {
   uint32_t done = 0;
-  Check(files::Write(handle, buffer, count, done), where);
+  platform::StopOnDosError(files::Write(handle, buffer, count, done), where);
   if (done != count) platform::RunError(dos_error::kDiskWrite, where);
 }
 
@@ -66,9 +62,9 @@ void CopyBytes(files::Handle from, files::Handle to, uint32_t size, uint8_t* buf
 // error here, only a text read from beyond its end is.
 uint8_t ChooseKeyFromWholeBlock(files::Handle handle) {
   std::vector<uint8_t> block(kTextBlockBytes);
-  Check(files::Seek(handle, kTextBlockBase));
+  platform::StopOnDosError(files::Seek(handle, kTextBlockBase));
   uint32_t done = 0;
-  Check(files::Read(handle, block.data(), kTextBlockBytes, done));
+  platform::StopOnDosError(files::Read(handle, block.data(), kTextBlockBytes, done));
   block.resize(done);
   return ChooseScrambleKey(block);
 }
@@ -76,7 +72,7 @@ uint8_t ChooseKeyFromWholeBlock(files::Handle handle) {
 }  // namespace
 
 void OpenIssueDataFile() {
-  Check(files::Open(kDataFileName, files::Access::Read, dataFile.handle));
+  platform::StopOnDosError(files::Open(kDataFileName, files::Access::Read, dataFile.handle));
   dataFile.scrambleKey = kScrambleKey;
   dataFile.keyChecked = false;
 }
@@ -86,29 +82,29 @@ void ExtractEntry(std::string_view fileName, uint8_t index) {
   if (!buffer) platform::RunError(dos_error::kHeapOverflow);
 
   files::Handle input = -1;
-  Check(files::Open(fileName, files::Access::Read, input));
-  Check(files::Seek(input, DirectoryEntryOffset(index)));
+  platform::StopOnDosError(files::Open(fileName, files::Access::Read, input));
+  platform::StopOnDosError(files::Seek(input, DirectoryEntryOffset(index)));
   std::array<uint8_t, kEntryNameBytes> nameField;
   ReadExactly(input, nameField.data(), nameField.size());
   const std::string name = EntryNameFromField(nameField);
   if (!IsEntryNameFor(index, name)) platform::RunError(dos_error::kPathNotFound);
 
   files::Handle output = -1;
-  Check(files::Create(name, output));
+  platform::StopOnDosError(files::Create(name, output));
   const uint32_t size = ReadUint32(input);
   const uint32_t end = ReadUint32(input);
   // A size beyond `end` wraps to a position past any real file, which the
   // first read then reports as a read past the end.
-  Check(files::Seek(input, end - size));
+  platform::StopOnDosError(files::Seek(input, end - size));
   CopyBytes(input, output, size, buffer.get());
 
-  Check(files::Close(input));
-  Check(files::Close(output));
+  platform::StopOnDosError(files::Close(input));
+  platform::StopOnDosError(files::Close(output));
 }
 
 void ReadText(OpenDataFile& file, std::span<uint8_t> buffer, uint32_t relOffset, uint16_t byteCount) {
   if (byteCount > buffer.size()) platform::RunError(kRangeCheckError);
-  Check(files::Seek(file.handle, kTextBlockBase + relOffset));
+  platform::StopOnDosError(files::Seek(file.handle, kTextBlockBase + relOffset));
   const std::span<uint8_t> text = buffer.first(byteCount);
   ReadExactly(file.handle, text.data(), byteCount);
   // A text with fewer line ends than its catalogue entry needs may have been
@@ -122,6 +118,6 @@ void ReadText(OpenDataFile& file, std::span<uint8_t> buffer, uint32_t relOffset,
 
 bool FileExists(std::string_view name) { return files::IsPlainFile(name); }
 
-void DeleteFile(std::string_view name) { Check(files::Delete(name)); }
+void DeleteFile(std::string_view name) { platform::StopOnDosError(files::Delete(name)); }
 
 }  // namespace issue

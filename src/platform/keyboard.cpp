@@ -11,7 +11,6 @@ namespace platform {
 namespace {
 
 constexpr size_t kKeyBufferCapacity = 15;
-constexpr uint8_t kEscCharacter = 27;
 
 }  // namespace
 
@@ -24,7 +23,7 @@ void HoldEscForCloseRequest() {
 
 void RefillEscForCloseRequest() {
   if (machine.closeRequests > 0 && machine.keyBuffer.empty() && machine.pendingScanCode < 0)
-    machine.keyBuffer.push_back({kEscCharacter, scan::kEsc});
+    machine.keyBuffer.push_back({scan::kEscCharacter, scan::kEsc});
 }
 
 void PushKeystroke(Keystroke key) {

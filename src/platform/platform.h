@@ -59,6 +59,10 @@ struct CodePlace {
 // Nothing of the program's own shutdown runs.
 [[noreturn]] void RunError(int code, CodePlace where = CodePlace::Here());
 
+// The run-time error stop with the number a DOS file service answered, when
+// it answered one (anything but 0); a success returns.
+void StopOnDosError(int dosError, CodePlace where = CodePlace::Here());
+
 // The address RunError prints for a place, as segment << 16 | offset.
 uint32_t RunErrorAddress(CodePlace where);
 
@@ -157,6 +161,8 @@ inline constexpr uint8_t kRight = 77;
 inline constexpr uint8_t kEnd = 79;
 inline constexpr uint8_t kDown = 80;
 inline constexpr uint8_t kPgDn = 81;
+// The character the Esc key puts into the keyboard buffer.
+inline constexpr uint8_t kEscCharacter = 0x1B;
 // Port 60h holds a key's make code plus this after its release.
 inline constexpr uint8_t kReleased = 0x80;
 }  // namespace scan

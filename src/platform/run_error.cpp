@@ -20,6 +20,10 @@ uint32_t RunErrorAddress(CodePlace where) {
   return (segment << 16) | offset;
 }
 
+void StopOnDosError(int dosError, CodePlace where) {
+  if (dosError != 0) RunError(dosError, where);
+}
+
 void RunError(int code, CodePlace where) {
   const uint32_t address = RunErrorAddress(where);
   char line[64];

@@ -14,10 +14,6 @@ constexpr std::string_view kIndent = "   ";
 constexpr size_t kRuleBytes = 72;
 constexpr char kRuleByte = '\xF7';
 
-void Check(int dosError) {
-  if (dosError != 0) platform::RunError(dosError);
-}
-
 }  // namespace
 
 std::string SavedArticle(std::string_view author, std::string_view title, uint16_t lineCount) {
@@ -43,11 +39,11 @@ std::string SavedArticle(std::string_view author, std::string_view title, uint16
 void SaveArticle(std::string_view fileName, std::string_view author, std::string_view title, uint16_t lineCount) {
   const std::string bytes = SavedArticle(author, title, lineCount);
   platform::files::Handle handle = -1;
-  Check(platform::files::Create(fileName, handle));
+  platform::StopOnDosError(platform::files::Create(fileName, handle));
   uint32_t done = 0;
-  Check(platform::files::Write(handle, bytes.data(), static_cast<uint32_t>(bytes.size()), done));
+  platform::StopOnDosError(platform::files::Write(handle, bytes.data(), static_cast<uint32_t>(bytes.size()), done));
   if (done != bytes.size()) platform::RunError(platform::dos_error::kDiskWrite);
-  Check(platform::files::Close(handle));
+  platform::StopOnDosError(platform::files::Close(handle));
 }
 
 }  // namespace reader

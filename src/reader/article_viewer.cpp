@@ -21,10 +21,6 @@ namespace reader {
 
 namespace {
 
-constexpr uint8_t kEscScanCode = 1;
-constexpr uint8_t kSScanCode = 31;
-constexpr uint8_t kLeftScanCode = 75;
-constexpr uint8_t kRightScanCode = 77;
 constexpr uint8_t kRestingBarColour = kLitLabelColour;
 
 constexpr uint16_t kTextX = 50;
@@ -142,23 +138,20 @@ void GrowBar(Viewer& v) {
   DrawBar(v.barLeft, v.barRight, kRestingBarColour);
 }
 
+// The next full page, or the last page (1 to 12 lines) through its own
+// branch; on the last page nothing changes.
 void TurnForward(Viewer& v) {
-  if (v.lastLine + kPageLines < v.lineCount) {
-    FadeTextOut();
-    StartRepaint();
-    DrawLines(static_cast<uint16_t>(v.lastLine + 1), static_cast<uint16_t>(v.lastLine + kPageLines),
-              kFirstLineY + kLineHeight);
-    v.lastLine = static_cast<uint16_t>(v.lastLine + kPageLines);
-  } else if (!v.atEnd) {
+  const bool toLastPage = v.lastLine + kPageLines >= v.lineCount;
+  if (toLastPage && v.atEnd) return;
+  if (toLastPage) {
     v.remainder = static_cast<uint16_t>(v.lineCount - v.lastLine);
     v.atEnd = true;
-    FadeTextOut();
-    StartRepaint();
-    DrawLines(static_cast<uint16_t>(v.lastLine + 1), v.lineCount, kFirstLineY + kLineHeight);
-    v.lastLine = v.lineCount;
-  } else {
-    return;
   }
+  const auto last = toLastPage ? v.lineCount : static_cast<uint16_t>(v.lastLine + kPageLines);
+  FadeTextOut();
+  StartRepaint();
+  DrawLines(static_cast<uint16_t>(v.lastLine + 1), last, kFirstLineY + kLineHeight);
+  v.lastLine = last;
   GrowBar(v);
   DrawPointerAtMouse();
 }
@@ -213,9 +206,9 @@ void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_
     if (platform::KeyWaiting()) {
       platform::TakeKey();
       const uint8_t scanCode = platform::ReadPort60();
-      if (scanCode == kSScanCode) SaveArticle(v.fileName, v.author, v.title, v.lineCount);
-      if (scanCode == kRightScanCode) command = ArrowChoice::Forward;
-      if (scanCode == kLeftScanCode) command = ArrowChoice::Back;
+      if (scanCode == platform::scan::kS) SaveArticle(v.fileName, v.author, v.title, v.lineCount);
+      if (scanCode == platform::scan::kRight) command = ArrowChoice::Forward;
+      if (scanCode == platform::scan::kLeft) command = ArrowChoice::Back;
     }
     // Any page but the first has one before it (a last page of a text under
     // 25 lines included).
@@ -224,7 +217,7 @@ void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_
     if (PointerAtPageEdge(PageEdge::Right) || command == ArrowChoice::Forward) TurnForward(v);
     BottomBar(kBarAllButtons);
     ErasePointerAtMouse();
-    if (gfx::MouseState.right || platform::ReadPort60() == kEscScanCode || state::unwindToMenu) break;
+    if (ScreenClosing()) break;
   }
   Leave(v);
 }

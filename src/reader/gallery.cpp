@@ -11,13 +11,12 @@
 #include "issue/layout.h"
 #include "platform/platform.h"
 #include "reader/screens.h"
+#include "reader/widgets.h"
 #include "state/program_state.h"
 
 namespace reader {
 
 namespace {
-
-constexpr uint8_t kEscScanCode = 1;
 
 // The DAC as it was when the picture was opened, for the way back.
 std::array<uint8_t, 768> GalleryPalette{};
@@ -39,17 +38,15 @@ void WaitForClickOrEsc() {
   while (true) {
     gfx::PollMouse();
     if (gfx::MouseState.left || gfx::MouseState.right) return;
-    if (platform::ReadPort60() == kEscScanCode) return;
+    if (platform::ReadPort60() == platform::scan::kEsc) return;
   }
 }
 
 }  // namespace
 
 void ShowPicture(std::string_view fileName, uint16_t x, uint16_t y, uint8_t entryIndex) {
-  for (int i = 0; i < 256; ++i)
-    gfx::GetDacEntry(static_cast<uint8_t>(i), GalleryPalette[3 * i], GalleryPalette[3 * i + 1],
-                     GalleryPalette[3 * i + 2]);
-  gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
+  gfx::ReadPalette(GalleryPalette);
+  ErasePointerAtMouse();
   gfx::SaveScreen(state::PicBuf);
   issue::ExtractEntry(issue::kDataFileName, entryIndex);
 
@@ -70,7 +67,7 @@ void ShowPicture(std::string_view fileName, uint16_t x, uint16_t y, uint8_t entr
   // The right click that closed the picture must not close the list too.
   gfx::MouseState.right = false;
   gfx::FadeIn();
-  gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y);
+  DrawPointerAtMouse();
 }
 
 }  // namespace reader

@@ -18,7 +18,6 @@ namespace reader {
 
 namespace {
 
-constexpr uint8_t kEscScanCode = 1;
 constexpr uint8_t kRowsPerPage = 9;
 constexpr uint16_t kRowX = 90;
 constexpr uint16_t kRowRight = 554;
@@ -104,16 +103,17 @@ void TurnBack(List& list) {
   ShowPage(list, lastBefore + 1, lastBefore + kRowsPerPage);
 }
 
+// The next nine, or the rest on the last page; on the last page nothing
+// changes.
 void TurnForward(List& list) {
-  if (list.shownLast + kRowsPerPage < list.last) {
-    ++list.page;
-    ShowPage(list, list.shownLast + 1, list.shownLast + kRowsPerPage);
-  } else if (!list.atEnd) {
+  const bool toLastPage = list.shownLast + kRowsPerPage >= list.last;
+  if (toLastPage && list.atEnd) return;
+  if (toLastPage) {
     list.remainder = list.last - list.shownLast;
     list.atEnd = true;
-    ++list.page;
-    ShowPage(list, list.shownLast + 1, list.last);
   }
+  ++list.page;
+  ShowPage(list, list.shownLast + 1, toLastPage ? list.last : list.shownLast + kRowsPerPage);
 }
 
 }  // namespace
@@ -146,10 +146,10 @@ void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t bar
     gfx::WaitRetrace();
     for (unsigned i = list.shownFirst, n = 1; i <= list.shownLast; ++i, ++n) {
       const uint16_t y = RowY(baseY, n);
-      const gfx::MouseStateRecord& m = gfx::MouseState;
-      if (m.x < kRowX || m.x > kRowRight || m.y < y || m.y > y + kRowPitch) continue;
+      const auto bottom = static_cast<uint16_t>(y + kRowPitch);
+      if (!PointerInRect(kRowX, y, kRowRight, bottom)) continue;
       const issue::CatalogueEntry& entry = issue::CatalogueEntryNumber(static_cast<int>(i));
-      if (!HoverRow(kRowX, y, kRowRight, static_cast<uint16_t>(y + kRowPitch), entry.row)) continue;
+      if (!HoverRow(kRowX, y, kRowRight, bottom, entry.row)) continue;
       OpenEntry(entry);
       // The right click that closed the entry does not close the list too.
       gfx::MouseState.right = false;
@@ -162,7 +162,7 @@ void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t bar
     }
     BottomBar(barMode);
     ErasePointerAtMouse();
-    if (gfx::MouseState.right || platform::ReadPort60() == kEscScanCode || state::unwindToMenu) break;
+    if (ScreenClosing()) break;
   }
 
   if (state::barTookOver) return;

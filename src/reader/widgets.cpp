@@ -85,6 +85,10 @@ bool PointerAtPageEdge(PageEdge edge) {
   return edge == PageEdge::Left ? m.x <= kLeftZoneRight : m.x >= kRightZoneLeft;
 }
 
+bool ScreenClosing() {
+  return gfx::MouseState.right || platform::ReadPort60() == platform::scan::kEsc || state::unwindToMenu;
+}
+
 bool HoverLabel(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, std::string_view label) {
   LightWithoutPointer([&] { gfx::DrawLabel(x1, y1, kLitLabelColour, label, gfx::LabelFont); });
   const HoverEnd end =

@@ -41,6 +41,10 @@ bool PointerInRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
 enum class PageEdge : uint8_t { Left, Right };
 bool PointerAtPageEdge(PageEdge edge);
 
+// The end of a screen's pass: the right button is down, Esc is down (port
+// 60h), or a bottom-bar screen has finished (unwindToMenu).
+bool ScreenClosing();
+
 enum class ArrowChoice : uint8_t { None, Back, Forward };
 // The back arrow is offered while position > 13, the forward arrow while
 // position < limit.

@@ -16,7 +16,6 @@ namespace sound {
 namespace {
 
 constexpr uint16_t kVuX = 410, kVuY = 280;
-constexpr uint8_t kEscScanCode = 1;
 constexpr uint16_t kRowLeft = 50, kRowRight = 378;
 constexpr uint16_t kRowHeight = 20;
 
@@ -56,7 +55,7 @@ void RefreshVuMeter() {
 
 void MusicMenu() {
   if (MusicPlays()) state::vuMeterLive = true;
-  gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
+  reader::ErasePointerAtMouse();
   reader::FadeTextOut();
   bool skipFadeIn = false;
   bool redraw = true;
@@ -68,7 +67,7 @@ void MusicMenu() {
       redraw = false;
     }
     gfx::PollMouse();
-    gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y);
+    reader::DrawPointerAtMouse();
     gfx::WaitRetrace();
     if (MusicPlays()) {
       RefreshVuMeter();
@@ -81,14 +80,14 @@ void MusicMenu() {
       }
     }
     reader::BottomBar(reader::kBarWithoutMusic);
-    gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
-    if (gfx::MouseState.right || platform::ReadPort60() == kEscScanCode || state::unwindToMenu) break;
+    reader::ErasePointerAtMouse();
+    if (reader::ScreenClosing()) break;
   }
   if (!state::barTookOver) {
     reader::FadeTextOut();
     gfx::RestoreScreen(state::GalSav);
     reader::FadeTextIn();
-    gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y);
+    reader::DrawPointerAtMouse();
   }
   state::vuMeterLive = false;
 }

@@ -15,7 +15,6 @@ namespace sound {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr uint32_t kMeltBytes = 63360;  // rows 1 to 198
 constexpr int kMeltSteps = 15;
 constexpr uint16_t kPromptX = 120;
@@ -132,7 +131,7 @@ Question PortQuestion() {
 void AskQuestions() {
   const uint8_t card = AskCard();
   if (setup.deviceNumber == kDeviceNoSound) return;
-  if (card == kEsc) {
+  if (card == platform::scan::kEscCharacter) {
     aborted = true;
     return;
   }
@@ -149,7 +148,7 @@ void AskQuestions() {
   };
   for (const auto& [question, field] : std::span(later).first(portOnly ? 1 : std::size(later))) {
     MeltScreen(kMeltBytes);
-    if (Ask(question, field) == kEsc) {
+    if (Ask(question, field) == platform::scan::kEscCharacter) {
       aborted = true;
       return;
     }
@@ -195,8 +194,6 @@ void EndComplete() {
   platform::WaitMilliseconds(1000);
   BlurAway(kMeltBytes);
 }
-
-[[noreturn]] void FileError(int error) { platform::RunError(error); }
 
 }  // namespace
 
@@ -249,16 +246,16 @@ uint8_t ReadChoice(uint16_t x, uint16_t y) {
 void WriteSoundConfig() {
   setup.outputMode = kOutput8BitStereo;
   platform::files::Handle handle;
-  if (const int error = platform::files::Create(kConfigWriteName, handle)) FileError(error);
+  platform::StopOnDosError(platform::files::Create(kConfigWriteName, handle));
   const uint16_t words[] = {setup.deviceNumber, setup.cardType, setup.port,      setup.irq,
                             setup.dma,          setup.mixRate,  setup.outputMode};
   for (uint16_t word : words) {
     const uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
     uint32_t done = 0;
-    if (const int error = platform::files::Write(handle, bytes, 2, done)) FileError(error);
-    if (done != 2) FileError(platform::dos_error::kDiskWrite);
+    platform::StopOnDosError(platform::files::Write(handle, bytes, 2, done));
+    if (done != 2) platform::RunError(platform::dos_error::kDiskWrite);
   }
-  if (const int error = platform::files::Close(handle)) FileError(error);
+  platform::StopOnDosError(platform::files::Close(handle));
 }
 
 void MeltScreen(uint32_t byteCount) {

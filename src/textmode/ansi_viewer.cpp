@@ -19,14 +19,6 @@ namespace {
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kEnter = 0x0D;
-constexpr uint8_t kEsc = 0x1B;
-
-constexpr uint8_t kHomeScan = 71;
-constexpr uint8_t kUpScan = 72;
-constexpr uint8_t kPgUpScan = 73;
-constexpr uint8_t kEndScan = 79;
-constexpr uint8_t kDownScan = 80;
-constexpr uint8_t kPgDnScan = 81;
 
 constexpr int kLineStep = 3;
 constexpr int kPageStep = 16;
@@ -59,18 +51,18 @@ void ApplyKey(TextScroll& scroll, const FrameKey& key, uint16_t maxRow, int32_t 
   if (key.character != 0) return;
   int velocity = scroll.velocity;
   switch (key.scanCode) {
-    case kHomeScan:
+    case platform::scan::kHome:
       scroll.velocity = 0;
       scroll.position = 0;
       return;
-    case kEndScan:
+    case platform::scan::kEnd:
       scroll.velocity = 0;
       scroll.position = bottom;
       return;
-    case kUpScan: velocity -= kLineStep; break;
-    case kDownScan: velocity += kLineStep; break;
-    case kPgUpScan: velocity -= scroll.position > kPgUpFarFromTop ? kPageStep : kNearEdgePageStep; break;
-    case kPgDnScan: {
+    case platform::scan::kUp: velocity -= kLineStep; break;
+    case platform::scan::kDown: velocity += kLineStep; break;
+    case platform::scan::kPgUp: velocity -= scroll.position > kPgUpFarFromTop ? kPageStep : kNearEdgePageStep; break;
+    case platform::scan::kPgDn: {
       // Five rows above the bottom, as an unsigned 16-bit value: for texts
       // of 26 to 29 rows it is very large, and PgDn always adds 16.
       const auto farFromBottom = static_cast<uint16_t>((maxRow - 30) * kScanLinesPerRow);
@@ -84,7 +76,7 @@ void ApplyKey(TextScroll& scroll, const FrameKey& key, uint16_t maxRow, int32_t 
 
 // Until a key reads as Esc; extended keys are read whole.
 void WaitForEsc() {
-  while (ReadKey().character != kEsc) {
+  while (ReadKey().character != platform::scan::kEscCharacter) {
   }
 }
 
@@ -127,7 +119,7 @@ bool StepTextScroll(TextScroll& scroll, const FrameKey& key, uint16_t maxRow) {
     scroll.position = 0;
     scroll.velocity = 0;
   }
-  return key.present && key.character == kEsc;
+  return key.present && key.character == platform::scan::kEscCharacter;
 }
 
 void RenderAnsiText(const uint8_t* buffer, uint16_t length) {
@@ -147,9 +139,7 @@ void RenderAnsiText(const uint8_t* buffer, uint16_t length) {
 }
 
 void ShowAnsiText(const uint8_t* buffer, uint16_t length) {
-  for (int i = 0; i < 256; ++i)
-    gfx::GetDacEntry(static_cast<uint8_t>(i), graphicsPalette[3 * i], graphicsPalette[3 * i + 1],
-                     graphicsPalette[3 * i + 2]);
+  gfx::ReadPalette(graphicsPalette);
   gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
   gfx::SaveScreen(state::PicBuf);
   gfx::FadeToBlack();
