@@ -96,21 +96,13 @@ struct Writer {
     Bytes(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   }
   void Png(const std::string& name, const platform::Frame& frame) {
-    const fs::path target = directory / name;
-    const fs::path temporary = target.string() + ".part";
-    std::error_code code;
-    if (!platform::WritePng(temporary.string(), frame)) {
-      report.problems.push_back(temporary.string() + ": cannot be written");
-      fs::remove(temporary, code);
-      return;
-    }
-    fs::rename(temporary, target, code);
-    if (code) {
-      report.problems.push_back(target.string() + ": " + code.message());
-      fs::remove(temporary, code);
-      return;
-    }
-    report.written.push_back(name);
+    std::string error;
+    if (!WriteAtomically(
+            directory / name,
+            [&frame](const fs::path& temporary) { return platform::WritePng(temporary.string(), frame); }, error))
+      report.problems.push_back(error);
+    else
+      report.written.push_back(name);
   }
 };
 
