@@ -87,22 +87,23 @@ struct Writer {
 
   void Bytes(const std::string& name, std::span<const uint8_t> bytes) {
     std::string error;
-    if (!WriteFileAtomically(directory / name, std::vector<uint8_t>(bytes.begin(), bytes.end()), error))
-      report.problems.push_back(error);
-    else
-      report.written.push_back(name);
+    Record(name, WriteFileAtomically(directory / name, bytes, error), error);
   }
   void Text(const std::string& name, std::string_view text) {
     Bytes(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   }
   void Png(const std::string& name, const platform::Frame& frame) {
     std::string error;
-    if (!WriteAtomically(
-            directory / name,
-            [&frame](const fs::path& temporary) { return platform::WritePng(temporary.string(), frame); }, error))
-      report.problems.push_back(error);
-    else
+    const bool written = WriteAtomically(
+        directory / name, [&frame](const fs::path& temporary) { return platform::WritePng(temporary.string(), frame); },
+        error);
+    Record(name, written, error);
+  }
+  void Record(const std::string& name, bool written, const std::string& error) {
+    if (written)
       report.written.push_back(name);
+    else
+      report.problems.push_back(error);
   }
 };
 

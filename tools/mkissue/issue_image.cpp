@@ -119,7 +119,7 @@ bool WriteAtomically(const std::filesystem::path& path,
   return true;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error) {
   return WriteAtomically(
       path,
       [&bytes](const std::filesystem::path& temporary) {

@@ -39,7 +39,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 // the file at the temporary path it is given.
 bool WriteAtomically(const std::filesystem::path& path,
                      const std::function<bool(const std::filesystem::path& temporary)>& write, std::string& error);
-bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error);
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error);
 
 // Reads the header and directory; an error only when the file cannot be
 // read or is too short to hold its directory.
