@@ -310,31 +310,28 @@ ExportReport ExportIssue(const IssueImage& image, const fs::path& directory) {
   const uint8_t key = issue::ChooseScrambleKey(StoredTextBlock(image));
   for (const issue::TextSlot& slot : issue::TextSlots()) {
     const issue::CatalogueEntry& entry = *slot.entry;
-    const std::vector<uint8_t> plain = PlainSlot(image, entry, key);
-    if (entry.kind == issue::EntryKind::Text) {
-      write.Text(std::string(entry.fileName), ExportedArticle(plain, entry));
-      continue;
-    }
-    int number = 0;
-    for (int n = 1; n <= issue::kCatalogueEntries; ++n)
-      if (&issue::CatalogueEntryNumber(n) == &entry) number = n;
-    const std::span<const uint8_t> shown = std::span(plain).first(entry.shownCount);
-    const std::string name = AnsiName(number);
-    write.Bytes(name + ".ans", shown);
-    const RenderedAnsi rendered = RenderAnsiScreen(shown);
-    write.Text(name + ".txt", rendered.text);
-    write.Png(name + ".png", rendered.image);
+    if (entry.kind == issue::EntryKind::Text)
+      write.Text(std::string(entry.fileName), ExportedArticle(PlainSlot(image, entry, key), entry));
   }
   for (int number = 1; number <= issue::kCatalogueEntries; ++number) {
     const issue::CatalogueEntry& entry = issue::CatalogueEntryNumber(number);
-    if (entry.kind != issue::EntryKind::Picture) continue;
-    const std::span<const uint8_t> gif = *EntryBytes(image, image.directory[entry.directoryIndex]);
-    write.Bytes(std::string(entry.fileName), gif);
-    std::string error;
-    if (const std::optional<platform::Frame> picture = DecodePicture(gif, error))
-      write.Png(StemOf(entry.fileName) + ".png", *picture);
-    else
-      report.problems.push_back(std::string(entry.fileName) + ": " + error);
+    if (entry.kind == issue::EntryKind::AnsiText) {
+      const std::vector<uint8_t> plain = PlainSlot(image, entry, key);
+      const std::span<const uint8_t> shown = std::span(plain).first(entry.shownCount);
+      const std::string name = AnsiName(number);
+      write.Bytes(name + ".ans", shown);
+      const RenderedAnsi rendered = RenderAnsiScreen(shown);
+      write.Text(name + ".txt", rendered.text);
+      write.Png(name + ".png", rendered.image);
+    } else if (entry.kind == issue::EntryKind::Picture) {
+      const std::span<const uint8_t> gif = *EntryBytes(image, image.directory[entry.directoryIndex]);
+      write.Bytes(std::string(entry.fileName), gif);
+      std::string error;
+      if (const std::optional<platform::Frame> picture = DecodePicture(gif, error))
+        write.Png(StemOf(entry.fileName) + ".png", *picture);
+      else
+        report.problems.push_back(std::string(entry.fileName) + ": " + error);
+    }
   }
   for (const uint8_t index : {issue::kFirstModuleEntry, issue::kSecondModuleEntry})
     write.Bytes(std::string(issue::kRequiredEntries[index].name), *EntryBytes(image, image.directory[index]));
