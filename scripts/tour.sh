@@ -19,8 +19,9 @@ ZELTO_SCRIPT="$here/tour.script" "$zelto" > tour.log 2>&1 || { cat tour.log; exi
 printf 'wait 700\nshot setup.png\nkey Esc\nwait 100\n' > setup.script
 ZELTO_SCRIPT=setup.script "$zelto" -S > setup.log 2>&1 || { cat setup.log; exit 1; }
 mkdir -p "$out"
-for shot in logo menu list article music picture ansi setup; do
+shots=(logo menu list article music picture ansi setup)
+for shot in "${shots[@]}"; do
   [ -f "$shot.png" ] || { echo "tour: no $shot.png was taken"; exit 1; }
   cp "$shot.png" "$out/"
 done
-echo "tour: 8 shots in $out"
+echo "tour: ${#shots[@]} shots in $out"

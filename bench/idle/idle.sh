@@ -5,8 +5,10 @@
 # settled, the zelto process's own share of one core over 10 s (all its
 # threads, from /proc), its wake-ups a second (voluntary context switches of
 # all its threads) and, apart, the X server's share. Without sound, so that
-# only the display's cost shows. Use a Release build; on a shared machine
-# the figures are noisy, so run it a few times.
+# only the display's cost shows; then the menu once more with the music
+# playing through SDL's dummy audio driver (which takes samples at the real
+# rate), and the music's part of the share. Use a Release build; on a
+# shared machine the figures are noisy, so run it a few times.
 # Usage: idle.sh ZELTO DEMO_DATA_FILE [SECONDS]
 set -uo pipefail
 zelto=$(realpath "$1")
@@ -42,12 +44,16 @@ key Space
 move 600 60
 wait 300
 '
-# Each screen: a name, the seconds it takes to settle, and its script.
+# Each screen: a name, the seconds it takes to settle, its script and, for
+# a run with music, "music". Leaves the zelto share in $share.
+share=""
 measure() {
-  local name=$1 settle=$2 script=$3
+  local name=$1 settle=$2 script=$3 sound=(ZELTO_SOUND=none)
+  [ "${4:-}" = music ] && sound=()
+  share=""
   printf '%s' "$script" > "$work/$name.script"
-  (cd "$work" && DISPLAY=":$display" ZELTO_BACKEND=sdl ZELTO_SOUND=none SDL_AUDIODRIVER=dummy \
-     ZELTO_SCRIPT="$name.script" ZELTO_MAX_FRAMES=100000 exec "$zelto" > /dev/null 2>&1) &
+  (cd "$work" && DISPLAY=":$display" ZELTO_BACKEND=sdl SDL_AUDIODRIVER=dummy \
+     ZELTO_SCRIPT="$name.script" ZELTO_MAX_FRAMES=100000 exec env "${sound[@]}" "$zelto" > /dev/null 2>&1) &
   zpid=$!
   sleep "$settle"
   local z0 s0 x0 z1 s1 x1
@@ -56,6 +62,7 @@ measure() {
   z1=$(ticks "$zpid"); s1=$(switches "$zpid"); x1=$(ticks "$xvfb")
   if ! kill -0 "$zpid" 2> /dev/null; then echo "$name: the reader ended early"; zpid=""; return; fi
   kill "$zpid"; wait "$zpid" 2> /dev/null; zpid=""
+  share=$(awk -v z=$((z1 - z0)) -v t="$tick" -v d="$seconds" 'BEGIN { printf "%.2f", 100 * z / t / d }')
   awk -v n="$name" -v z=$((z1 - z0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) -v t="$tick" -v d="$seconds" \
     'BEGIN { printf "%-15s zelto %5.2f %% of a core, %6.1f wake-ups/s | Xvfb %5.2f %%\n", n, 100 * z / t / d, s / d, 100 * x / t / d }'
 }
@@ -63,6 +70,7 @@ measure() {
 measure logo 4 'wait 100000
 '
 measure menu 9 "$to_menu"
+menuShare=$share
 measure article 12 "${to_menu}move 300 135
 wait 3
 click left
@@ -85,3 +93,6 @@ move 300 170
 wait 3
 click left
 "
+measure menu_music 9 "$to_menu" music
+[ -n "$menuShare" ] && [ -n "$share" ] &&
+  awk -v a="$share" -v b="$menuShare" 'BEGIN { printf "music in the menu: %+.2f points of a core\n", a - b }'

@@ -1,7 +1,7 @@
 // What one frame of the setup dialog's scrolling line costs to compute (the
 // whole text layer copied, the band blurred, the band copied to the screen),
 // and a melt step's whole-screen blur, beside the mode-13h retrace period
-// of 1/70.086 s that paces them. "per_retrace" is how many such frames fit
+// that paces them. "per_retrace" is how many such frames fit
 // in one retrace period.
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kRetraceSeconds = 1.0 / 70.086;
+const double kRetraceSeconds = double(platform::RetracePeriod(platform::DisplayMode::Mode13h)) / platform::kSecond;
 
 struct Layers {
   Layers() {

@@ -87,30 +87,23 @@ struct Writer {
 
   void Bytes(const std::string& name, std::span<const uint8_t> bytes) {
     std::string error;
-    if (!WriteFileAtomically(directory / name, std::vector<uint8_t>(bytes.begin(), bytes.end()), error))
-      report.problems.push_back(error);
-    else
-      report.written.push_back(name);
+    Record(name, WriteFileAtomically(directory / name, bytes, error), error);
   }
   void Text(const std::string& name, std::string_view text) {
     Bytes(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   }
   void Png(const std::string& name, const platform::Frame& frame) {
-    const fs::path target = directory / name;
-    const fs::path temporary = target.string() + ".part";
-    std::error_code code;
-    if (!platform::WritePng(temporary.string(), frame)) {
-      report.problems.push_back(temporary.string() + ": cannot be written");
-      fs::remove(temporary, code);
-      return;
-    }
-    fs::rename(temporary, target, code);
-    if (code) {
-      report.problems.push_back(target.string() + ": " + code.message());
-      fs::remove(temporary, code);
-      return;
-    }
-    report.written.push_back(name);
+    std::string error;
+    const bool written = WriteAtomically(
+        directory / name, [&frame](const fs::path& temporary) { return platform::WritePng(temporary.string(), frame); },
+        error);
+    Record(name, written, error);
+  }
+  void Record(const std::string& name, bool written, const std::string& error) {
+    if (written)
+      report.written.push_back(name);
+    else
+      report.problems.push_back(error);
   }
 };
 
@@ -317,31 +310,28 @@ ExportReport ExportIssue(const IssueImage& image, const fs::path& directory) {
   const uint8_t key = issue::ChooseScrambleKey(StoredTextBlock(image));
   for (const issue::TextSlot& slot : issue::TextSlots()) {
     const issue::CatalogueEntry& entry = *slot.entry;
-    const std::vector<uint8_t> plain = PlainSlot(image, entry, key);
-    if (entry.kind == issue::EntryKind::Text) {
-      write.Text(std::string(entry.fileName), ExportedArticle(plain, entry));
-      continue;
-    }
-    int number = 0;
-    for (int n = 1; n <= issue::kCatalogueEntries; ++n)
-      if (&issue::CatalogueEntryNumber(n) == &entry) number = n;
-    const std::span<const uint8_t> shown = std::span(plain).first(entry.shownCount);
-    const std::string name = AnsiName(number);
-    write.Bytes(name + ".ans", shown);
-    const RenderedAnsi rendered = RenderAnsiScreen(shown);
-    write.Text(name + ".txt", rendered.text);
-    write.Png(name + ".png", rendered.image);
+    if (entry.kind == issue::EntryKind::Text)
+      write.Text(std::string(entry.fileName), ExportedArticle(PlainSlot(image, entry, key), entry));
   }
   for (int number = 1; number <= issue::kCatalogueEntries; ++number) {
     const issue::CatalogueEntry& entry = issue::CatalogueEntryNumber(number);
-    if (entry.kind != issue::EntryKind::Picture) continue;
-    const std::span<const uint8_t> gif = *EntryBytes(image, image.directory[entry.directoryIndex]);
-    write.Bytes(std::string(entry.fileName), gif);
-    std::string error;
-    if (const std::optional<platform::Frame> picture = DecodePicture(gif, error))
-      write.Png(StemOf(entry.fileName) + ".png", *picture);
-    else
-      report.problems.push_back(std::string(entry.fileName) + ": " + error);
+    if (entry.kind == issue::EntryKind::AnsiText) {
+      const std::vector<uint8_t> plain = PlainSlot(image, entry, key);
+      const std::span<const uint8_t> shown = std::span(plain).first(entry.shownCount);
+      const std::string name = AnsiName(number);
+      write.Bytes(name + ".ans", shown);
+      const RenderedAnsi rendered = RenderAnsiScreen(shown);
+      write.Text(name + ".txt", rendered.text);
+      write.Png(name + ".png", rendered.image);
+    } else if (entry.kind == issue::EntryKind::Picture) {
+      const std::span<const uint8_t> gif = *EntryBytes(image, image.directory[entry.directoryIndex]);
+      write.Bytes(std::string(entry.fileName), gif);
+      std::string error;
+      if (const std::optional<platform::Frame> picture = DecodePicture(gif, error))
+        write.Png(StemOf(entry.fileName) + ".png", *picture);
+      else
+        report.problems.push_back(std::string(entry.fileName) + ": " + error);
+    }
   }
   for (const uint8_t index : {issue::kFirstModuleEntry, issue::kSecondModuleEntry})
     write.Bytes(std::string(issue::kRequiredEntries[index].name), *EntryBytes(image, image.directory[index]));

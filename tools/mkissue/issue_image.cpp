@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "issue/entry_name.h"
@@ -100,17 +101,15 @@ std::optional<std::span<const uint8_t>> EntryBytes(const IssueImage& image, cons
   return std::span<const uint8_t>(image.bytes).subspan(entry.end - entry.size, entry.size);
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
+bool WriteAtomically(const std::filesystem::path& path,
+                     const std::function<bool(const std::filesystem::path& temporary)>& write, std::string& error) {
   const std::filesystem::path temporary = path.string() + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      error = temporary.string() + ": cannot be written";
-      return false;
-    }
-  }
   std::error_code code;
+  if (!write(temporary)) {
+    error = temporary.string() + ": cannot be written";
+    std::filesystem::remove(temporary, code);
+    return false;
+  }
   std::filesystem::rename(temporary, path, code);
   if (code) {
     error = path.string() + ": " + code.message();
@@ -118,6 +117,17 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
     return false;
   }
   return true;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error) {
+  return WriteAtomically(
+      path,
+      [&bytes](const std::filesystem::path& temporary) {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return bool(out.flush());
+      },
+      error);
 }
 
 }  // namespace mkissue

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,8 +35,11 @@ void PutUint16(std::vector<uint8_t>& bytes, size_t at, uint16_t value);
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string& error);
 // Writes beside the target, then renames over it: a reader never sees half
-// a file, and a link at the target is replaced, not followed.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error);
+// a file, and a link at the target is replaced, not followed. `write` makes
+// the file at the temporary path it is given.
+bool WriteAtomically(const std::filesystem::path& path,
+                     const std::function<bool(const std::filesystem::path& temporary)>& write, std::string& error);
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error);
 
 // Reads the header and directory; an error only when the file cannot be
 // read or is too short to hold its directory.

@@ -182,8 +182,7 @@ int Extract(const std::vector<std::string>& positional,
                      ") lies outside the file");
   const fs::path target = fs::path(OptionValue(options, "-o").value_or(".")) / entry.name;
   std::string error;
-  if (!mkissue::WriteFileAtomically(target, std::vector<uint8_t>(bytes->begin(), bytes->end()), error))
-    return FileError(error);
+  if (!mkissue::WriteFileAtomically(target, *bytes, error)) return FileError(error);
   std::cout << target.string() << "\n";
   return kSuccess;
 }
