@@ -26,9 +26,11 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   pid=$!
   for i in $(seq 1 600); do [ -f ready.png ] && break; sleep 0.1; done
   sleep 0.5
-  for n in 1 2; do
+  # Each press is followed by a wait for its shot, so that a busy machine
+  # neither merges two presses nor closes the reader before the second.
+  for shot in zelto0002.png zelto0003.png; do
     xdotool key ctrl+F5
-    sleep 0.5
+    for i in $(seq 1 100); do [ -f $shot ] && break; sleep 0.1; done
   done
   kill -TERM $pid
   wait $pid
