@@ -21,14 +21,7 @@ constexpr platform::Keystroke kRight{0, 77};  // extended: 0, then scan code 77 
 
 platform::Keystroke Digit(char c) { return {static_cast<uint8_t>(c), 0}; }
 
-std::vector<uint8_t> Words(std::initializer_list<uint16_t> words) {
-  std::vector<uint8_t> bytes;
-  for (uint16_t w : words) {
-    bytes.push_back(static_cast<uint8_t>(w & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(w >> 8));
-  }
-  return bytes;
-}
+using test_support::Words;
 
 // Each test runs in a directory of its own on a fresh machine.
 class SetupDialogTest : public test_support::ScratchDir {

@@ -5,14 +5,7 @@
 
 namespace {
 
-std::vector<uint8_t> Words(std::initializer_list<uint16_t> words) {
-  std::vector<uint8_t> bytes;
-  for (uint16_t w : words) {
-    bytes.push_back(static_cast<uint8_t>(w & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(w >> 8));
-  }
-  return bytes;
-}
+using test_support::Words;
 
 TEST_F(SoundTest, ConfigurationFileGivesTheSevenWordsInOrder) {
   struct Case {
