@@ -11,14 +11,9 @@
 set -uo pipefail
 zelto=$1
 dump_check=$2
-demo=$(dirname "$zelto")/zelto#3.dat
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-for tool in xvfb-run xdotool; do
-  command -v $tool > /dev/null || { echo "$tool is missing"; exit 1; }
-done
-[ -f "$demo" ] || { echo "the demo issue $demo has not been built"; exit 1; }
-cp "$demo" "$work/"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_run.sh"
+require_tools xvfb-run xdotool
+scratch_with_issue "$(dirname "$zelto")/zelto#3.dat"
 cd "$work"
 export ASAN_OPTIONS=detect_leaks=0
 every=25

@@ -13,14 +13,9 @@
 set -uo pipefail
 zelto=$1
 check=$2
-demo=$(dirname "$zelto")/zelto#3.dat
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-for tool in xvfb-run xdotool xwininfo xwd; do
-  command -v $tool > /dev/null || { echo "$tool is missing"; exit 1; }
-done
-[ -f "$demo" ] || { echo "the demo issue $demo has not been built"; exit 1; }
-cp "$demo" "$work/"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_run.sh"
+require_tools xvfb-run xdotool xwininfo xwd
+scratch_with_issue "$(dirname "$zelto")/zelto#3.dat"
 cat > "$work/input.script" <<'SCRIPT'
 wait 200
 key Space

@@ -7,12 +7,10 @@
 set -uo pipefail
 zelto=$1
 check=$2
-demo=$(dirname "$zelto")/zelto#3.dat
-work=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_run.sh"
+require_tools xvfb-run
+scratch_with_issue "$(dirname "$zelto")/zelto#3.dat"
 trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-command -v xvfb-run > /dev/null || { echo "xvfb-run is missing"; exit 1; }
-[ -f "$demo" ] || { echo "the demo issue $demo has not been built"; exit 1; }
-cp "$demo" "$work/"
 cat > "$work/input.script" <<'SCRIPT'
 wait 200
 key Space

@@ -5,11 +5,8 @@
 # Usage: signal_test.sh ZELTO_BINARY
 set -uo pipefail
 zelto=$1
-demo=$(dirname "$zelto")/zelto#3.dat
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-[ -f "$demo" ] || { echo "the demo issue $demo has not been built"; exit 1; }
-cp "$demo" "$work/"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_run.sh"
+scratch_with_issue "$(dirname "$zelto")/zelto#3.dat"
 cd "$work"
 printf 'wait 140\nkey Space\nwait 300\nshot menu.png\nwait 100000000\n' > input.script
 start() {

@@ -1,9 +1,8 @@
 // The picture gallery on the virtual clock: a data file in a scratch
 // directory holds pictures made with giflib; each visit is watched frame by
 // frame and what is shown is compared with giflib's own decoding.
-#include <stdlib.h>
-
 #include <filesystem>
+#include <optional>
 
 #include "data_file_image.h"
 #include "gfx/palette.h"
@@ -11,6 +10,7 @@
 #include "giflib_reader.h"
 #include "issue/layout.h"
 #include "reader/screens.h"
+#include "scratch_dir.h"
 #include "screen_visit_fixture.h"
 
 namespace {
@@ -47,17 +47,12 @@ std::vector<uint8_t> PictureFile(int width, int height) {
 class GalleryTest : public ScreenVisitTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zelto-gallery-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(directory_);
+    scratch_.emplace();
     ScreenVisitTest::SetUp();
   }
   void TearDown() override {
     ScreenVisitTest::TearDown();
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
+    scratch_.reset();
   }
 
   // A data file whose entry 2 is the picture, as the pictures list has it.
@@ -113,7 +108,7 @@ class GalleryTest : public ScreenVisitTest {
   std::vector<Seen> seen;
 
  private:
-  fs::path directory_, previous_;
+  std::optional<test_support::EnteredScratchDir> scratch_;
   std::vector<uint8_t> gif_;
   std::vector<uint8_t> expected_;
 };

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch root and checks what lands where, that
+# Installs the build into a scratch stage and checks what lands where, that
 # the launcher starts the reader in the user's own folder, that the manual
 # pages keep up with the README's tables, and that the Debian package holds
 # the same files and names its libraries.
@@ -10,30 +10,30 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr > /dev/null
-root="$scratch/root/usr"
+DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr > /dev/null
+staged="$scratch/stage/usr"
 for f in bin/zelto bin/mkissue bin/zelto-launch "share/zelto/zelto#3.dat" share/man/man6/zelto.6 \
          share/man/man1/mkissue.1 share/applications/zelto.desktop share/icons/hicolor/48x48/apps/zelto.png \
          share/icons/hicolor/256x256/apps/zelto.png; do
-  [ -e "$root/$f" ] || fail "$f not installed"
+  [ -e "$staged/$f" ] || fail "$f not installed"
 done
-cmp -s "$root/share/zelto/zelto#3.dat" "$build/zelto#3.dat" || fail "installed issue differs from the built one"
-grep -q '^Exec=zelto-launch$' "$root/share/applications/zelto.desktop" || fail "desktop entry does not run the launcher"
+cmp -s "$staged/share/zelto/zelto#3.dat" "$build/zelto#3.dat" || fail "installed issue differs from the built one"
+grep -q '^Exec=zelto-launch$' "$staged/share/applications/zelto.desktop" || fail "desktop entry does not run the launcher"
 
 # The launcher makes the user's folder with a copy of the issue and runs
 # there; nothing is written into the install tree.
 home="$scratch/home"
 mkdir -p "$home"
-before=$(find "$scratch/root" | sort | md5sum)
-out=$(cd / && HOME="$home" ZELTO_BACKEND=headless "$root/bin/zelto-launch" 2>&1) || fail "launcher run failed: $out"
+before=$(find "$scratch/stage" | sort | md5sum)
+out=$(cd / && HOME="$home" ZELTO_BACKEND=headless "$staged/bin/zelto-launch" 2>&1) || fail "launcher run failed: $out"
 echo "$out" | grep -q 'Free XmsMem' || fail "the reader did not run to its shutdown: $out"
 data="$home/.local/share/zelto"
 cmp -s "$data/zelto#3.dat" "$build/zelto#3.dat" || fail "the user's folder has no copy of the issue"
-[ "$(find "$scratch/root" | sort | md5sum)" = "$before" ] || fail "the run wrote into the install tree"
+[ "$(find "$scratch/stage" | sort | md5sum)" = "$before" ] || fail "the run wrote into the install tree"
 # XDG_DATA_HOME is honoured, and an existing issue is kept.
 echo keep > "$scratch/own.dat"
 mkdir -p "$scratch/xdg/zelto" && cp "$scratch/own.dat" "$scratch/xdg/zelto/zelto#3.dat"
-(cd / && HOME="$home" XDG_DATA_HOME="$scratch/xdg" ZELTO_BACKEND=headless "$root/bin/zelto-launch" > /dev/null 2>&1) || true
+(cd / && HOME="$home" XDG_DATA_HOME="$scratch/xdg" ZELTO_BACKEND=headless "$staged/bin/zelto-launch" > /dev/null 2>&1) || true
 cmp -s "$scratch/xdg/zelto/zelto#3.dat" "$scratch/own.dat" || fail "the launcher replaced an existing issue"
 
 # Every environment variable of the README's table is in the manual page.

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,24 +19,38 @@
 
 namespace test_support {
 
-class ScratchDir : public testing::Test {
- protected:
-  void SetUp() override {
+// A fresh directory, the current one for as long as the object lives; for
+// fixtures that already derive from another.
+class EnteredScratchDir {
+ public:
+  EnteredScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "zelto-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
     path_ = pattern;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }
-  void TearDown() override {
+  ~EnteredScratchDir() {
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(path_);
   }
+  EnteredScratchDir(const EnteredScratchDir&) = delete;
+  EnteredScratchDir& operator=(const EnteredScratchDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;
   std::filesystem::path previous_;
+};
+
+class ScratchDir : public testing::Test {
+ protected:
+  void SetUp() override { scratch_.emplace(); }
+  void TearDown() override { scratch_.reset(); }
+  const std::filesystem::path& path() const { return scratch_->path(); }
+
+ private:
+  std::optional<EnteredScratchDir> scratch_;
 };
 
 inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
@@ -44,6 +61,16 @@ inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8
 inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// 16-bit words as a file holds them, low byte first.
+inline std::vector<uint8_t> Words(std::initializer_list<uint16_t> words) {
+  std::vector<uint8_t> bytes;
+  for (uint16_t w : words) {
+    bytes.push_back(static_cast<uint8_t>(w & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(w >> 8));
+  }
+  return bytes;
 }
 
 // The names in a directory, to see what an operation created.

@@ -8,26 +8,23 @@
 #include <functional>
 
 #include "platform/machine.h"
+#include "test_backend.h"
 
 namespace {
 
 using platform::DisplayMode;
 
-struct ComposeOnChangeBackend final : platform::Backend {
+// What a backend that composes only on a change, as the window does, makes
+// of the frames it is shown.
+struct ComposeOnChange {
   platform::ShownInputs inputs;
   platform::Frame frame;
   int composed = 0;
-  bool RealTime() const override { return false; }
-  platform::Nanos Clock() override { return 0; }
-  void SleepUntil(platform::Nanos) override {}
-  void PumpEvents() override {}
-  void Present() override {
+  void Present() {
     if (!platform::TakeShownInputs(inputs)) return;
     platform::ComposeFrame(frame);
     ++composed;
   }
-  void StartTone(uint16_t) override {}
-  void StopTone() override {}
 };
 
 void SetMode(DisplayMode mode) {
@@ -53,14 +50,12 @@ struct Change {
 class ShownChangeTest : public ::testing::TestWithParam<Change> {
  protected:
   void SetUp() override {
-    auto owned = std::make_unique<ComposeOnChangeBackend>();
-    display = owned.get();
-    platform::backend = std::move(owned);
+    InstallTestBackend()->onFrame = [this] { display.Present(); };
     platform::settings = platform::MachineSettings{};
     platform::ResetMachine();
   }
   void TearDown() override { platform::backend.reset(); }
-  ComposeOnChangeBackend* display = nullptr;
+  ComposeOnChange display;
 };
 
 TEST_P(ShownChangeTest, ShowsInTheNextFrameAndNothingIsComposedWithoutOne) {
@@ -78,17 +73,17 @@ TEST_P(ShownChangeTest, ShowsInTheNextFrameAndNothingIsComposedWithoutOne) {
   // Settle just after a blink flip, so the next one is 15 frames away.
   while (platform::machine.frameCounter % 16 != 1) ShowNextFrame();
   ShowNextFrame();
-  const int before = display->composed;
-  const std::vector<uint8_t> shown = display->frame.rgb;
+  const int before = display.composed;
+  const std::vector<uint8_t> shown = display.frame.rgb;
   for (int i = 0; i < 3; ++i) ShowNextFrame();
-  EXPECT_EQ(display->composed, before) << "composed an unchanged frame";
+  EXPECT_EQ(display.composed, before) << "composed an unchanged frame";
 
   change.apply();
   ShowNextFrame();
-  EXPECT_EQ(display->composed, before + 1);
-  EXPECT_NE(display->frame.rgb, shown) << "the change did not show";
+  EXPECT_EQ(display.composed, before + 1);
+  EXPECT_NE(display.frame.rgb, shown) << "the change did not show";
   ShowNextFrame();
-  EXPECT_EQ(display->composed, before + 1) << "composed again without a change";
+  EXPECT_EQ(display.composed, before + 1) << "composed again without a change";
 }
 
 // The blink phase only changes a picture with a blinking cell on it.
@@ -98,9 +93,9 @@ TEST_F(ShownChangeTest, BlinkFlipsWithoutABlinkingCellComposeNothing) {
   platform::TextMemory()[1] = 0x07;
   platform::TextMemory()[2 * 80 * 30 + 1] = 0x87;  // blinking, but below the screen
   ShowNextFrame();
-  const int before = display->composed;
+  const int before = display.composed;
   for (int i = 0; i < 40; ++i) ShowNextFrame();
-  EXPECT_EQ(display->composed, before);
+  EXPECT_EQ(display.composed, before);
 }
 
 const Change kChanges[] = {

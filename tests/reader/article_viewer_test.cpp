@@ -3,6 +3,7 @@
 // range, held keys, saving and leaving.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -192,18 +193,13 @@ class ArticleSaveTest : public ReaderScreenTest {
  protected:
   void SetUp() override {
     ReaderScreenTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelto-viewer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    scratch_.emplace();
   }
   void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
+    scratch_.reset();
     ReaderScreenTest::TearDown();
   }
-  std::filesystem::path dir_, previous_;
+  std::optional<test_support::EnteredScratchDir> scratch_;
 };
 
 TEST_F(ArticleSaveTest, SWritesTheFileAndLeavesTheScreenAlone) {

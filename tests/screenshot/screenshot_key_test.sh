@@ -6,14 +6,9 @@
 # Usage: screenshot_key_test.sh ZELTO_BINARY
 set -uo pipefail
 zelto=$1
-demo=$(dirname "$zelto")/zelto#3.dat
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-for tool in xvfb-run xdotool; do
-  command -v $tool > /dev/null || { echo "$tool is missing"; exit 1; }
-done
-[ -f "$demo" ] || { echo "the demo issue $demo has not been built"; exit 1; }
-cp "$demo" "$work/"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_run.sh"
+require_tools xvfb-run xdotool
+scratch_with_issue "$(dirname "$zelto")/zelto#3.dat"
 cd "$work"
 echo "not a picture" > zelto0001.png
 cat > input.script <<'SCRIPT'
@@ -31,9 +26,11 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   pid=$!
   for i in $(seq 1 600); do [ -f ready.png ] && break; sleep 0.1; done
   sleep 0.5
-  for n in 1 2; do
+  # Each press is followed by a wait for its shot, so that a busy machine
+  # neither merges two presses nor closes the reader before the second.
+  for shot in zelto0002.png zelto0003.png; do
     xdotool key ctrl+F5
-    sleep 0.5
+    for i in $(seq 1 100); do [ -f $shot ] && break; sleep 0.1; done
   done
   kill -TERM $pid
   wait $pid

@@ -9,10 +9,9 @@ zelto=$1
 check=$2
 demo=$3
 modules=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-command -v xvfb-run > /dev/null || { echo "xvfb-run is missing"; exit 1; }
-cp "$demo" "$work/zelto#3.dat"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_run.sh"
+require_tools xvfb-run
+scratch_with_issue "$demo"
 # The logo, the menu, then a close request at frame 400 leads out through
 # the shutdown.
 printf 'wait 120\nkey Space\n' > "$work/input.script"

@@ -1,15 +1,14 @@
 // The sound setup dialog from keys to the configuration file's bytes.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/machine.h"
+#include "scratch_dir.h"
 #include "sound/setup_dialog.h"
 #include "sound/setup_screen.h"
 
@@ -22,56 +21,29 @@ constexpr platform::Keystroke kRight{0, 77};  // extended: 0, then scan code 77 
 
 platform::Keystroke Digit(char c) { return {static_cast<uint8_t>(c), 0}; }
 
-std::vector<uint8_t> Words(std::initializer_list<uint16_t> words) {
-  std::vector<uint8_t> bytes;
-  for (uint16_t w : words) {
-    bytes.push_back(static_cast<uint8_t>(w & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(w >> 8));
-  }
-  return bytes;
-}
-
-std::vector<uint8_t> ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_support::Words;
 
 // Each test runs in a directory of its own on a fresh machine.
-class SetupDialogTest : public ::testing::Test {
+class SetupDialogTest : public test_support::ScratchDir {
  protected:
   void SetUp() override {
-    home = fs::current_path();
-    directory = fs::temp_directory_path() / ("zelto-setup-" + std::to_string(getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-    fs::current_path(directory);
+    ScratchDir::SetUp();
     platform::backend = platform::MakeHeadlessBackend();
     platform::ResetMachine();
   }
   void TearDown() override {
     platform::backend.reset();
-    fs::current_path(home);
-    fs::remove_all(directory);
+    ScratchDir::TearDown();
   }
   static void Press(const std::vector<platform::Keystroke>& keys) {
     for (const platform::Keystroke& key : keys) platform::PushKeystroke(key);
   }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
-    return names;
-  }
-  static void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
+  std::set<std::string> Entries() const { return test_support::Listing(path()); }
   static std::array<uint8_t, 3> DacEntry(uint8_t index) {
     std::array<uint8_t, 3> rgb;
     platform::ReadDac(index, rgb[0], rgb[1], rgb[2]);
     return rgb;
   }
-
-  fs::path home, directory;
 };
 
 struct KeyCase {
@@ -117,7 +89,7 @@ TEST_F(SetupDialogTest, KeysMakeTheFile) {
     }
     EXPECT_EQ(left, c.keysLeft);
     if (c.file) {
-      EXPECT_EQ(ReadAll("ZELTO#3.CFG"), *c.file);
+      EXPECT_EQ(test_support::ReadFile("ZELTO#3.CFG"), *c.file);
       EXPECT_EQ(DacEntry(60), (std::array<uint8_t, 3>{60, 0, 60}));  // the magenta ending
     } else {
       EXPECT_TRUE(Entries().empty());
@@ -128,23 +100,23 @@ TEST_F(SetupDialogTest, KeysMakeTheFile) {
 
 TEST_F(SetupDialogTest, EscOnTheThirdScreenKeepsAnExistingFileByteForByte) {
   const std::vector<uint8_t> old = {'k', 'e', 'e', 'p', 0, 0xFF, '\n'};
-  WriteFile("zelto#3.cfg", old);
+  test_support::WriteFile("zelto#3.cfg", old);
   Press({Digit('1'), Digit('3'), kEsc});
   sound::SoundSetupDialog();
-  EXPECT_EQ(Entries(), std::vector<std::string>{"zelto#3.cfg"});
-  EXPECT_EQ(ReadAll("zelto#3.cfg"), old);
+  EXPECT_EQ(Entries(), std::set<std::string>{"zelto#3.cfg"});
+  EXPECT_EQ(test_support::ReadFile("zelto#3.cfg"), old);
 }
 
 TEST_F(SetupDialogTest, AnExistingFileOfAnyCaseIsReplacedNotDuplicated) {
   for (const char* existing : {"zelto#3.cfg", "Zelto#3.Cfg", "ZELTO#3.CFG"}) {
     SCOPED_TRACE(existing);
     for (const std::string& name : Entries()) fs::remove(name);
-    WriteFile(existing, std::vector<uint8_t>(40, 0xAA));  // longer than the new file
+    test_support::WriteFile(existing, std::vector<uint8_t>(40, 0xAA));  // longer than the new file
     platform::ResetMachine();
     Press({Digit('7')});
     sound::SoundSetupDialog();
-    EXPECT_EQ(Entries(), std::vector<std::string>{existing});
-    EXPECT_EQ(ReadAll(existing), Words({4, 1, 0, 0, 0, 0, 6}));
+    EXPECT_EQ(Entries(), std::set<std::string>{existing});
+    EXPECT_EQ(test_support::ReadFile(existing), Words({4, 1, 0, 0, 0, 0, 6}));
   }
 }
 
@@ -164,7 +136,7 @@ TEST_F(SetupDialogTest, AFileThatCannotBeCreatedIsTheRunTimeErrorStop) {
   fs::create_directory("zelto#3.cfg");
   Press({Digit('7')});
   EXPECT_EXIT(sound::SoundSetupDialog(), ::testing::ExitedWithCode(5), "");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"zelto#3.cfg"});
+  EXPECT_EQ(Entries(), std::set<std::string>{"zelto#3.cfg"});
   EXPECT_TRUE(fs::is_empty("zelto#3.cfg"));
 }
 

@@ -1,20 +1,11 @@
 // The kit's settings: the configuration file's seven words, found without
 // regard to case, and detection with and without a host sound device.
-#include <unistd.h>
-
 #include "sound/module_player.h"
 #include "sound_fixture.h"
 
 namespace {
 
-std::vector<uint8_t> Words(std::initializer_list<uint16_t> words) {
-  std::vector<uint8_t> bytes;
-  for (uint16_t w : words) {
-    bytes.push_back(static_cast<uint8_t>(w & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(w >> 8));
-  }
-  return bytes;
-}
+using test_support::Words;
 
 TEST_F(SoundTest, ConfigurationFileGivesTheSevenWordsInOrder) {
   struct Case {
@@ -28,7 +19,7 @@ TEST_F(SoundTest, ConfigurationFileGivesTheSevenWordsInOrder) {
       {Words({2, 1, 0x530, 9, 3, 22050, 9, 0xAAAA}), {2, 1, 0x530, 9, 3, 22050, 9}},  // bytes past 14 are not read
   };
   for (const Case& c : cases) {
-    WriteFile("ZELTO#3.CFG", c.file);  // as the setup dialog names it
+    test_support::WriteFile("ZELTO#3.CFG", c.file);  // as the setup dialog names it
     sound::SetDefaults();
     sound::LoadConfig(sound::kConfigReadName);
     const sound::SoundConfig& got = sound::soundConfig;

@@ -2,8 +2,6 @@
 // volumes, slides and global volume are known: it jumps to the volume at a
 // note start, drops by 1 a tick, follows the volume down, and is scaled by
 // the global volume / 64.
-#include <unistd.h>
-
 #include "s3m.h"
 #include "sound_fixture.h"
 
@@ -64,7 +62,7 @@ struct TickLevels {
 };
 
 TEST_F(SoundTest, LevelFollowsNotesSlidesAndGlobalVolumeTickByTick) {
-  WriteFile("LEVELS.S3M", LevelModule());
+  test_support::WriteFile("LEVELS.S3M", LevelModule());
   ASSERT_TRUE(platform::audio::Open({44100, true, false}));
   ASSERT_TRUE(platform::audio::LoadModule("levels.s3m"));  // found without regard to case
   platform::audio::Play();
@@ -90,7 +88,7 @@ TEST_F(SoundTest, LevelFollowsNotesSlidesAndGlobalVolumeTickByTick) {
 }
 
 TEST_F(SoundTest, NothingPlayingShowsNoChannels) {
-  WriteFile("levels.s3m", LevelModule());
+  test_support::WriteFile("levels.s3m", LevelModule());
   ASSERT_TRUE(platform::audio::Open({22050, false, true}));
   ASSERT_TRUE(platform::audio::LoadModule("levels.s3m"));
   platform::audio::ChannelLevels levels;

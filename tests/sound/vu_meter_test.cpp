@@ -1,7 +1,5 @@
 // The VU meter's drawing: one bar per channel of thin level lines in four
 // colour bands, cleared above the level; the background clears 14 bars.
-#include <unistd.h>
-
 #include "gfx/frame_buffer.h"
 #include "sound/music_control.h"
 #include "sound_fixture.h"

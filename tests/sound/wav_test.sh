@@ -9,8 +9,8 @@ zelto=$1
 check=$2
 demo=$3
 modules=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_run.sh"
+scratch_with_issue "$demo"
 cat > "$work/input.script" <<'SCRIPT'
 wait 140
 key Space
