@@ -4,6 +4,10 @@
 // renders, at each retrace, exactly the samples of the virtual time that
 // passed. libxmp is not thread-safe, so the player, its output and the VU
 // levels live under one lock.
+#ifdef __EMSCRIPTEN__
+// xmp.h includes it inside extern "C", where its C++ parts do not compile.
+#include <emscripten.h>
+#endif
 #include <xmp.h>
 
 #include <algorithm>

@@ -1,5 +1,8 @@
 // The text console: the terminal the program was started from.
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +16,21 @@ namespace platform {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// isatty answers 1 for every stream under emscripten: the page's console
+// panel is a terminal, and node knows whether its standard output is one.
+EM_JS(int, zelto_stdout_is_terminal, (), {
+  if (typeof process !== 'undefined' && process.stdout) return process.stdout.isTTY ? 1 : 0;
+  return 1;
+});
+#endif
+
 bool toTerminal() {
+#ifdef __EMSCRIPTEN__
+  static const bool terminal = zelto_stdout_is_terminal() == 1;
+#else
   static const bool terminal = isatty(STDOUT_FILENO) == 1;
+#endif
   return terminal;
 }
 

@@ -25,6 +25,16 @@ void OnSignal(int) {
   if (signalRequests >= 2) _exit(130);
 }
 
+// The host with a real clock that this build has: the SDL window natively,
+// the page in a browser build.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kRealTimeHost = "web";
+std::unique_ptr<Backend> MakeRealTimeHost() { return MakeWebBackend(); }
+#else
+constexpr const char* kRealTimeHost = "sdl";
+std::unique_ptr<Backend> MakeRealTimeHost() { return MakeSdlBackend(); }
+#endif
+
 [[noreturn]] void FailStart(const std::string& message) {
   std::fprintf(stderr, "zelto: %s\n", message.c_str());
   std::exit(2);
@@ -113,13 +123,13 @@ void Start() {
   ResetMachine();
 
   const char* which = std::getenv("ZELTO_BACKEND");
-  const std::string name = which ? which : "sdl";
+  const std::string name = which ? which : kRealTimeHost;
   if (name == "headless")
     backend = MakeHeadlessBackend();
-  else if (name == "sdl")
-    backend = MakeSdlBackend();
+  else if (name == kRealTimeHost)
+    backend = MakeRealTimeHost();
   else
-    FailStart("ZELTO_BACKEND must be sdl or headless, not '" + name + "'");
+    FailStart(std::string("ZELTO_BACKEND must be ") + kRealTimeHost + " or headless, not '" + name + "'");
 
   if (const char* path = std::getenv("ZELTO_SCRIPT")) {
     std::string error;

@@ -183,6 +183,7 @@ struct Backend {
 };
 
 std::unique_ptr<Backend> MakeSdlBackend();
+std::unique_ptr<Backend> MakeWebBackend();  // the browser build's page
 std::unique_ptr<Backend> MakeHeadlessBackend();
 extern std::unique_ptr<Backend> backend;
 

@@ -23,4 +23,11 @@ const PcKey* FindPcKeyByName(std::string_view name);
 const PcKey* FindPcKeyByUsbUsage(uint16_t usage);
 const PcKey* FindPcKeyByMakeCode(uint8_t makeCode);
 
+// Keys whose character a host does not send as text (Esc, Enter, Tab,
+// Backspace) and extended keys go into the keyboard buffer from the key
+// event; printable characters arrive as text input, in the user's layout.
+inline bool BufferedFromKeyEvent(const PcKey& key) {
+  return key.extended || (key.character != 0 && key.character < 0x20);
+}
+
 }  // namespace platform
