@@ -80,7 +80,7 @@ build_libxmp() {
 # The build-time tools (fonts, art, mkissue, the demo issue) run natively.
 build_host() {
   cmake -S "$top" -B "$out/host" -DCMAKE_BUILD_TYPE=Release -DZELTO_BENCH=OFF >/dev/null
-  cmake --build "$out/host" -j"$jobs" --target zelto_font_data zelto_art_data demo_issue dump_check
+  cmake --build "$out/host" -j"$jobs" --target zelto zelto_font_data zelto_art_data demo_issue dump_check
 }
 
 build_wasm() {

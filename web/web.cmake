@@ -38,5 +38,6 @@ add_library(zelto_art_data STATIC "${host_generated}/label_font_data.cpp" "${hos
 target_include_directories(zelto_art_data PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+enable_testing()
 add_subdirectory(src)
 add_subdirectory(web)

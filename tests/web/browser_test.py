@@ -1,0 +1,282 @@
+"""The reader in a real browser: headless chromium through chromedriver loads
+the page from a local server.
+
+- The tour runs from the address (?ZELTO_SCRIPT=tour.script, and the sound
+  setup with ?args=-S); its shots, downloaded from the page, are the bytes
+  the native headless reader writes (the music menu's meter follows the
+  browser's audio clock, so that shot is only checked for its size).
+- Real WebDriver input: a quick click on a label opens its list, Esc goes
+  back, S in an article offers the saved text, which downloads as the bytes
+  the native reader writes.
+
+Every wait is for something the page shows (a frame, a file, the end of the
+run), never a fixed time.
+
+Usage: browser_test.py SITE_DIR NATIVE_ZELTO ISSUE_FILE TOUR_SCRIPT
+Chromium and chromedriver come from PATH, or ZELTO_CHROMIUM and
+ZELTO_CHROMEDRIVER.
+"""
+import functools
+import hashlib
+import http.server
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+SITE, NATIVE, ISSUE, TOUR = (os.path.abspath(a) for a in sys.argv[1:5]) if len(sys.argv) >= 5 else (None,) * 4
+# Generous: a loaded machine runs the tour slower, never differently.
+RUN_TIMEOUT = 600
+FRAME_TIMEOUT = 120
+
+# The native run of the input test's steps: the same moves, clicks and keys
+# the browser gets, a shot where the browser test compares the canvas.
+INPUT_SCRIPT = """\
+wait 10
+key Space
+wait 300
+shot menu.png
+move 300 255
+wait 3
+click left
+wait 60
+move 300 180
+wait 5
+shot list.png
+key Esc
+wait 60
+shot back.png
+move 300 255
+wait 3
+click left
+wait 60
+move 300 180
+wait 3
+click left
+wait 60
+shot article.png
+key s
+wait 30
+"""
+# After the setup the reader starts; in the page a played-out script hands
+# the input to the user, so the script ends the run itself.
+SETUP_SCRIPT = "wait 700\nshot setup.png\nkey Esc\nwait 100\nclose\n"
+TOUR_SHOTS = ["logo", "menu", "list", "article", "music", "picture", "ansi"]
+REAL_TIME_SHOTS = {"music"}
+
+
+def png_pixels(path):
+    """The RGB bytes of an 8-bit RGB or RGBA PNG as libpng writes them, and
+    its size."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, path
+    step = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = row[i - step] if i >= step else 0
+            up = previous[i]
+            corner = previous[i - step] if i >= step else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 255
+            elif kind == 2:
+                row[i] = (row[i] + up) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(row) if step == 3 else bytes(b for i, b in enumerate(row) if i % 4 != 3))
+        previous = row
+    return b"".join(rows), width, height
+
+
+def run_native(workdir, script_text, *args):
+    """Plays a script against the native headless reader in its own folder."""
+    os.makedirs(workdir)
+    shutil.copy(ISSUE, os.path.join(workdir, "zelto#3.dat"))
+    with open(os.path.join(workdir, "input.script"), "w") as f:
+        f.write(script_text)
+    env = dict(os.environ, ZELTO_BACKEND="headless", ZELTO_SCRIPT="input.script", ZELTO_MAX_FRAMES="20000",
+               ASAN_OPTIONS="detect_leaks=0")
+    subprocess.run([NATIVE, *args], cwd=workdir, env=env, check=True, stdout=subprocess.DEVNULL)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                      ".js": "text/javascript"}
+
+    def log_message(self, format, *args):
+        pass
+
+
+def find_program(setting, *names):
+    if os.environ.get(setting):
+        return os.environ[setting]
+    for name in names:
+        found = shutil.which(name)
+        if found:
+            return found
+    raise unittest.SkipTest("no %s on PATH (or %s)" % (names[0], setting))
+
+
+class BrowserTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="zelto-web-")
+        cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
+        # The site and the test's own scripts, served from one folder.
+        cls.served = os.path.join(cls.scratch, "site")
+        shutil.copytree(SITE, cls.served)
+        with open(os.path.join(cls.served, "setup.script"), "w") as f:
+            f.write(SETUP_SCRIPT)
+        handler = functools.partial(QuietHandler, directory=cls.served)
+        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.addClassCleanup(cls.server.shutdown)
+        cls.base = "http://127.0.0.1:%d/" % cls.server.server_address[1]
+
+        cls.native = os.path.join(cls.scratch, "native")
+        with open(TOUR) as f:
+            run_native(os.path.join(cls.native, "tour"), f.read())
+        run_native(os.path.join(cls.native, "setup"), SETUP_SCRIPT, "-S")
+        run_native(os.path.join(cls.native, "input"), INPUT_SCRIPT)
+
+        options = webdriver.ChromeOptions()
+        options.binary_location = find_program("ZELTO_CHROMIUM", "chromium", "chromium-browser", "google-chrome")
+        for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     "--autoplay-policy=no-user-gesture-required", "--window-size=1600,1000",
+                     "--user-data-dir=" + os.path.join(cls.scratch, "profile")]:
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        service = Service(find_program("ZELTO_CHROMEDRIVER", "chromedriver"))
+        cls.driver = webdriver.Chrome(service=service, options=options)
+        cls.addClassCleanup(cls.driver.quit)
+
+    def open_page(self, query, downloads):
+        os.makedirs(downloads, exist_ok=True)
+        self.driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+        self.driver.get(self.base + "index.html" + query)
+
+    def wait_for(self, condition, timeout, what):
+        try:
+            return WebDriverWait(self.driver, timeout, poll_frequency=0.1).until(lambda d: condition())
+        except Exception:
+            self.fail("waited in vain for " + what)
+
+    def wait_for_exit(self):
+        self.wait_for(lambda: self.driver.execute_script("return document.body.dataset.exitCode"), RUN_TIMEOUT,
+                      "the end of the run")
+
+    def download(self, name, downloads):
+        """Clicks the page's link for a file and waits for its download."""
+        link = self.wait_for(lambda: self.link(name), FRAME_TIMEOUT, "the page to offer " + name)
+        link.click()
+        path = os.path.join(downloads, name)
+        self.wait_for(lambda: os.path.exists(path) and not any(n.endswith(".crdownload") for n in os.listdir(downloads)),
+                      FRAME_TIMEOUT, "the download of " + name)
+        return path
+
+    def link(self, name):
+        for link in self.driver.find_elements(By.CSS_SELECTOR, "#files a"):
+            if link.get_attribute("data-name") == name:
+                return link
+        return None
+
+    def canvas_digest(self):
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const canvas = document.getElementById('screen');
+            const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+            const rgb = new Uint8Array(rgba.length / 4 * 3);
+            for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
+              rgb[j] = rgba[i]; rgb[j + 1] = rgba[i + 1]; rgb[j + 2] = rgba[i + 2];
+            }
+            crypto.subtle.digest('SHA-256', rgb).then((d) => done(canvas.width + 'x' + canvas.height + ' ' +
+              Array.from(new Uint8Array(d), (b) => b.toString(16).padStart(2, '0')).join('')));""")
+
+    def wait_for_screen(self, shot):
+        rgb, width, height = png_pixels(shot)
+        expected = "%dx%d %s" % (width, height, hashlib.sha256(rgb).hexdigest())
+        self.wait_for(lambda: self.canvas_digest() == expected, FRAME_TIMEOUT,
+                      "the canvas to show " + os.path.basename(shot))
+
+    def test_tour_shots_are_the_native_ones(self):
+        downloads = os.path.join(self.scratch, "tour")
+        self.open_page("?ZELTO_SCRIPT=tour.script&ZELTO_MAX_FRAMES=20000&ZELTO_WINDOW_SCALE=1", downloads)
+        self.wait_for_exit()
+        for shot in TOUR_SHOTS:
+            with self.subTest(shot=shot):
+                path = self.download(shot + ".png", downloads)
+                native = os.path.join(self.native, "tour", shot + ".png")
+                if shot in REAL_TIME_SHOTS:
+                    self.assertEqual(png_pixels(path)[1:], png_pixels(native)[1:])
+                else:
+                    self.assertEqual(open(path, "rb").read(), open(native, "rb").read(), shot + ".png differs")
+        downloads = os.path.join(self.scratch, "setup")
+        self.open_page("?args=-S&ZELTO_SCRIPT=setup.script&ZELTO_MAX_FRAMES=20000", downloads)
+        self.wait_for_exit()
+        path = self.download("setup.png", downloads)
+        self.assertEqual(open(path, "rb").read(), open(os.path.join(self.native, "setup", "setup.png"), "rb").read())
+
+    def test_webdriver_input(self):
+        downloads = os.path.join(self.scratch, "input")
+        native = os.path.join(self.native, "input")
+        self.open_page("?ZELTO_WINDOW_SCALE=1", downloads)
+        self.wait_for(lambda: self.driver.execute_script("return Number(document.body.dataset.presents || 0)") > 0,
+                      FRAME_TIMEOUT, "the first frame")
+        canvas = self.driver.find_element(By.ID, "screen")
+        # Offsets from the canvas's centre; at scale 1 a CSS pixel is a
+        # screen pixel.
+        def at(x, y):
+            return ActionChains(self.driver, duration=0).move_to_element_with_offset(canvas, x - 320, y - 240)
+
+        ActionChains(self.driver).send_keys(Keys.SPACE).perform()
+        self.wait_for_screen(os.path.join(native, "menu.png"))
+        # One quick click (press and release in one go) opens the list.
+        at(300, 255).click().perform()
+        at(300, 180).perform()
+        self.wait_for_screen(os.path.join(native, "list.png"))
+        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+        self.wait_for_screen(os.path.join(native, "back.png"))
+        at(300, 255).click().perform()
+        at(300, 180).click().perform()
+        self.wait_for_screen(os.path.join(native, "article.png"))
+        ActionChains(self.driver).send_keys("s").perform()
+        path = self.download("c--.txt", downloads)
+        self.assertEqual(open(path, "rb").read(), open(os.path.join(native, "c--.txt"), "rb").read())
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)
