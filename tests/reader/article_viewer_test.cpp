@@ -164,8 +164,7 @@ TEST_F(ArticleViewerTest, ABackTurnAtTheEdgeUsesUpTheKeyOfItsPass) {
   const std::vector<Shown> states = Run(BuildText(plan), plan.lineCount,
                                         "key Right\nwait 60\nmove 0 200\nwait 1\nkey Right\nwait 100\n"
                                         "move 300 20\nwait 60\nclick right\nwait 100\n");
-  const std::vector<Shown> expected = {Expected(plan, plan.pages[0], 0, false),
-                                       Expected(plan, plan.pages[1], 1, false),
+  const std::vector<Shown> expected = {Expected(plan, plan.pages[0], 0, false), Expected(plan, plan.pages[1], 1, false),
                                        Expected(plan, plan.pages[0], 0, true)};
   EXPECT_EQ(states, expected);
 }
