@@ -211,9 +211,12 @@ void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_
       if (scanCode == platform::scan::kLeft) command = ArrowChoice::Back;
     }
     // Any page but the first has one before it (a last page of a text under
-    // 25 lines included).
-    if ((PointerAtPageEdge(PageEdge::Left) || command == ArrowChoice::Back) && v.lastLine > kFirstPageLines)
+    // 25 lines included). A back turn uses up the pass's command, so a Right
+    // key read with the pointer at the left edge does not undo it.
+    if ((PointerAtPageEdge(PageEdge::Left) || command == ArrowChoice::Back) && v.lastLine > kFirstPageLines) {
       TurnBack(v);
+      command = ArrowChoice::None;
+    }
     if (PointerAtPageEdge(PageEdge::Right) || command == ArrowChoice::Forward) TurnForward(v);
     BottomBar(kBarAllButtons);
     ErasePointerAtMouse();
