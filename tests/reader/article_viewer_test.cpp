@@ -10,7 +10,7 @@
 
 #include "gfx/mouse.h"
 #include "platform/platform.h"
-#include "reader/screens.h"
+#include "reader/reading_screens.h"
 #include "scratch_dir.h"
 #include "viewer_fixture.h"
 
