@@ -10,7 +10,7 @@
 #include "app/main_menu.h"
 #include "gfx/mouse.h"
 #include "platform/machine.h"
-#include "reader/screens.h"
+#include "reader/reading_screens.h"
 #include "viewer_fixture.h"
 
 namespace {
