@@ -11,6 +11,7 @@
 #include "gfx/mouse.h"
 #include "platform/machine.h"
 #include "reader/reading_screens.h"
+#include "reader/widgets.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -83,7 +84,8 @@ TEST_F(FinishedFramesTest, EveryFrameShownHoldsThePointerAtRest) {
          app::MainLoop();
        },
        true},
-      {"section list", [] { reader::ShowSectionList(4, 12, 1, 0, 110, state::MenuSav); }, false},
+      {"section list", [] { reader::ShowSectionList(4, 12, 1, reader::BarMode::AllButtons, 110, state::MenuSav); },
+       false},
       {"article viewer", [&] { reader::ShowArticle(bytes, 30, "test.txt", "Tester", "Test"); }, false},
   };
   for (const Screen& screen : screens) {
