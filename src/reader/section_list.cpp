@@ -9,7 +9,7 @@
 #include "issue/catalogue.h"
 #include "issue/data_file.h"
 #include "platform/platform.h"
-#include "reader/screens.h"
+#include "reader/reading_screens.h"
 #include "reader/widgets.h"
 #include "state/program_state.h"
 #include "textmode/ansi_viewer.h"
@@ -38,7 +38,8 @@ constexpr uint16_t kRowAreaBank3Bytes = 6000;
 // past 99 shows as 99.
 std::string CounterNumber(unsigned number) {
   if (number > 99) number = 99;
-  return (number < 10 ? "0" : "") + std::to_string(number);
+  const char digits[3] = {static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10), '\0'};
+  return digits;
 }
 
 void WriteCounterNumber(uint16_t x, unsigned number) {
@@ -62,7 +63,8 @@ void OpenEntry(const issue::CatalogueEntry& entry) {
       textmode::ShowAnsiText(state::TextBuffer, entry.shownCount);
       break;
     case issue::EntryKind::NestedList:
-      ShowSectionList(entry.listFirst, entry.listLast, 1, kBarAllButtons, entry.listBaseY, state::SubListSav);
+      ShowSectionList(entry.listFirst, entry.listLast, kListPageTotal, BarMode::AllButtons, entry.listBaseY,
+                      state::SubListSav);
       break;
   }
 }
@@ -118,8 +120,8 @@ void TurnForward(List& list) {
 
 }  // namespace
 
-void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t barMode, uint16_t baseY, uint16_t store) {
-  state::vuMeterLive = false;
+void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, BarMode barMode, uint16_t baseY, uint16_t store) {
+  state::hoverPassHook = nullptr;
   ErasePointerAtMouse();
   if (!state::barTookOver) gfx::SaveScreen(store);
   ErasePointerAtMouse();
@@ -170,6 +172,12 @@ void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t bar
   gfx::RestoreScreen(store);
   FadeTextIn();
   DrawPointerAtMouse();
+}
+
+void ShowPicturesList() {
+  constexpr uint8_t kFirstPicture = 27, kLastPicture = 29;
+  constexpr uint16_t kPicturesBaseY = 170;
+  ShowSectionList(kFirstPicture, kLastPicture, kListPageTotal, BarMode::WithoutPictures, kPicturesBaseY, state::GalSav);
 }
 
 }  // namespace reader
