@@ -1,8 +1,5 @@
 // The text console: the terminal the program was started from.
 #include <unistd.h>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,22 +9,20 @@
 #include "codepage/code_page.h"
 #include "platform/machine.h"
 
+#ifdef __EMSCRIPTEN__
+// isatty answers 1 for every stream under emscripten: the page's console
+// panel is a terminal, and node knows whether its standard output is one
+// (library_zelto.js).
+extern "C" int zelto_web_stdout_is_terminal(void);
+#endif
+
 namespace platform {
 
 namespace {
 
-#ifdef __EMSCRIPTEN__
-// isatty answers 1 for every stream under emscripten: the page's console
-// panel is a terminal, and node knows whether its standard output is one.
-EM_JS(int, zelto_stdout_is_terminal, (), {
-  if (typeof process !== 'undefined' && process.stdout) return process.stdout.isTTY ? 1 : 0;
-  return 1;
-});
-#endif
-
 bool toTerminal() {
 #ifdef __EMSCRIPTEN__
-  static const bool terminal = zelto_stdout_is_terminal() == 1;
+  static const bool terminal = zelto_web_stdout_is_terminal() == 1;
 #else
   static const bool terminal = isatty(STDOUT_FILENO) == 1;
 #endif

@@ -16,6 +16,7 @@ Usage: browser_test.py SITE_DIR NATIVE_ZELTO ISSUE_FILE TOUR_SCRIPT
 Chromium and chromedriver come from PATH, or ZELTO_CHROMIUM and
 ZELTO_CHROMEDRIVER.
 """
+import base64
 import functools
 import hashlib
 import http.server
@@ -51,8 +52,10 @@ wait 300
 shot menu.png
 move 300 255
 wait 3
+shot corners.png
 click left
 wait 60
+shot opened.png
 move 300 180
 wait 5
 shot list.png
@@ -61,10 +64,13 @@ wait 60
 shot back.png
 move 300 255
 wait 3
+shot corners2.png
 click left
 wait 60
+shot opened2.png
 move 300 180
-wait 3
+wait 5
+shot list2.png
 click left
 wait 60
 shot article.png
@@ -78,10 +84,15 @@ TOUR_SHOTS = ["logo", "menu", "list", "article", "music", "picture", "ansi"]
 REAL_TIME_SHOTS = {"music"}
 
 
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def png_pixels(path):
     """The RGB bytes of an 8-bit RGB or RGBA PNG as libpng writes them, and
     its size."""
-    data = open(path, "rb").read()
+    data = read(path)
     assert data[:8] == b"\x89PNG\r\n\x1a\n", path
     pos, idat, header = 8, b"", None
     while pos < len(data):
@@ -229,8 +240,22 @@ class BrowserTest(unittest.TestCase):
     def wait_for_screen(self, shot):
         rgb, width, height = png_pixels(shot)
         expected = "%dx%d %s" % (width, height, hashlib.sha256(rgb).hexdigest())
-        self.wait_for(lambda: self.canvas_digest() == expected, FRAME_TIMEOUT,
-                      "the canvas to show " + os.path.basename(shot))
+        try:
+            self.wait_for(lambda: self.canvas_digest() == expected, FRAME_TIMEOUT,
+                          "the canvas to show " + os.path.basename(shot))
+        except AssertionError:
+            self.keep_canvas(os.path.basename(shot))
+            raise
+
+    def keep_canvas(self, name):
+        """ZELTO_WEB_KEEP=DIR: what the canvas showed instead, as PNG."""
+        keep = os.environ.get("ZELTO_WEB_KEEP")
+        if not keep:
+            return
+        os.makedirs(keep, exist_ok=True)
+        url = self.driver.execute_script("return document.getElementById('screen').toDataURL('image/png')")
+        with open(os.path.join(keep, "shown-instead-of-" + name), "wb") as f:
+            f.write(base64.b64decode(url.split(",", 1)[1]))
 
     def test_tour_shots_are_the_native_ones(self):
         downloads = os.path.join(self.scratch, "tour")
@@ -243,12 +268,12 @@ class BrowserTest(unittest.TestCase):
                 if shot in REAL_TIME_SHOTS:
                     self.assertEqual(png_pixels(path)[1:], png_pixels(native)[1:])
                 else:
-                    self.assertEqual(open(path, "rb").read(), open(native, "rb").read(), shot + ".png differs")
+                    self.assertEqual(read(path), read(native), shot + ".png differs")
         downloads = os.path.join(self.scratch, "setup")
         self.open_page("?args=-S&ZELTO_SCRIPT=setup.script&ZELTO_MAX_FRAMES=20000", downloads)
         self.wait_for_exit()
         path = self.download("setup.png", downloads)
-        self.assertEqual(open(path, "rb").read(), open(os.path.join(self.native, "setup", "setup.png"), "rb").read())
+        self.assertEqual(read(path), read(os.path.join(self.native, "setup", "setup.png")))
 
     def test_webdriver_input(self):
         downloads = os.path.join(self.scratch, "input")
@@ -264,18 +289,28 @@ class BrowserTest(unittest.TestCase):
 
         ActionChains(self.driver).send_keys(Keys.SPACE).perform()
         self.wait_for_screen(os.path.join(native, "menu.png"))
-        # One quick click (press and release in one go) opens the list.
+        # The menu acts on the label lit under the pointer: the pointer goes
+        # there first, then one quick click (press and release in one go)
+        # opens the list.
+        at(300, 255).perform()
+        self.wait_for_screen(os.path.join(native, "corners.png"))
         at(300, 255).click().perform()
+        self.wait_for_screen(os.path.join(native, "opened.png"))
         at(300, 180).perform()
         self.wait_for_screen(os.path.join(native, "list.png"))
         ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
         self.wait_for_screen(os.path.join(native, "back.png"))
+        at(300, 255).perform()
+        self.wait_for_screen(os.path.join(native, "corners.png"))
         at(300, 255).click().perform()
+        self.wait_for_screen(os.path.join(native, "opened.png"))
+        at(300, 180).perform()
+        self.wait_for_screen(os.path.join(native, "list.png"))
         at(300, 180).click().perform()
         self.wait_for_screen(os.path.join(native, "article.png"))
         ActionChains(self.driver).send_keys("s").perform()
         path = self.download("c--.txt", downloads)
-        self.assertEqual(open(path, "rb").read(), open(os.path.join(native, "c--.txt"), "rb").read())
+        self.assertEqual(read(path), read(os.path.join(native, "c--.txt")))
 
 
 if __name__ == "__main__":

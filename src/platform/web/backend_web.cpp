@@ -40,11 +40,11 @@ namespace {
 
 // What the page puts into its queue, in the order the browser saw it.
 enum class WebEvent : int32_t {
-  KeyDown = 1,     // USB usage
-  KeyUp = 2,       // USB usage
-  Text = 3,        // a Unicode character typed
-  PointerMove = 4, // x, y in the stage's device pixels
-  Button = 5,      // button (0 left, 1 right), down
+  KeyDown = 1,      // USB usage
+  KeyUp = 2,        // USB usage
+  Text = 3,         // a Unicode character typed
+  PointerMove = 4,  // x, y in the stage's device pixels
+  Button = 5,       // button (0 left, 1 right), down
   StageResized = 6,
   Screenshot = 7,  // Ctrl+F5
 };

@@ -1,5 +1,5 @@
 // The page's side of the web host: thin calls into the host object that the
-// page hands the module (web/zelto.js), which owns the canvas, the input
+// page hands the module (web/page.js), which owns the canvas, the input
 // queue, the audio and the files.
 mergeInto(LibraryManager.library, {
   zelto_web_present: function (rgb, width, height) {
@@ -46,5 +46,11 @@ mergeInto(LibraryManager.library, {
   },
   zelto_web_audio_close: function () {
     Module['zeltoHost'].audioClose();
+  },
+  // Whether standard output is a terminal: the page's console panel is;
+  // under node, node knows.
+  zelto_web_stdout_is_terminal: function () {
+    if (ENVIRONMENT_IS_NODE) return process.stdout.isTTY ? 1 : 0;
+    return 1;
   },
 });
