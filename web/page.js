@@ -185,7 +185,7 @@
         const result = unlink.apply(this, arguments);
         const text = String(path);
         const name = inDirectory(text.startsWith('/') ? text : FS.cwd() + '/' + text);
-        if (name) files.pending.delete(name);
+        if (name) files.Withdraw(name);
         return result;
       };
     }
@@ -222,6 +222,15 @@
       link.textContent = name + ' (' + bytes.length + ' bytes)';
       link.dataset.name = name;
       this.offered.set(name, { url, link });
+    }
+    // A file the program deletes is no longer its to offer.
+    Withdraw(name) {
+      this.pending.delete(name);
+      const old = this.offered.get(name);
+      if (!old) return;
+      URL.revokeObjectURL(old.url);
+      old.link.parentNode.remove();
+      this.offered.delete(name);
     }
     Stop() {
       clearInterval(this.timer);
@@ -290,6 +299,8 @@
 
   class MusicOutput {
     constructor(rate, channels) {
+      // What the outputs before this one played, for the page's count.
+      this.played = Number(document.body.dataset.audioFrames || 0);
       this.rate = rate;
       this.channels = channels;
       this.sent = 0;
@@ -317,7 +328,10 @@
       this.node = new AudioWorkletNode(this.context, 'zelto-feed', {
         numberOfInputs: 0, outputChannelCount: [2], processorOptions: { channels: this.channels },
       });
-      this.node.port.onmessage = (e) => { this.consumed = e.data; };
+      this.node.port.onmessage = (e) => {
+        this.consumed = e.data;
+        document.body.dataset.audioFrames = this.played + this.consumed;
+      };
       this.post = (chunk) => this.node.port.postMessage(chunk, [chunk.buffer]);
       this.node.connect(this.context.destination);
       for (const chunk of this.waiting) this.post(chunk);
@@ -341,6 +355,7 @@
           ++this.consumed;
           if (offset >= chunk.length) { chunks.shift(); offset = 0; }
         }
+        document.body.dataset.audioFrames = this.played + this.consumed;
       };
       this.post = (chunk) => chunks.push(chunk);
       this.node.connect(this.context.destination);

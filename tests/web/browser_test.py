@@ -261,6 +261,8 @@ class BrowserTest(unittest.TestCase):
         downloads = os.path.join(self.scratch, "tour")
         self.open_page("?ZELTO_SCRIPT=tour.script&ZELTO_MAX_FRAMES=20000&ZELTO_WINDOW_SCALE=1", downloads)
         self.wait_for_exit()
+        # The music played from the logo on: the browser took its samples.
+        self.assertGreater(self.driver.execute_script("return Number(document.body.dataset.audioFrames || 0)"), 0)
         for shot in TOUR_SHOTS:
             with self.subTest(shot=shot):
                 path = self.download(shot + ".png", downloads)
