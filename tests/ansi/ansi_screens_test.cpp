@@ -289,8 +289,8 @@ TEST_F(AnsiScreens, EmblemsAreDrawnInHalfBlocksWithShadesPutInByHand) {
         half_blocks += cell.ch == 0xDF || cell.ch == 0xDC;
         const bool shade = cell.ch >= 0xB0 && cell.ch <= 0xB2;
         const ViewerCell* left = column > 0 ? &shown.rows[row][column - 1] : nullptr;
-        const bool continues = shade && left != nullptr && left->ch == cell.ch && left->fg == cell.fg &&
-                               left->bg == cell.bg;
+        const bool continues =
+            shade && left != nullptr && left->ch == cell.ch && left->fg == cell.fg && left->bg == cell.bg;
         run = shade ? (continues ? run + 1 : 1) : 0;
         longest_shade_run = std::max(longest_shade_run, run);
       }
