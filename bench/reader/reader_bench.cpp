@@ -16,7 +16,7 @@
 #include "gfx/mouse.h"
 #include "gfx/screen_store.h"
 #include "platform/machine.h"
-#include "reader/screens.h"
+#include "reader/reading_screens.h"
 #include "state/program_state.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/screens.h"
+#include "app/start_screens.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/gif_loader.h"
 #include "gfx/mouse.h"

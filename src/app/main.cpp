@@ -2,8 +2,8 @@
 // ends only through the shutdown.
 #include "app/command_line.h"
 #include "app/main_menu.h"
-#include "app/screens.h"
 #include "app/sound_start.h"
+#include "app/start_screens.h"
 #include "app/startup.h"
 #include "gfx/font_data.h"
 #include "gfx/fonts.h"

@@ -1,14 +1,14 @@
 // The main menu's loop: the pointer, the six labels, the bottom bar, Esc.
 #include "app/main_menu.h"
 
-#include "app/screens.h"
+#include "app/start_screens.h"
 #include "app/startup.h"
 #include "gfx/mouse.h"
 #include "gfx/palette.h"
 #include "gfx/screen_store.h"
 #include "issue/catalogue.h"
 #include "platform/platform.h"
-#include "reader/screens.h"
+#include "reader/reading_screens.h"
 #include "reader/widgets.h"
 #include "state/program_state.h"
 
@@ -29,7 +29,8 @@ void RunItemAction(size_t item) {
   if (item == 0) return reader::OpenArticle(issue::EditorialText());
   if (item == 1) return reader::OpenArticle(issue::SceneNewsText());
   const SectionCall& section = kSections[item - 2];
-  reader::ShowSectionList(section.first, section.last, 1, 0, section.baseY, state::MenuSav);
+  reader::ShowSectionList(section.first, section.last, reader::kListPageTotal, reader::BarMode::AllButtons,
+                          section.baseY, state::MenuSav);
 }
 
 bool PointerInside(const MainMenuItem& item) { return reader::PointerInRect(item.x1, item.y1, item.x2, item.y2); }
@@ -49,7 +50,7 @@ void MainLoop() {
       const MainMenuItem& item = kMainMenuItems[i];
       if (PointerInside(item) && reader::HoverLabel(item.x1, item.y1, item.x2, item.y2, item.label)) RunItemAction(i);
     }
-    reader::BottomBar(0);
+    reader::BottomBar(reader::BarMode::AllButtons);
     // The widgets poll the mouse themselves and leave the pointer drawn where
     // they saw it last: the pass ends at that place.
     if (state::unwindToMenu) {

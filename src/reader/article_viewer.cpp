@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "reader/article_file.h"
 #include "reader/article_text.h"
-#include "reader/screens.h"
+#include "reader/reading_screens.h"
 #include "reader/widgets.h"
 #include "state/program_state.h"
 
@@ -157,7 +157,7 @@ void TurnForward(Viewer& v) {
 }
 
 void Open(Viewer& v, std::span<const uint8_t> text) {
-  state::vuMeterLive = false;
+  state::hoverPassHook = nullptr;
   ErasePointerAtMouse();
   gfx::SaveScreen(state::StatSav);
   ErasePointerAtMouse();
@@ -211,11 +211,14 @@ void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_
       if (scanCode == platform::scan::kLeft) command = ArrowChoice::Back;
     }
     // Any page but the first has one before it (a last page of a text under
-    // 25 lines included).
-    if ((PointerAtPageEdge(PageEdge::Left) || command == ArrowChoice::Back) && v.lastLine > kFirstPageLines)
+    // 25 lines included). A back turn uses up the pass's command, so a Right
+    // key read with the pointer at the left edge does not undo it.
+    if ((PointerAtPageEdge(PageEdge::Left) || command == ArrowChoice::Back) && v.lastLine > kFirstPageLines) {
       TurnBack(v);
+      command = ArrowChoice::None;
+    }
     if (PointerAtPageEdge(PageEdge::Right) || command == ArrowChoice::Forward) TurnForward(v);
-    BottomBar(kBarAllButtons);
+    BottomBar(BarMode::AllButtons);
     ErasePointerAtMouse();
     if (ScreenClosing()) break;
   }

@@ -10,7 +10,7 @@
 #include "issue/data_file.h"
 #include "issue/layout.h"
 #include "platform/platform.h"
-#include "reader/screens.h"
+#include "reader/reading_screens.h"
 #include "reader/widgets.h"
 #include "state/program_state.h"
 

@@ -9,7 +9,7 @@
 #include "issue/catalogue.h"
 #include "issue/data_file.h"
 #include "platform/platform.h"
-#include "reader/screens.h"
+#include "reader/reading_screens.h"
 #include "reader/widgets.h"
 #include "state/program_state.h"
 #include "textmode/ansi_viewer.h"
@@ -62,7 +62,8 @@ void OpenEntry(const issue::CatalogueEntry& entry) {
       textmode::ShowAnsiText(state::TextBuffer, entry.shownCount);
       break;
     case issue::EntryKind::NestedList:
-      ShowSectionList(entry.listFirst, entry.listLast, 1, kBarAllButtons, entry.listBaseY, state::SubListSav);
+      ShowSectionList(entry.listFirst, entry.listLast, kListPageTotal, BarMode::AllButtons, entry.listBaseY,
+                      state::SubListSav);
       break;
   }
 }
@@ -118,8 +119,8 @@ void TurnForward(List& list) {
 
 }  // namespace
 
-void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t barMode, uint16_t baseY, uint16_t store) {
-  state::vuMeterLive = false;
+void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, BarMode barMode, uint16_t baseY, uint16_t store) {
+  state::hoverPassHook = nullptr;
   ErasePointerAtMouse();
   if (!state::barTookOver) gfx::SaveScreen(store);
   ErasePointerAtMouse();
@@ -170,6 +171,12 @@ void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, uint8_t bar
   gfx::RestoreScreen(store);
   FadeTextIn();
   DrawPointerAtMouse();
+}
+
+void ShowPicturesList() {
+  constexpr uint8_t kFirstPicture = 27, kLastPicture = 29;
+  constexpr uint16_t kPicturesBaseY = 170;
+  ShowSectionList(kFirstPicture, kLastPicture, kListPageTotal, BarMode::WithoutPictures, kPicturesBaseY, state::GalSav);
 }
 
 }  // namespace reader

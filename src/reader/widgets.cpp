@@ -6,8 +6,8 @@
 #include "gfx/palette.h"
 #include "platform/platform.h"
 #include "reader/button_images.h"
-#include "reader/screens.h"
-#include "sound/music_menu.h"
+#include "reader/music_menu.h"
+#include "reader/reading_screens.h"
 #include "state/program_state.h"
 
 namespace reader {
@@ -41,12 +41,12 @@ enum class HoverEnd : uint8_t { Clicked, Cancelled, Left };
 // until a button, Esc, or the pointer leaving ends it. The item is unlit
 // with the pointer off the screen, and the pointer is drawn again after.
 template <typename Unlight>
-HoverEnd HoverUntilDone(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, bool refreshesVuMeter, Unlight unlight) {
+HoverEnd HoverUntilDone(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, bool runsPassHook, Unlight unlight) {
   for (;;) {
     gfx::PollMouse();
     DrawPointerAtMouse();
     gfx::WaitRetrace();
-    if (refreshesVuMeter && state::vuMeterLive) sound::RefreshVuMeter();
+    if (runsPassHook && state::hoverPassHook) state::hoverPassHook();
     HoverEnd end = HoverEnd::Left;
     if (gfx::MouseState.left) {
       end = HoverEnd::Clicked;
@@ -108,7 +108,7 @@ bool HoverRow(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, std::string_vi
   });
   const HoverEnd end =
       HoverUntilDone(x1, y1, x2, y2, true, [&] { gfx::RestoreRect(x1, top, x2, bottom, state::RowUnderlay); });
-  if (end == HoverEnd::Cancelled) state::vuMeterLive = false;
+  if (end == HoverEnd::Cancelled) state::hoverPassHook = nullptr;
   return end == HoverEnd::Clicked;
 }
 
@@ -118,7 +118,7 @@ bool ImageButton(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const uint8
     gfx::RestoreRect(x1, y1, x2, y2, image);
   });
   const HoverEnd end = HoverUntilDone(x1, y1, x2, y2, true, [&] { gfx::RestoreRect(x1, y1, x2, y2, background); });
-  if (end != HoverEnd::Left) state::vuMeterLive = false;
+  if (end != HoverEnd::Left) state::hoverPassHook = nullptr;
   return end == HoverEnd::Clicked;
 }
 
@@ -153,13 +153,13 @@ void RunBarScreen(Screen screen) {
 
 }  // namespace
 
-void BottomBar(uint8_t mode) {
-  if (mode != kBarWithoutPictures && ButtonClicked(kPicturesButton, kPicturesButtonImage)) {
-    RunBarScreen([] { ShowSectionList(27, 29, 1, kBarWithoutPictures, 170, state::GalSav); });
+void BottomBar(BarMode mode) {
+  if (mode != BarMode::WithoutPictures && ButtonClicked(kPicturesButton, kPicturesButtonImage)) {
+    RunBarScreen([] { ShowPicturesList(); });
     return;
   }
-  if (mode != kBarWithoutMusic && ButtonClicked(kMusicButton, kMusicButtonImage)) {
-    RunBarScreen([] { sound::MusicMenu(); });
+  if (mode != BarMode::WithoutMusic && ButtonClicked(kMusicButton, kMusicButtonImage)) {
+    RunBarScreen([] { MusicMenu(); });
     return;
   }
   if (ButtonClicked(kExitButton, kExitButtonImage)) state::Shutdown();

@@ -50,16 +50,18 @@ enum class ArrowChoice : uint8_t { None, Back, Forward };
 // position < limit.
 ArrowChoice ArrowButtons(uint16_t position, uint16_t limit);
 
-enum BarMode : uint8_t {
-  kBarAllButtons = 0,
-  kBarWithoutPictures = 1,
-  kBarWithoutMusic = 2,
+// Which bottom-bar buttons a screen offers: a screen does not offer itself.
+enum class BarMode : uint8_t {
+  AllButtons = 0,
+  WithoutPictures = 1,  // the pictures list
+  WithoutMusic = 2,     // the music menu
 };
 // The pictures list, the music menu and the exit, for a pointer on one of
 // the three buttons. After the pictures list or the music menu every open
 // screen unwinds to the main menu (unwindToMenu); the exit button shuts the
-// program down.
-void BottomBar(uint8_t mode);
+// program down. The row and button widgets run state::hoverPassHook each
+// pass.
+void BottomBar(BarMode mode);
 
 // Dims the text colours 254 and 253 over 21 retraces, and brings them back.
 void FadeTextOut();

@@ -7,7 +7,7 @@ namespace state {
 uint8_t musicState = kMusicNone;
 bool unwindToMenu = false;
 bool barTookOver = false;
-bool vuMeterLive = false;
+HoverPassHook hoverPassHook = nullptr;
 
 uint16_t XmsMem = 0;
 uint16_t StatSav = 0;

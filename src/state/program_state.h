@@ -1,6 +1,6 @@
 // The state the whole program shares for its whole run: the music state, the
-// three flags that coordinate nested screens, the six screen stores and the
-// five heap buffers. The start-up (app) fills it and the shutdown releases
+// two flags and the hover hook that coordinate nested screens, the six
+// screen stores and the five heap buffers. The start-up (app) fills it and the shutdown releases
 // it; the screens of reader, sound and textmode read and set it. It sits
 // below all of them, so none of them needs to reach up into app.
 #pragma once
@@ -20,8 +20,14 @@ extern uint8_t musicState;
 extern bool unwindToMenu;
 // A bottom-bar screen owns the display: inner screens neither save nor restore.
 extern bool barTookOver;
-// The music menu is open with music playing: hover loops keep the VU meter moving.
-extern bool vuMeterLive;
+// Set by a screen whose display must keep moving while a row or button
+// widget holds the loop (the music menu with music playing: its VU meter);
+// those widgets run it once a pass, right after the pass's retrace wait.
+// Null otherwise. Widgets drop it on the ways out that end that screen, and
+// the article viewer and the lists drop it when they open, so it never
+// draws over another screen.
+using HoverPassHook = void (*)();
+extern HoverPassHook hoverPassHook;
 
 // Screen store handles, allocated in this order.
 extern uint16_t XmsMem;      // the menu picture as decoded, without labels

@@ -9,7 +9,7 @@
 #include "gif_builder.h"
 #include "giflib_reader.h"
 #include "issue/layout.h"
-#include "reader/screens.h"
+#include "reader/reading_screens.h"
 #include "scratch_dir.h"
 #include "screen_visit_fixture.h"
 

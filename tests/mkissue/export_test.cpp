@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "codepage/code_page.h"
+#include "issue/layout.h"
 #include "issue_export.h"
 #include "issue_image.h"
 
@@ -147,7 +148,7 @@ TEST(Export, AnIssueWithProblemsWritesNothing) {
   const fs::path dir = fs::temp_directory_path() / ("zelto-export-bad-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   std::string error;
-  std::optional<std::vector<uint8_t>> bytes = mkissue::ReadWholeFile(kDemoIssue, error);
+  std::optional<std::vector<uint8_t>> bytes = mkissue::ReadWholeFile(kDemoIssue, issue::kDataFileBytes, error);
   ASSERT_TRUE(bytes) << error;
   bytes->pop_back();  // one byte short of the fixed length
   const std::optional<mkissue::IssueImage> image = mkissue::ParseIssueImage(*bytes, "short.dat", error);

@@ -10,7 +10,7 @@
 
 #include "gfx/mouse.h"
 #include "platform/platform.h"
-#include "reader/screens.h"
+#include "reader/reading_screens.h"
 #include "scratch_dir.h"
 #include "viewer_fixture.h"
 
@@ -154,6 +154,19 @@ TEST_F(ArticleViewerTest, TheEdgeZonesAndArrowButtonsTurnPages) {
     EXPECT_EQ(states[2], Expected(plan, plan.pages[2], 2, false));
     EXPECT_EQ(states[3], Expected(plan, plan.pages[1], 1, true));
   }
+}
+
+// The pointer reaches the left edge one frame before Right is pressed, so
+// one pass sees both: the back turn takes the pass, and the key turns
+// nothing more (no second flash back to the page it left).
+TEST_F(ArticleViewerTest, ABackTurnAtTheEdgeUsesUpTheKeyOfItsPass) {
+  const TextPlan& plan = kPlans[2];  // 37 lines, three pages
+  const std::vector<Shown> states = Run(BuildText(plan), plan.lineCount,
+                                        "key Right\nwait 60\nmove 0 200\nwait 1\nkey Right\nwait 100\n"
+                                        "move 300 20\nwait 60\nclick right\nwait 100\n");
+  const std::vector<Shown> expected = {Expected(plan, plan.pages[0], 0, false), Expected(plan, plan.pages[1], 1, false),
+                                       Expected(plan, plan.pages[0], 0, true)};
+  EXPECT_EQ(states, expected);
 }
 
 // Typematic repeats of a held Right arrow each turn a page; after the

@@ -6,7 +6,7 @@
 #include "gfx/fonts.h"
 #include "gfx/mouse.h"
 #include "issue/catalogue.h"
-#include "reader/screens.h"
+#include "reader/reading_screens.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -59,7 +59,7 @@ class SectionListTest : public ReaderScreenTest {
       if (states.empty() || !(states.back() == now)) states.push_back(now);
     };
     Script(300, 20, "wait 50\n" + script);
-    reader::ShowSectionList(first, last, pageTotal, 0, kBaseY, state::MenuSav);
+    reader::ShowSectionList(first, last, pageTotal, reader::BarMode::AllButtons, kBaseY, state::MenuSav);
     backend->onFrame = nullptr;
     return states;
   }
@@ -96,7 +96,7 @@ TEST_F(SectionListTest, APointerOnTheSharedBoundaryLightsTheUpperRow) {
     lowerLit += ScreenPixel(400, kBaseY + 40 + 17) == 254 && ScreenPixel(400, kBaseY + 40 + 5) == 254;
   };
   Script(300, 20, "wait 50\nmove 400 140\nwait 20\nclick right\nwait 100\n");
-  reader::ShowSectionList(4, 12, 1, 0, kBaseY, state::MenuSav);
+  reader::ShowSectionList(4, 12, 1, reader::BarMode::AllButtons, kBaseY, state::MenuSav);
   backend->onFrame = nullptr;
   EXPECT_GE(upperLit, 10);
   EXPECT_EQ(lowerLit, 0);

@@ -30,7 +30,9 @@ class WidgetTest : public ::testing::Test {
     // Heap blocks, as the start-up allocates them: the shutdown frees them.
     state::RowUnderlay = new uint8_t[state::kRowUnderlayBytes]();
     state::ButtonUnderlay = new uint8_t[state::kButtonUnderlayBytes]();
-    state::vuMeterLive = state::barTookOver = state::unwindToMenu = false;
+    state::barTookOver = state::unwindToMenu = false;
+    state::hoverPassHook = nullptr;
+    hookRuns = 0;
   }
   void TearDown() override {
     if (!scriptPath_.empty()) std::remove(scriptPath_.c_str());
@@ -76,6 +78,11 @@ class WidgetTest : public ::testing::Test {
   }
   // The pointer's tip, drawn at MouseState's position.
   static bool PointerShown() { return ScreenPixel(gfx::MouseState.x, gfx::MouseState.y) == gfx::PointerImage[0]; }
+
+  // A hover pass hook that counts its runs, as the music menu's meter would
+  // run.
+  static inline int hookRuns = 0;
+  static void CountingHook() { ++hookRuns; }
 
   TestBackend* backend = nullptr;
 

@@ -44,7 +44,7 @@ TEST_F(HoverLabelTest, LightsWhileThePointerRestsAndAnswersOnlyALeftClick) {
     gfx::DrawLabel(kLabelX1, kLabelY1, 254, "articles", gfx::LabelFont);
     const int labelPixels = RestingPixels();
     ASSERT_GT(labelPixels, 500);
-    state::vuMeterLive = true;
+    state::hoverPassHook = CountingHook;
     Script(300, 225, ending.script);
     int litFrames = 0;
     backend->onFrame = [&] { litFrames += LitPixels() > labelPixels / 2; };
@@ -55,7 +55,8 @@ TEST_F(HoverLabelTest, LightsWhileThePointerRestsAndAnswersOnlyALeftClick) {
     EXPECT_TRUE(PointerShown());
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
     EXPECT_EQ(RestingPixels(), labelPixels) << "the label is back in 254, whole";
-    EXPECT_TRUE(state::vuMeterLive) << "labels leave the VU meter alone";
+    EXPECT_EQ(state::hoverPassHook, &CountingHook) << "labels leave the VU meter alone";
+    EXPECT_EQ(hookRuns, 0) << "and do not move it";
   }
 }
 
@@ -80,8 +81,9 @@ TEST_F(WidgetTest, HoverRowShowsASolidBarAndPutsTheRowBack) {
     for (uint16_t y = 190; y < 230; ++y) gfx::DrawHLine(80, 560, y, static_cast<uint8_t>(y));
     gfx::DrawText(kRowX1, kRowY1, 254, 1, 1, kRowText);
     const auto before = Grab(kRowX1 - 1, kRowY1 - 3, kRowX2 + 1, kRowY2 + 2);
-    state::vuMeterLive = true;
+    state::hoverPassHook = CountingHook;
     Script(300, 201, ending.script);  // the pointer clear of the bar's lines
+    const uint64_t firstFrame = platform::machine.frameCounter;
     int barFrames = 0;
     backend->onFrame = [&] {
       // Rows y1 - 1 and y1 solid, the text black on 254 below, the line at y1 + 17.
@@ -97,7 +99,8 @@ TEST_F(WidgetTest, HoverRowShowsASolidBarAndPutsTheRowBack) {
     EXPECT_TRUE(PointerShown());
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
     EXPECT_EQ(Grab(kRowX1 - 1, kRowY1 - 3, kRowX2 + 1, kRowY2 + 2), before);
-    EXPECT_EQ(state::vuMeterLive, !ending.cancelled) << "a click and leaving keep the VU meter going";
+    EXPECT_EQ(state::hoverPassHook != nullptr, !ending.cancelled) << "a click and leaving keep the VU meter going";
+    EXPECT_EQ(uint64_t(hookRuns), platform::machine.frameCounter - firstFrame) << "the meter moves once a pass";
   }
 }
 
@@ -115,8 +118,9 @@ TEST_F(WidgetTest, ImageButtonShowsItsImageAndPutsTheScreenBackWithoutAPointerIn
     PaintPattern(kExitX1 - 5, kExitY1 - 5, kExitX2 + 5, kExitY2 + 5);
     const auto before = Grab(kExitX1, kExitY1, kExitX2, kExitY2);
     const std::vector<uint8_t> image(reader::kExitButtonImage, reader::kExitButtonImage + 110 * 38);
-    state::vuMeterLive = true;
+    state::hoverPassHook = CountingHook;
     Script(500, 400, ending.script);
+    const uint64_t firstFrame = platform::machine.frameCounter;
     int litFrames = 0;
     backend->onFrame = [&] {
       const auto shown = Grab(kExitX1, kExitY1, kExitX2, kExitY2);
@@ -131,7 +135,9 @@ TEST_F(WidgetTest, ImageButtonShowsItsImageAndPutsTheScreenBackWithoutAPointerIn
     EXPECT_TRUE(PointerShown());
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
     EXPECT_EQ(Grab(kExitX1, kExitY1, kExitX2, kExitY2), before);
-    EXPECT_EQ(state::vuMeterLive, !ending.clicked && !ending.cancelled) << "only leaving keeps the VU meter going";
+    EXPECT_EQ(state::hoverPassHook != nullptr, !ending.clicked && !ending.cancelled)
+        << "only leaving keeps the VU meter going";
+    EXPECT_EQ(uint64_t(hookRuns), platform::machine.frameCounter - firstFrame) << "the meter moves once a pass";
   }
 }
 
@@ -209,20 +215,20 @@ TEST_F(WidgetTest, ArrowButtonsOfferBackPastTheFirstPageAndForwardBeforeTheLimit
 
 struct BarCase {
   const char* what;
-  uint8_t mode;
+  reader::BarMode mode;
   int x, y;
   bool acts;
 };
 
 TEST_F(WidgetTest, BottomBarButtonsHandTheScreenOverAndUnwind) {
   const BarCase cases[] = {
-      {"pictures in mode 0", 0, 150, 410, true},
-      {"pictures in mode 2", 2, 150, 410, true},
-      {"pictures in the pictures list", 1, 150, 410, false},
-      {"music in mode 0", 0, 350, 410, true},
-      {"music in the pictures list", 1, 350, 410, true},
-      {"music in the music menu", 2, 350, 410, false},
-      {"beside the buttons", 0, 260, 410, false},
+      {"pictures in mode 0", reader::BarMode::AllButtons, 150, 410, true},
+      {"pictures in mode 2", reader::BarMode::WithoutMusic, 150, 410, true},
+      {"pictures in the pictures list", reader::BarMode::WithoutPictures, 150, 410, false},
+      {"music in mode 0", reader::BarMode::AllButtons, 350, 410, true},
+      {"music in the pictures list", reader::BarMode::WithoutPictures, 350, 410, true},
+      {"music in the music menu", reader::BarMode::WithoutMusic, 350, 410, false},
+      {"beside the buttons", reader::BarMode::AllButtons, 260, 410, false},
   };
   for (const BarCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -247,7 +253,7 @@ TEST_F(WidgetTest, BottomBarButtonsHandTheScreenOverAndUnwind) {
 
 TEST_F(WidgetTest, TheExitButtonShutsTheProgramDown) {
   Script(500, 400, "wait 2\npress left\nwait 50\n");
-  EXPECT_EXIT(reader::BottomBar(reader::kBarWithoutMusic), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(reader::BottomBar(reader::BarMode::WithoutMusic), ::testing::ExitedWithCode(0), "");
 }
 
 struct FadeProbe {

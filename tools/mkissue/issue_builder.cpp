@@ -32,14 +32,14 @@ void LayOutEntries(const Manifest& manifest, std::vector<uint8_t>& image, std::v
     const ManifestEntry& entry = manifest.entries[n];
     const std::string source = entry.source.string();
     std::string error;
-    const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(entry.source, error);
+    // No file longer than the room before the text block can fit.
+    const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(entry.source, issue::kTextBlockBase, error);
     if (!bytes) {
       problems.push_back(error);
       continue;
     }
     if (n < issue::kRequiredEntries.size()) {
-      const bool isPicture = issue::kRequiredEntries[n].kind == issue::EmbeddedKind::Picture;
-      for (const std::string& problem : isPicture ? PictureProblems(*bytes) : ModuleProblems(*bytes))
+      for (const std::string& problem : EmbeddedFileProblems(issue::kRequiredEntries[n].kind, *bytes))
         problems.push_back(source + ": " + problem);
     }
     const size_t end = image.size() + bytes->size();
@@ -79,14 +79,16 @@ void LayOutTexts(const Manifest& manifest, uint8_t key, std::vector<uint8_t>& im
   for (const ManifestText& text : manifest.texts) {
     const std::string source = text.source.string();
     std::string error;
-    const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(text.source, error);
+    const issue::CatalogueEntry& entry = *text.slot->entry;
+    const bool isAnsi = entry.kind == issue::EntryKind::AnsiText;
+    const std::optional<std::vector<uint8_t>> bytes =
+        ReadWholeFile(text.source, isAnsi ? issue::kTextBlockBytes : kMaxTextSourceBytes, error);
     if (!bytes) {
       problems.push_back(error);
       continue;
     }
-    const issue::CatalogueEntry& entry = *text.slot->entry;
     std::vector<uint8_t> plain;
-    if (entry.kind == issue::EntryKind::AnsiText) {
+    if (isAnsi) {
       plain = AnsiSlot(*bytes, *text.slot, source, problems);
     } else {
       Conversion conversion = ConvertTextSource(
