@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libxmp-dev libpng-dev zlib1g-dev
   console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libstb-dev
-  xmp xvfb xauth x11-apps xdotool
+  xmp openmpt123 xvfb xauth x11-apps xdotool
   clang clang-format libclang-rt-14-dev
 )
 missing=()
