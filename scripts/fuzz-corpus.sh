@@ -5,11 +5,11 @@
 # bytes that keep the coverage of both. Run it after fuzz-long.sh.
 # Usage: fuzz-corpus.sh [TARGET...]
 # ZELTO_FUZZ_BUILD chooses the build folder (default build-fuzz),
-# ZELTO_FUZZ_MAX_LEN the longest input kept (default 4096).
+# ZELTO_FUZZ_MAX_LEN the longest input kept (default 1024).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${ZELTO_FUZZ_BUILD:-$top/build-fuzz}"
-max_len="${ZELTO_FUZZ_MAX_LEN:-4096}"
+max_len="${ZELTO_FUZZ_MAX_LEN:-1024}"
 wanted=("$@")
 [ -f "$build/fuzz_targets.txt" ] || { echo "no fuzz build in $build: run scripts/fuzz-short.sh first" >&2; exit 1; }
 mkdir -p "$build/fuzz-findings"
