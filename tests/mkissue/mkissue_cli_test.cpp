@@ -450,6 +450,9 @@ TEST_F(MkissueTest, UsageErrorsExitWith2AndHelpWith0) {
     EXPECT_TRUE(help.out.starts_with("usage: mkissue " + command)) << help.out;
   }
   EXPECT_EQ(Mkissue({"--help"}).status, 0);
+  const RunResult version = Mkissue({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "mkissue " ZELTO_VERSION "\n");
   // A file that is not there is a bad file, not bad usage.
   EXPECT_EQ(Mkissue({"list", "missing.dat"}).status, 1);
   EXPECT_EQ(Mkissue({"check", "missing.dat"}).status, 1);

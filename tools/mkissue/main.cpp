@@ -42,8 +42,8 @@ constexpr const char* kOverview =
     "  check FILE                                          validate an issue\n"
     "  export FILE -o DIR                                  every piece, readable\n"
     "\n"
-    "'mkissue COMMAND --help' tells more. Exit status: 0 success, 1 a bad\n"
-    "file or problems found, 2 bad usage.\n";
+    "'mkissue COMMAND --help' tells more, 'mkissue --version' the version.\n"
+    "Exit status: 0 success, 1 a bad file or problems found, 2 bad usage.\n";
 
 struct Command {
   const char* name;
@@ -415,6 +415,10 @@ int main(int argc, char** argv) {
   }
   if (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
     std::cout << kOverview;
+    return kSuccess;
+  }
+  if (arguments[0] == "--version") {
+    std::cout << "mkissue " << ZELTO_VERSION << "\n";
     return kSuccess;
   }
   for (const Command& command : Commands())
