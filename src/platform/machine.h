@@ -22,8 +22,9 @@ inline constexpr Nanos kSecond = 1'000'000'000;
 // Polls of the mouse or keyboard let this much time pass, so that loops that
 // wait without a retrace still move the clock.
 inline constexpr Nanos kPollQuantum = 250'000;
-// In a real window, a loop that only polls sleeps after this many polls.
-inline constexpr int kRealTimePollsBeforeIdle = 8;
+// A loop that polls this many times without waiting otherwise is waiting
+// for input: its frames are shown, and in a real window it sleeps.
+inline constexpr int kPollsBeforeIdle = 8;
 
 // The retrace periods of the two VGA timings the program uses.
 Nanos RetracePeriod(DisplayMode mode);
@@ -81,6 +82,11 @@ struct Machine {
   Nanos nextRetraceEnd = -1;  // -1: no retrace in progress
   Nanos retracePhase = 0;     // retraces start at this plus whole periods
   int pollsSinceWait = 0;
+  // Frames are shown only while the program waits (for a retrace, a timer
+  // or input): a retrace end that passes while it is busy, say between
+  // erasing and drawing the pointer, leaves its frame due until it waits.
+  bool waiting = false;
+  bool frameDue = false;
 
   // A close request (window closed, SIGINT, SIGTERM): the program is made to
   // leave as if Esc were held down.

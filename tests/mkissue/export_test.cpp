@@ -70,9 +70,9 @@ class ExportAgainstReader : public testing::Test {
                                 "' && ZELTO_BACKEND=headless ZELTO_SOUND=none ZELTO_MAX_FRAMES=20000 ZELTO_SCRIPT='" +
                                 READER_SCRIPT + "' '" + ZELTO_PATH + "' > run.log 2>&1";
     readerStatus = std::system(command.c_str());
-    exportStatus = std::system(
-        ("'" + std::string(MKISSUE_PATH) + "' export '" + kDemoIssue + "' -o '" + (root / "out").string() + "'")
-            .c_str());
+    const std::string exportCommand =
+        std::string("'") + MKISSUE_PATH + "' export '" + kDemoIssue + "' -o '" + (root / "out").string() + "'";
+    exportStatus = std::system(exportCommand.c_str());
   }
   static void TearDownTestSuite() {
     if (!root.empty()) fs::remove_all(root);

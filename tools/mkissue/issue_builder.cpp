@@ -1,6 +1,7 @@
 #include "issue_builder.h"
 
 #include <algorithm>
+#include <span>
 
 #include "issue/layout.h"
 #include "issue/scramble.h"
@@ -104,12 +105,24 @@ void LayOutTexts(const Manifest& manifest, uint8_t key, std::vector<uint8_t>& im
   image.insert(image.end(), block.begin(), block.end());
 }
 
+// The reader finds the key from the texts; a key it would not find back
+// would show every text as garbage.
+void CheckKeyIsFound(const std::vector<uint8_t>& image, uint8_t key, std::vector<std::string>& problems) {
+  const uint8_t found = issue::ChooseScrambleKey(std::span(image).subspan(issue::kTextBlockBase));
+  if (found == key) return;
+  problems.push_back("the texts scrambled with key " + Hex(key) + " would be read with key " + Hex(found) +
+                     (found == issue::kScrambleKey ? " (under the usual key they have the line ends they need)"
+                                                   : " (it gives them more CR LF pairs)") +
+                     ": choose another key");
+}
+
 }  // namespace
 
 BuildResult BuildIssue(const Manifest& manifest, uint8_t key) {
   BuildResult result;
   LayOutEntries(manifest, result.image, result.problems);
   LayOutTexts(manifest, key, result.image, result.problems, result.warnings);
+  if (result.problems.empty()) CheckKeyIsFound(result.image, key, result.problems);
   if (!result.problems.empty()) result.image.clear();
   return result;
 }

@@ -23,6 +23,12 @@
 
 namespace mkissue {
 
+std::string Hex(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02Xh", value);
+  return text;
+}
+
 namespace {
 
 constexpr size_t kImageSeparatorAt = 781;
@@ -33,12 +39,6 @@ constexpr size_t kMinimumCodeSizeAt = 791;
 constexpr size_t kFirstSubBlockAt = 792;
 constexpr uint16_t kScreenWidth = 640;
 constexpr uint16_t kScreenHeight = 480;
-
-std::string Hex(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02Xh", value);
-  return text;
-}
 
 std::string EntryTitle(size_t index, const DirectoryEntry& entry) {
   return "entry " + std::to_string(index) + " (" + issue::EscapedName(entry.name) + ")";

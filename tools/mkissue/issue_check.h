@@ -34,6 +34,9 @@ struct CheckReport {
 
 CheckReport CheckIssue(const IssueImage& image);
 
+// A byte as messages show it: "1Dh".
+std::string Hex(unsigned value);
+
 // How a text slot is called in messages: "text 14 (c--.txt)".
 std::string SlotTitle(const issue::TextSlot& slot);
 

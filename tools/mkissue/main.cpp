@@ -298,7 +298,8 @@ const std::vector<Command>& Commands() {
        "  --assets DIR  look for the entry and ansi sources in DIR instead of\n"
        "                the manifest's folder\n"
        "  --key N       scramble the texts with key N (0..255) instead of the\n"
-       "                usual one; the reader finds the key by itself\n"
+       "                usual one; the reader finds the key by itself, and a\n"
+       "                key it would not find from these texts is refused\n"
        "\n"
        "Nothing is written when a source is missing, does not fit or breaks the\n"
        "text format; every problem is told with its file and line.\n",
