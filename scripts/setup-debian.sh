@@ -13,7 +13,7 @@ run=(
 )
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
-  xmp xvfb xauth x11-apps xdotool
+  xmp openmpt123 xvfb xauth x11-apps xdotool
   clang clang-format libclang-rt-dev
   lintian appstream
 )
