@@ -77,8 +77,9 @@ shot article.png
 key s
 wait 30
 """
-# After the setup the reader starts; in the page a played-out script hands
-# the input to the user, so the script ends the run itself.
+# In the page a played-out script hands the input to the user, as in the
+# window: the scripts played there end the run themselves. After the setup
+# the reader starts.
 SETUP_SCRIPT = "wait 700\nshot setup.png\nkey Esc\nwait 100\nclose\n"
 TOUR_SHOTS = ["logo", "menu", "list", "article", "music", "picture", "ansi"]
 REAL_TIME_SHOTS = {"music"}
@@ -170,6 +171,8 @@ class BrowserTest(unittest.TestCase):
         shutil.copytree(SITE, cls.served)
         with open(os.path.join(cls.served, "setup.script"), "w") as f:
             f.write(SETUP_SCRIPT)
+        with open(TOUR) as f, open(os.path.join(cls.served, "tour-then-close.script"), "w") as out:
+            out.write(f.read() + "close\n")
         handler = functools.partial(QuietHandler, directory=cls.served)
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
@@ -182,18 +185,22 @@ class BrowserTest(unittest.TestCase):
         run_native(os.path.join(cls.native, "setup"), SETUP_SCRIPT, "-S")
         run_native(os.path.join(cls.native, "input"), INPUT_SCRIPT)
 
+
+    # Each test has a browser of its own: nothing one leaves in the page's
+    # storage reaches the other.
+    def setUp(self):
         options = webdriver.ChromeOptions()
         options.binary_location = find_program("ZELTO_CHROMIUM", "chromium", "chromium-browser", "google-chrome")
         for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
                      "--autoplay-policy=no-user-gesture-required", "--window-size=1600,1000",
-                     "--user-data-dir=" + os.path.join(cls.scratch, "profile")]:
+                     "--user-data-dir=" + tempfile.mkdtemp(dir=self.scratch)]:
             options.add_argument(flag)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
         service = Service(find_program("ZELTO_CHROMEDRIVER", "chromedriver"))
-        cls.driver = webdriver.Chrome(service=service, options=options)
-        cls.addClassCleanup(cls.driver.quit)
+        self.driver = webdriver.Chrome(service=service, options=options)
+        self.addCleanup(self.driver.quit)
 
     def open_page(self, query, downloads):
         os.makedirs(downloads, exist_ok=True)
@@ -259,7 +266,7 @@ class BrowserTest(unittest.TestCase):
 
     def test_tour_shots_are_the_native_ones(self):
         downloads = os.path.join(self.scratch, "tour")
-        self.open_page("?ZELTO_SCRIPT=tour.script&ZELTO_MAX_FRAMES=20000&ZELTO_WINDOW_SCALE=1", downloads)
+        self.open_page("?ZELTO_SCRIPT=tour-then-close.script&ZELTO_MAX_FRAMES=20000&ZELTO_WINDOW_SCALE=1", downloads)
         self.wait_for_exit()
         # The music played from the logo on: the browser took its samples.
         self.assertGreater(self.driver.execute_script("return Number(document.body.dataset.audioFrames || 0)"), 0)
@@ -302,12 +309,13 @@ class BrowserTest(unittest.TestCase):
         self.wait_for_screen(os.path.join(native, "list.png"))
         ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
         self.wait_for_screen(os.path.join(native, "back.png"))
+        # Again, and a quick click on a row opens the article.
         at(300, 255).perform()
-        self.wait_for_screen(os.path.join(native, "corners.png"))
+        self.wait_for_screen(os.path.join(native, "corners2.png"))
         at(300, 255).click().perform()
-        self.wait_for_screen(os.path.join(native, "opened.png"))
+        self.wait_for_screen(os.path.join(native, "opened2.png"))
         at(300, 180).perform()
-        self.wait_for_screen(os.path.join(native, "list.png"))
+        self.wait_for_screen(os.path.join(native, "list2.png"))
         at(300, 180).click().perform()
         self.wait_for_screen(os.path.join(native, "article.png"))
         ActionChains(self.driver).send_keys("s").perform()
