@@ -27,7 +27,7 @@
 #include "gfx/frame_buffer.h"
 #include "gfx/gif_loader.h"
 #include "gif_builder.h"
-#include "platform/machine.h"
+#include "platform/embed.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
   CPU_SET(sched_getcpu(), &one);
   sched_setaffinity(0, sizeof one, &one);
 
-  platform::backend = platform::MakeHeadlessBackend();
+  platform::backend = platform::MakeHost("headless");
   platform::ResetMachine();
   gfx::SetSvgaMode(0x101);
 

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/machine.h"
+#include "platform/harness/capture.h"
+
+#include "platform/machine/machine.h"
 
 namespace platform {
 

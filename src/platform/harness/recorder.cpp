@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/machine.h"
+#include "platform/harness/recorder.h"
+
+#include "platform/machine/machine.h"
 
 namespace platform {
 
@@ -24,23 +26,29 @@ struct Recorder {
 
 Recorder recorder;
 
-void WriteLine(const std::string& command) {
-  if (machine.frameCounter > recorder.lastFrame) {
-    std::fprintf(recorder.file.get(), "wait %llu\n",
-                 static_cast<unsigned long long>(machine.frameCounter - recorder.lastFrame));
-    recorder.lastFrame = machine.frameCounter;
+// A command of frame `frame`, after the wait that gets there.
+void WriteLine(const std::string& command, uint64_t frame) {
+  if (frame > recorder.lastFrame) {
+    std::fprintf(recorder.file.get(), "wait %llu\n", static_cast<unsigned long long>(frame - recorder.lastFrame));
+    recorder.lastFrame = frame;
   }
   std::fprintf(recorder.file.get(), "%s\n", command.c_str());
   std::fflush(recorder.file.get());
 }
 
-void WriteWaitingMove() {
+void WriteWaitingMove(uint64_t frame) {
   if (!recorder.moveWaiting) return;
   recorder.moveWaiting = false;
   if (recorder.moveX == recorder.lastX && recorder.moveY == recorder.lastY) return;
   recorder.lastX = recorder.moveX;
   recorder.lastY = recorder.moveY;
-  WriteLine("move " + std::to_string(recorder.moveX) + " " + std::to_string(recorder.moveY));
+  WriteLine("move " + std::to_string(recorder.moveX) + " " + std::to_string(recorder.moveY), frame);
+}
+
+// At each retrace start, the new frame already counted: the last move of
+// the frame that has just ended.
+void FlushRecording() {
+  if (Recording()) WriteWaitingMove(machine.frameCounter - 1);
 }
 
 }  // namespace
@@ -54,6 +62,7 @@ bool StartRecording(const std::string& path, std::string& error) {
   }
   std::fprintf(recorder.file.get(), "# recorded by zelto: replay with ZELTO_BACKEND=headless ZELTO_SCRIPT=%s\n",
                path.c_str());
+  AddRetraceHook(RetraceEdge::Start, FlushRecording);
   return true;
 }
 
@@ -61,8 +70,8 @@ bool Recording() { return recorder.file != nullptr; }
 
 void RecordCommand(const std::string& command) {
   if (!Recording()) return;
-  WriteWaitingMove();  // the pointer got there before the button or key
-  WriteLine(command);
+  WriteWaitingMove(machine.frameCounter);  // the pointer got there before the button or key
+  WriteLine(command, machine.frameCounter);
 }
 
 void RecordMouseMove(int x, int y) {
@@ -70,10 +79,6 @@ void RecordMouseMove(int x, int y) {
   recorder.moveWaiting = true;
   recorder.moveX = x;
   recorder.moveY = y;
-}
-
-void FlushRecording() {
-  if (Recording()) WriteWaitingMove();
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/screenshot.h"
+#include "platform/harness/screenshot.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/harness/capture.h"
 
 namespace platform {
 

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/pc_keys.h"
+#include "platform/harness/script.h"
+
+#include "platform/harness/capture.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pc_keys.h"
 
 namespace platform {
 
@@ -149,6 +152,18 @@ void Execute(const Command& command) {
   }
 }
 
+// Runs the script's commands that are due now; at each retrace start.
+void RunDueScriptCommands() {
+  if (!script.loaded) return;
+  if (script.retracesToWait > 0 && --script.retracesToWait > 0) return;
+  while (script.retracesToWait == 0 && script.next < script.commands.size()) Execute(script.commands[script.next++]);
+  // A headless run whose script is played out leaves as if the window closed.
+  if (script.next == script.commands.size() && script.retracesToWait == 0 && backend && !backend->RealTime()) {
+    script.loaded = false;
+    if (machine.closeRequests == 0) RequestClose();
+  }
+}
+
 }  // namespace
 
 bool LoadScript(const std::string& path, std::string& error) {
@@ -170,18 +185,8 @@ bool LoadScript(const std::string& path, std::string& error) {
     }
   }
   script.loaded = true;
+  AddRetraceHook(RetraceEdge::Start, RunDueScriptCommands);
   return true;
-}
-
-void RunDueScriptCommands() {
-  if (!script.loaded) return;
-  if (script.retracesToWait > 0 && --script.retracesToWait > 0) return;
-  while (script.retracesToWait == 0 && script.next < script.commands.size()) Execute(script.commands[script.next++]);
-  // A headless run whose script is played out leaves as if the window closed.
-  if (script.next == script.commands.size() && script.retracesToWait == 0 && backend && !backend->RealTime()) {
-    script.loaded = false;
-    if (machine.closeRequests == 0) RequestClose();
-  }
 }
 
 }  // namespace platform

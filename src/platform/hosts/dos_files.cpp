@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/dos_files.h"
+#include "platform/run_error.h"
 
 namespace platform::files {
 

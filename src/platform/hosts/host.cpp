@@ -1,28 +1,38 @@
-// Start and end of the process: the command line, the environment settings,
-// the backend, the signal handlers.
-#include <unistd.h>
-#include <csignal>
+// The start on a host: the environment settings, the host it names, the
+// scripts and recordings, the frame limit, the signal handlers.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "platform/machine.h"
+#include "platform/harness/recorder.h"
+#include "platform/harness/script.h"
+#include "platform/harness/sound_recording.h"
+#include "platform/hosts/hosts.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 
 namespace {
 
-std::vector<std::string> parameters;  // code page 866
+// The hosts this build has, by the name ZELTO_BACKEND gives them; the first
+// is the one a run gets without it. A new host adds its line here, under
+// the build option that compiles it.
+struct HostChoice {
+  const char* name;
+  std::unique_ptr<Backend> (*make)();
+};
+constexpr HostChoice kHosts[] = {
+#ifdef ZELTO_HOST_SDL
+    {"sdl", MakeSdlBackend},
+#endif
+    {"headless", MakeHeadlessBackend},
+};
 
-volatile std::sig_atomic_t signalRequests = 0;
-int signalsSeen = 0;
-
-void OnSignal(int) {
-  // A second request ends at once.
-  signalRequests = signalRequests + 1;
-  if (signalRequests >= 2) _exit(130);
+std::string HostNames() {
+  std::string names;
+  for (const HostChoice& host : kHosts) names += (names.empty() ? "" : " or ") + std::string(host.name);
+  return names;
 }
 
 [[noreturn]] void FailStart(const std::string& message) {
@@ -81,26 +91,19 @@ void ReadWindowSettings() {
   settings.windowScale = static_cast<int>(scale);
 }
 
+// ZELTO_MAX_FRAMES: no run goes on for ever; a program that does not leave
+// on the close request gets a second one ten seconds later.
+void CloseAtFrameLimit() {
+  const uint64_t maxFrames = settings.maxFrames;
+  if (machine.frameCounter == maxFrames || machine.frameCounter == maxFrames + 700) RequestClose();
+}
+
 }  // namespace
 
-void TakeSignalRequests() {
-  while (signalsSeen < signalRequests) {
-    ++signalsSeen;
-    RequestClose();
-  }
-}
-
-void KeepCommandLine(int argc, const char* const* argv) {
-  parameters.clear();
-  // The terminal hands over UTF-8; the program reads code page 866.
-  for (int i = 1; i < argc; ++i) parameters.push_back(Utf8ToCp866(argv[i]));
-}
-
-int ParameterCount() { return static_cast<int>(parameters.size()); }
-
-std::string Parameter(int number) {
-  if (number < 1 || number > ParameterCount()) return {};
-  return parameters[number - 1];
+std::unique_ptr<Backend> MakeHost(const std::string& name) {
+  for (const HostChoice& host : kHosts)
+    if (name == host.name) return host.make();
+  return nullptr;
 }
 
 void Start() {
@@ -113,13 +116,10 @@ void Start() {
   ResetMachine();
 
   const char* which = std::getenv("ZELTO_BACKEND");
-  const std::string name = which ? which : "sdl";
-  if (name == "headless")
-    backend = MakeHeadlessBackend();
-  else if (name == "sdl")
-    backend = MakeSdlBackend();
-  else
-    FailStart("ZELTO_BACKEND must be sdl or headless, not '" + name + "'");
+  const std::string name = which ? which : kHosts[0].name;
+  backend = MakeHost(name);
+  if (!backend) FailStart("ZELTO_BACKEND must be " + HostNames() + ", not '" + name + "'");
+  if (!settings.audioRecordPath.empty()) RecordSoundTo(settings.audioRecordPath);
 
   if (const char* path = std::getenv("ZELTO_SCRIPT")) {
     std::string error;
@@ -132,18 +132,9 @@ void Start() {
     std::string error;
     if (!StartRecording(path, error)) FailStart(error);
   }
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-}
-
-void (*processEndStop)(int code) = nullptr;
-
-void ExitProcess(int code) {
-  std::fflush(stdout);
-  audio::Close();  // finishes a recording of the sound device
-  if (processEndStop != nullptr) processEndStop(code);
-  backend.reset();  // closes the window and the audio device
-  std::exit(code);
+  // After the script: a script's own close at the limit's frame comes first.
+  if (settings.maxFrames > 0) AddRetraceHook(RetraceEdge::Start, CloseAtFrameLimit);
+  InstallSignalHandlers();
 }
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 

@@ -1,28 +1,38 @@
 // Time on the emulated machine: the clock, the retraces of the two VGA
 // timings with their latches, and the waits that let time pass.
 #include <algorithm>
+#include <vector>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 
 namespace {
 
+// The frame is shown at the end of each retrace, by whatever host there is.
+void PresentFrame() {
+  if (backend) backend->Present();
+}
+
+std::vector<RetraceHook> startHooks;
+std::vector<RetraceHook> endHooks{PresentFrame};
+
+// By index: a hook may add another.
+void RunHooks(const std::vector<RetraceHook>& hooks) {
+  for (size_t i = 0; i < hooks.size(); ++i) hooks[i]();
+}
+
 // The start address is latched as the retrace begins, the DAC and the
 // preset row scan as it ends, when the frame is shown: a palette step
 // written just after a retrace wait returns is seen in that very frame, as
 // on a VGA, whose DAC is read live while the next frame is drawn.
+// A close request's Esc is held and refilled after the hooks, which may
+// have made one.
 void OnRetraceStart() {
   machine.shownStartAddress = machine.crtcStartAddress;
   machine.nextRetraceEnd = machine.now + RetraceDuration(machine.mode);
-  RenderVirtualSound(machine.now);
-  FlushRecording();
   ++machine.frameCounter;
-  RunDueScriptCommands();
-  // ZELTO_MAX_FRAMES: no run goes on for ever; a program that does not
-  // leave on the close request gets a second one ten seconds later.
-  const uint64_t maxFrames = settings.maxFrames;
-  if (maxFrames > 0 && (machine.frameCounter == maxFrames || machine.frameCounter == maxFrames + 700)) RequestClose();
+  RunHooks(startHooks);
   HoldEscForCloseRequest();
   RefillEscForCloseRequest();
 }
@@ -31,7 +41,7 @@ void OnRetraceEnd() {
   machine.shownDac = machine.dac;
   machine.shownRowScan = machine.presetRowScan;
   machine.nextRetraceEnd = -1;
-  if (backend) backend->Present();
+  RunHooks(endHooks);
 }
 
 // In a real window the program may have been busy for longer than a frame
@@ -51,6 +61,11 @@ Nanos NextRetraceEdge() {
 }
 
 }  // namespace
+
+void AddRetraceHook(RetraceEdge edge, RetraceHook hook) {
+  std::vector<RetraceHook>& hooks = edge == RetraceEdge::Start ? startHooks : endHooks;
+  if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
 
 Nanos RetracePeriod(DisplayMode mode) {
   // 70.086 Hz for the 400-line timings, 59.94 Hz for 640x480.

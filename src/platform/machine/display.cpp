@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 

@@ -1,10 +1,6 @@
 // The keyboard controller's port 60h and the BIOS keyboard buffer, and the
 // close request that makes the keyboard look as if Esc were held down.
-#include <unistd.h>
-
-#include <cstdio>
-
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 
@@ -56,12 +52,11 @@ uint8_t TakeKey() {
   return key.character;
 }
 
+// The host decides what a further request means (the process's hosts end
+// it at once on the second).
 void RequestClose() {
-  // A second request means the user will not wait for the way out.
-  if (++machine.closeRequests >= 2) {
-    std::fflush(stdout);
-    _exit(130);
-  }
+  ++machine.closeRequests;
+  if (backend) backend->CloseRequested(machine.closeRequests);
   HoldEscForCloseRequest();
   RefillEscForCloseRequest();
 }

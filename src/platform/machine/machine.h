@@ -1,39 +1,42 @@
-// Inside the platform layer: the emulated machine that both backends share,
-// and the hooks a backend offers. Nothing outside src/platform includes this.
+// Inside the platform: the emulated PC that every host shares, its state
+// and the helpers its devices and the platform's hosts and harness use.
+// Each device is a file of this folder with its operations in the header of
+// its name one folder up (video.cpp and platform/video.h, ...); the machine
+// calls no SDL and no operating system, only its host through Backend.
+// Nothing outside src/platform includes this (the unit tests do, to drive
+// the machine directly).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/embed.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/run_error.h"
+#include "platform/sound_device.h"
+#include "platform/speaker.h"
+#include "platform/text_conversion.h"
+#include "platform/video.h"
+#include "platform/xms.h"
 
 namespace platform {
 
-// Time in nanoseconds since Start, virtual or real depending on the backend.
-using Nanos = int64_t;
-
-inline constexpr Nanos kSecond = 1'000'000'000;
 // Polls of the mouse or keyboard let this much time pass, so that loops that
 // wait without a retrace still move the clock.
 inline constexpr Nanos kPollQuantum = 250'000;
 // In a real window, a loop that only polls sleeps after this many polls.
 inline constexpr int kRealTimePollsBeforeIdle = 8;
-
-// The retrace periods of the two VGA timings the program uses.
-Nanos RetracePeriod(DisplayMode mode);
-// The vertical retrace lasts this share of a frame (about 45 of 449 lines).
-Nanos RetraceDuration(DisplayMode mode);
-
-struct Keystroke {
-  uint8_t character;  // 0 for an extended key
-  uint8_t scanCode;
-};
 
 struct Machine {
   DisplayMode mode = DisplayMode::Text80x25;
@@ -106,10 +109,6 @@ struct MachineSettings {
 };
 extern MachineSettings settings;
 
-// Resets the machine to its power-on state with the settings (used by Start
-// and by tests).
-void ResetMachine();
-
 // Shared between the device files.
 void PumpHost();  // host events in, the close request's Esc held
 void HoldEscForCloseRequest();
@@ -119,26 +118,21 @@ Nanos RetraceStartAfter(Nanos time);   // the next retrace start strictly after 
 void EnterMode(DisplayMode mode);      // a new timing for the retraces
 void BlankTextMemory(uint32_t cells);  // spaces in grey on black
 
-// A keystroke into the BIOS buffer (dropped when 15 are waiting).
-void PushKeystroke(Keystroke key);
-void SetPort60(uint8_t scanCode);
-void SetMousePosition(int x, int y);  // clamped to the ranges
-void SetMouseButton(int button, bool down);
-void RequestClose();
-
-// Lets time pass up to `until`, handling every retrace edge and script
-// command that falls due on the way. The backend sleeps in real time first.
+// Lets time pass up to `until`, handling every retrace edge on the way. The
+// backend sleeps in real time first.
 void AdvanceTo(Nanos until);
 // A poll of an input device: a quantum of time passes.
 void PollTick();
 
-// The current display as 8-bit RGB, width x height x 3, row-major.
-struct Frame {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-};
-void ComposeFrame(Frame& frame);
+// What else runs at the retrace edges, after the machine's own latches: at
+// a retrace's start (the new frame already counted) the sound device plays
+// up to it, a recording writes the last frame's pointer, a script runs the
+// commands due and the frame limit closes; at its end the frame is shown.
+// Hooks of one edge run in the order they were added; adding one that is
+// there already changes nothing, so a part adds its hook whenever it starts.
+enum class RetraceEdge : uint8_t { Start, End };
+using RetraceHook = void (*)();
+void AddRetraceHook(RetraceEdge edge, RetraceHook hook);
 
 // What a composed frame is made of: the mode, the mode's memory, the DAC as
 // latched and, in text mode, the latched start address and row scan, the
@@ -159,85 +153,31 @@ struct ShownInputs {
 // becomes a copy of it.
 bool TakeShownInputs(ShownInputs& last);
 
-// The host side: a real window or nothing.
-struct Backend {
-  virtual ~Backend() = default;
-  virtual bool RealTime() const = 0;
-  // Real time since Start (only meaningful when RealTime()).
-  virtual Nanos Clock() = 0;
-  virtual void SleepUntil(Nanos when) = 0;
-  // Sleeps until `when` or until the host has input for the machine,
-  // whichever comes first.
-  virtual void IdleUntil(Nanos when) { SleepUntil(when); }
-  // Reads host events into the machine (keys, mouse, window close).
-  virtual void PumpEvents() = 0;
-  // Called at the end of each retrace with the frame to show.
-  virtual void Present() = 0;
-  virtual void StartTone(uint16_t hertz) = 0;
-  virtual void StopTone() = 0;
-  // The module player's output. A backend without a host device (headless)
-  // has a virtual one that RenderVirtualSound fills at each retrace.
-  virtual bool SoundDevicePresent() { return true; }
-  virtual audio::Result OpenSound(const audio::OutputFormat&) { return {}; }
-  virtual void CloseSound() {}
-};
-
-std::unique_ptr<Backend> MakeSdlBackend();
-std::unique_ptr<Backend> MakeHeadlessBackend();
-extern std::unique_ptr<Backend> backend;
-
-// The sound device (audio.cpp). FillSound gives the next `bytes` bytes the
-// device plays in its output format (a host device's callback calls it from
-// the audio thread). RenderVirtualSound plays, on a device without a host
-// behind it, the samples of the virtual time up to `now`.
-void FillSound(uint8_t* out, size_t bytes);
-void RenderVirtualSound(Nanos now);
-// Tests: the player plays one more tick; what is left of the last one is
-// dropped.
-void PlaySoundTick();
-// Benchmarks: the backend's clock when the first tick of the module that
-// Play started was handed to the device (-1 until then).
-Nanos FirstSamplesOfPlayAt();
-// Benchmarks: the longest a host callback took to get its samples, waiting
-// for the lock included; a callback longer than its buffer lasts underruns.
-Nanos LongestSoundFill();
-// Benchmarks: the processor time the host callbacks took so far.
-Nanos SoundFillCpu();
-
-// Shots and dumps of the current display.
-bool WritePng(const std::string& path, const Frame& frame);
-bool WritePng(std::FILE* file, const Frame& frame);
-bool WriteDump(const std::string& path);
-
-// The name a script gives a key (a letter or digit as its character), or
-// nothing for keys a script cannot name.
-std::string ScriptKeyName(uint8_t scanCode, uint8_t character);
-
-// ZELTO_RECORD: the user's input in a window, written as a script that
-// replays the session headless. Commands carry the retrace count at which
-// they happened; mouse moves are kept to one a frame.
-bool StartRecording(const std::string& path, std::string& error);
-bool Recording();
-void RecordCommand(const std::string& command);
-void RecordMouseMove(int x, int y);
-// Called at each retrace start: writes the frame's last mouse move.
-void FlushRecording();
-
-// The scripted input of ZELTO_SCRIPT.
-bool LoadScript(const std::string& path, std::string& error);
-// Runs the script's commands that are due now; called at each retrace start.
-void RunDueScriptCommands();
-
-// Text conversion for the console and for typed text.
-std::string Cp866ToUtf8(std::string_view text);
-std::string Utf8ToCp866(std::string_view text);
-
 // The default DAC contents that the BIOS loads with a mode set.
 void LoadDefaultTextPalette(std::array<uint8_t, 768>& dac);
 void LoadDefaultMode13hPalette(std::array<uint8_t, 768>& dac);
 
 // The character generator's glyphs (blank until the program loads a font).
 extern std::array<uint8_t, 4096> textModeFont;
+
+// The sound device (sound_device.cpp). FillSound gives the next `bytes`
+// bytes the device plays in its output format (a host device's callback
+// calls it from the audio thread).
+void FillSound(uint8_t* out, size_t bytes);
+// Tests: the player plays one more tick; what is left of the last one is
+// dropped.
+void PlaySoundTick();
+// Loads a module from its bytes (the kit's LoadModule reads the file).
+audio::Result LoadModuleBytes(std::string_view fileName, const std::vector<uint8_t>& bytes);
+// Whoever listens to what the device plays (a WAV recording): told the
+// format when the device opens, handed every block it plays (under the
+// device's lock, from the audio thread in a window), told when it closes.
+struct SoundListener {
+  void (*opened)(const audio::OutputFormat& format);
+  void (*played)(const uint8_t* bytes, size_t count);
+  void (*closed)();
+};
+void SetSoundListener(const SoundListener* listener);
 
 // What the run-time error stop does after writing its line: nothing here
 // ends the process through ExitProcess. A harness that must live on after a

@@ -1,7 +1,7 @@
 // The INT 33h mouse driver: reset, position ranges, position and buttons.
 #include <algorithm>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 

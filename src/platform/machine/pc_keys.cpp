@@ -1,6 +1,6 @@
 // The PC keys the machine knows: one table for the window's keyboard, the
 // scripts and the recordings.
-#include "platform/pc_keys.h"
+#include "platform/machine/pc_keys.h"
 
 #include <algorithm>
 #include <array>

@@ -3,17 +3,16 @@
 // pulls samples from FillSound on its audio thread; the headless backend
 // renders, at each retrace, exactly the samples of the virtual time that
 // passed. libxmp is not thread-safe, so the player, its output and the VU
-// levels live under one lock.
+// levels live under one lock. What the device plays can be listened to (the
+// harness records it as a WAV file).
 #include <xmp.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 
@@ -31,59 +30,6 @@ constexpr int kFullVolume = 64;
 // S3M player takes.
 constexpr uint32_t kS3mSignatureOffset = 44;
 constexpr char kS3mSignature[] = "SCRM";
-
-// A PCM WAV file of what the device plays; its sizes are written when it is
-// finished.
-class WavRecorder {
- public:
-  bool Start(const std::string& path, const audio::OutputFormat& format) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
-    format_ = format;
-    dataBytes_ = 0;
-    WriteHeader();
-    return true;
-  }
-  void Append(const uint8_t* bytes, size_t count) {
-    if (!file_) return;
-    std::fwrite(bytes, 1, count, file_);
-    dataBytes_ += count;
-  }
-  void Finish() {
-    if (!file_) return;
-    std::fseek(file_, 0, SEEK_SET);
-    WriteHeader();
-    std::fclose(file_);
-    file_ = nullptr;
-  }
-
- private:
-  void Word(uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), file_);
-  }
-  void WriteHeader() {
-    const uint32_t channels = format_.stereo ? 2 : 1;
-    const uint32_t bits = format_.sixteenBit ? 16 : 8;
-    const uint32_t blockAlign = channels * bits / 8;
-    const auto data = static_cast<uint32_t>(std::min<uint64_t>(dataBytes_, 0xFFFFFFFFu - 36));
-    std::fwrite("RIFF", 1, 4, file_);
-    Word(36 + data, 4);
-    std::fwrite("WAVEfmt ", 1, 8, file_);
-    Word(16, 4);
-    Word(1, 2);  // PCM
-    Word(channels, 2);
-    Word(format_.rate, 4);
-    Word(format_.rate * blockAlign, 4);
-    Word(blockAlign, 2);
-    Word(bits, 2);
-    std::fwrite("data", 1, 4, file_);
-    Word(data, 4);
-  }
-
-  std::FILE* file_ = nullptr;
-  audio::OutputFormat format_;
-  uint64_t dataBytes_ = 0;
-};
 
 // The level each channel's VU bar shows, kept per player tick.
 struct VuLevels {
@@ -112,16 +58,12 @@ struct Device {
   Nanos firstOutputAt = -1;     // when the playing module's first samples went out
   uint64_t framesRendered = 0;  // virtual time: frames played since the device opened
   std::vector<uint8_t> scratch;
-  WavRecorder recorder;
+  const SoundListener* listener = nullptr;
 };
 
 Device device;
 
-Nanos ThreadCpuTime() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return Nanos{t.tv_sec} * kSecond + t.tv_nsec;
-}
+Nanos ThreadCpuTime() { return backend ? backend->ThreadCpuTime() : 0; }
 
 uint8_t Silence() { return device.format.sixteenBit ? 0 : 0x80; }
 
@@ -226,27 +168,6 @@ void FreeModuleLocked() {
   device.moduleChannels = 0;
 }
 
-// The whole file through the DOS file services, which find names without
-// regard to case and never leave the current directory.
-audio::Result ReadModuleFile(std::string_view fileName, std::vector<uint8_t>& bytes) {
-  const auto unreadable = [&](int error) {
-    return audio::Result{audio::Failure::FileUnreadable,
-                         std::string(fileName) + ", DOS error " + std::to_string(error)};
-  };
-  files::Handle handle = -1;
-  if (const int error = files::Open(fileName, files::Access::Read, handle)) return unreadable(error);
-  uint32_t size = 0, done = 0;
-  int error = files::Size(handle, size);
-  if (!error) {
-    bytes.resize(size);
-    error = files::Read(handle, bytes.data(), size, done);
-    if (!error && done != size) error = dos_error::kDiskRead;
-  }
-  files::Close(handle);
-  if (error) return unreadable(error);
-  return {};
-}
-
 bool IsS3m(const std::vector<uint8_t>& bytes) {
   return bytes.size() >= kS3mSignatureOffset + 4 &&
          std::memcmp(bytes.data() + kS3mSignatureOffset, kS3mSignature, 4) == 0;
@@ -263,14 +184,19 @@ void FillSound(uint8_t* out, size_t bytes) {
     return;
   }
   FillLocked(out, bytes);
-  device.recorder.Append(out, bytes);
+  if (device.listener) device.listener->played(out, bytes);
   if (!device.virtualTime) {
     device.longestFill = std::max(device.longestFill, backend->Clock() - start);
     device.fillCpu += ThreadCpuTime() - cpuStart;
   }
 }
 
-void RenderVirtualSound(Nanos now) {
+namespace {
+
+// At each retrace start, on a device without a host behind it: the samples
+// of the virtual time up to now.
+void RenderVirtualSound() {
+  const Nanos now = machine.now;
   uint64_t frames = 0;
   {
     std::lock_guard guard(device.lock);
@@ -282,6 +208,28 @@ void RenderVirtualSound(Nanos now) {
   }
   device.scratch.resize(frames * device.frameBytes);
   FillSound(device.scratch.data(), device.scratch.size());
+}
+
+}  // namespace
+
+void SetSoundListener(const SoundListener* listener) {
+  std::lock_guard guard(device.lock);
+  device.listener = listener;
+}
+
+audio::Result LoadModuleBytes(std::string_view fileName, const std::vector<uint8_t>& bytes) {
+  using audio::Failure;
+  std::lock_guard guard(device.lock);
+  FreeModuleLocked();
+  if (!IsS3m(bytes)) return {Failure::InvalidModule, std::string(fileName) + " is not an S3M module"};
+  const int error = xmp_load_module_from_memory(device.player, bytes.data(), static_cast<long>(bytes.size()));
+  if (error == -XMP_ERROR_SYSTEM) return {Failure::OutOfMemory, std::string(fileName)};
+  if (error != 0) return {Failure::InvalidModule, std::string(fileName)};
+  xmp_module_info info;
+  xmp_get_module_info(device.player, &info);
+  device.loaded = true;
+  device.moduleChannels = static_cast<uint16_t>(std::clamp(info.mod->chn, 0, audio::kMaxChannels));
+  return {};
 }
 
 Nanos FirstSamplesOfPlayAt() {
@@ -325,6 +273,7 @@ Result Open(const OutputFormat& format) {
     device.framesRendered = 0;
     device.open = true;
   }
+  if (device.virtualTime) AddRetraceHook(RetraceEdge::Start, RenderVirtualSound);
   // The host's audio thread may call FillSound as soon as the device opens,
   // so the lock is not held here.
   Result opened = backend->OpenSound(format);
@@ -332,27 +281,10 @@ Result Open(const OutputFormat& format) {
     Close();
     return opened;
   }
-  // Nothing plays before the first Play, so the recording misses no music.
+  // Nothing plays before the first Play, so a recording misses no music.
   std::lock_guard guard(device.lock);
-  if (!settings.audioRecordPath.empty() && !device.recorder.Start(settings.audioRecordPath, format))
-    std::fprintf(stderr, "zelto: cannot write %s\n", settings.audioRecordPath.c_str());
+  if (device.listener) device.listener->opened(format);
   return opened;
-}
-
-Result LoadModule(std::string_view fileName) {
-  std::vector<uint8_t> bytes;
-  if (Result read = ReadModuleFile(fileName, bytes); !read) return read;
-  std::lock_guard guard(device.lock);
-  FreeModuleLocked();
-  if (!IsS3m(bytes)) return {Failure::InvalidModule, std::string(fileName) + " is not an S3M module"};
-  const int error = xmp_load_module_from_memory(device.player, bytes.data(), static_cast<long>(bytes.size()));
-  if (error == -XMP_ERROR_SYSTEM) return {Failure::OutOfMemory, std::string(fileName)};
-  if (error != 0) return {Failure::InvalidModule, std::string(fileName)};
-  xmp_module_info info;
-  xmp_get_module_info(device.player, &info);
-  device.loaded = true;
-  device.moduleChannels = static_cast<uint16_t>(std::clamp(info.mod->chn, 0, kMaxChannels));
-  return {};
 }
 
 void Play() {
@@ -388,7 +320,7 @@ void Close() {
   FreeModuleLocked();
   xmp_free_context(device.player);
   device.player = nullptr;
-  device.recorder.Finish();
+  if (device.listener) device.listener->closed();
 }
 
 void Snapshot(ChannelLevels& levels) {

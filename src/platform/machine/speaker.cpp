@@ -1,5 +1,5 @@
 // The PC speaker: one square-wave tone or silence.
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 

@@ -1,9 +1,8 @@
 // No window: a virtual clock that moves only when the program waits.
-#include "platform/machine.h"
+#include "platform/hosts/hosts.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
-
-void TakeSignalRequests();
 
 namespace {
 
@@ -15,6 +14,7 @@ struct HeadlessBackend final : Backend {
   void Present() override {}
   void StartTone(uint16_t) override {}
   void StopTone() override {}
+  void CloseRequested(int requests) override { EndOnSecondCloseRequest(requests); }
 };
 
 }  // namespace

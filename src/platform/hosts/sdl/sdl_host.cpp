@@ -5,16 +5,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
-#include "platform/machine.h"
-#include "platform/pc_keys.h"
-#include "platform/screenshot.h"
-#include "platform/window_mapping.h"
+#include "platform/harness/recorder.h"
+#include "platform/harness/screenshot.h"
+#include "platform/harness/script.h"
+#include "platform/hosts/hosts.h"
+#include "platform/hosts/sdl/window_mapping.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pc_keys.h"
 
 namespace platform {
-
-void TakeSignalRequests();
 
 namespace {
 
@@ -174,6 +176,14 @@ class SdlBackend final : public Backend {
     if (music_) SDL_CloseAudioDevice(music_);
     music_ = 0;
   }
+
+  Nanos ThreadCpuTime() override {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return Nanos{t.tv_sec} * kSecond + t.tv_nsec;
+  }
+
+  void CloseRequested(int requests) override { EndOnSecondCloseRequest(requests); }
 
  private:
   void Handle(const SDL_Event& event) {
