@@ -18,7 +18,7 @@ if command -v ccache > /dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DZELTO_FUZZ=ON -DZELTO_BENCH=OFF "${launcher[@]}" > /dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DZELTO_FUZZ=ON -DZELTO_WERROR=ON -DZELTO_BENCH=OFF "${launcher[@]}" > /dev/null
 # Everything, not only the fuzzers: this is also the check that clang
 # builds the project.
 cmake --build "$build" -j"$(nproc)"

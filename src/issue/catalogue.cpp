@@ -106,7 +106,7 @@ constexpr std::array<CatalogueEntry, kCatalogueEntries> kEntries = {{
     Text(91800, 4208, 83, "compinfo.txt", "",
          "\x8f\xe0\xa0\xa2\xa8\xab\xa0 \xaa\xae\xad\xaa\xe3\xe0\xe1\xae\xa2",
          "\"\x8f\x90\x80\x82\x88\x8b\x80 \x8a\x8e\x8d\x8a\x93\x90\x91\x8e\x82\""
-         "                                       "),
+         "                                GRUE   "),
     Text(131632, 5889, 183, "bfg97res.txt", "Ozzlo", "Bitfrost Gathering '97 Results",
          "\"BITFROST GATHERING '97 RESULTS\"                  OZZLO   "),
     // corners
@@ -117,7 +117,7 @@ constexpr std::array<CatalogueEntry, kCatalogueEntries> kEntries = {{
     Text(14903, 4267, 129, "begd#2.txt", "Nibble", "Beginners' Guide #2",
          "              BEGINNERS' GUIDE #2 BY NIBBLE               "),
     Text(19170, 3889, 120, "mandel.txt", "", "The Mandelbrot Set",
-         "                    THE MANDELBROT SET                    "),
+         "              THE MANDELBROT SET BY RATCHET               "),
     Text(23059, 2301, 55, "pas#2.txt", "Nibble", "Pascal Corner #2: Palette Rotation",
          "                PASCAL CORNER #2 BY NIBBLE                "),
     Text(113007, 4365, 115, "asm#3.txt", "Ratchet", "Assembly Corner #3: Inner Loops",
@@ -202,15 +202,17 @@ constexpr bool IsCentred(std::string_view row) {
   return !title.empty() && row.find(title) == (kListRowChars - title.size()) / 2;
 }
 
-// A quoted title at the left; the author's name, when there is one, ends
-// three places before the row's end.
+// A quoted title at the left; a name, when there is one, ends three places
+// before the row's end. It is the author's, or, for a text saved without an
+// author (a translation), the name the list credits.
 constexpr bool IsArticleRow(std::string_view row, std::string_view author) {
   if (row.front() != '"') return false;
   const size_t closingQuote = row.find('"', 1);
   if (closingQuote == std::string_view::npos) return false;
   const std::string_view rest = Trimmed(row.substr(closingQuote + 1));
-  if (author.empty()) return rest.empty();
-  return SameUpperCase(rest, author) && row.substr(kListRowChars - 3) == "   " && row[kListRowChars - 4] != ' ';
+  if (rest.empty()) return author.empty();
+  if (!author.empty() && !SameUpperCase(rest, author)) return false;
+  return row.substr(kListRowChars - 3) == "   " && row[kListRowChars - 4] != ' ';
 }
 
 constexpr bool RowsAreWellFormed() {

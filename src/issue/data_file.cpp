@@ -57,9 +57,7 @@ void CopyBytes(files::Handle from, files::Handle to, uint32_t size, uint8_t* buf
   WriteExactly(to, buffer, rest);
 }
 
-// The key for the whole text block, read only when a text did not read as
-// its catalogue entry says under the key in use. A short file is not an
-// error here, only a text read from beyond its end is.
+// The key for the whole text block, from as much of it as the file holds.
 uint8_t ChooseKeyFromWholeBlock(files::Handle handle) {
   std::vector<uint8_t> block(kTextBlockBytes);
   platform::StopOnDosError(files::Seek(handle, kTextBlockBase));
@@ -73,8 +71,7 @@ uint8_t ChooseKeyFromWholeBlock(files::Handle handle) {
 
 void OpenIssueDataFile() {
   platform::StopOnDosError(files::Open(kDataFileName, files::Access::Read, dataFile.handle));
-  dataFile.scrambleKey = kScrambleKey;
-  dataFile.keyChecked = false;
+  dataFile.scrambleKey = ChooseKeyFromWholeBlock(dataFile.handle);
 }
 
 void ExtractEntry(std::string_view fileName, uint8_t index) {
@@ -107,12 +104,6 @@ void ReadText(OpenDataFile& file, std::span<uint8_t> buffer, uint32_t relOffset,
   platform::StopOnDosError(files::Seek(file.handle, kTextBlockBase + relOffset));
   const std::span<uint8_t> text = buffer.first(byteCount);
   ReadExactly(file.handle, text.data(), byteCount);
-  // A text with fewer line ends than its catalogue entry needs may have been
-  // scrambled with another key: the whole block decides, once.
-  if (!file.keyChecked && !TextFitsCatalogue(text, relOffset, file.scrambleKey)) {
-    file.keyChecked = true;
-    file.scrambleKey = ChooseKeyFromWholeBlock(file.handle);
-  }
   ScrambleBytes(text, file.scrambleKey);
 }
 

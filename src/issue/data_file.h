@@ -14,19 +14,19 @@
 namespace issue {
 
 // The data file as the reader keeps it open for the whole run, with the key
-// its texts are unscrambled with: the built-in one, unless a text did not
-// read as the catalogue says and the whole block then showed another key
-// (keyChecked: that look was taken and is not taken again).
+// every text is unscrambled with, chosen from the whole text block when the
+// file is opened (see ChooseScrambleKey).
 struct OpenDataFile {
   platform::files::Handle handle = -1;
   uint8_t scrambleKey = 0;
-  bool keyChecked = false;
 };
 
 // Opened once at start-up by OpenIssueDataFile and never closed.
 extern OpenDataFile dataFile;
 
-// Opens "zelto#3.dat" for reading into dataFile, with the built-in key.
+// Opens "zelto#3.dat" for reading into dataFile and chooses its key from
+// the text block, before any text is read. A file that ends inside the
+// block is no error here; only a text read from beyond its end is.
 void OpenIssueDataFile();
 
 // Creates, or overwrites, a file in the current directory named by
@@ -39,9 +39,7 @@ void ExtractEntry(std::string_view fileName, uint8_t index);
 
 // Reads byteCount bytes from the text block at relOffset into
 // buffer[0 .. byteCount - 1] and unscrambles them; the rest of the buffer is
-// left alone. The buffer must hold byteCount bytes. The first text that
-// does not read as its catalogue entry says makes the whole block choose
-// the key (see ChooseScrambleKey).
+// left alone. The buffer must hold byteCount bytes.
 void ReadText(OpenDataFile& file, std::span<uint8_t> buffer, uint32_t relOffset, uint16_t byteCount);
 
 // True when name, in the current directory, is a plain file. Never fails.

@@ -15,16 +15,14 @@ inline constexpr uint8_t Scramble(uint8_t key, uint8_t byte) { return static_cas
 // Scrambles or unscrambles (the same thing) every byte in place.
 void ScrambleBytes(std::span<uint8_t> bytes, uint8_t key);
 
-// False only when the stored bytes are the article text of the catalogue
-// at relOffset and, unscrambled under `key`, hold fewer carriage returns
-// than the viewer needs (the header line and lineCount more).
-bool TextFitsCatalogue(std::span<const uint8_t> storedText, uint32_t relOffset, uint8_t key);
-
-// The key the stored text block is read with: the built-in key, unless
-// most article texts of the catalogue do not fit under it (see
-// TextFitsCatalogue) and another key fits every one of them. Of several
-// such keys, the one under which the most bytes read as text wins (the
-// lowest on a tie). Texts the block does not hold whole are left out.
+// The key a stored text block is read with, chosen once for the whole
+// issue: the built-in key when every text of the catalogue that the block
+// holds whole has, under it, the carriage returns its lines need (the
+// header line and lineCount more; a text-mode screen needs none);
+// otherwise the key under which the block holds the most CR LF pairs (the
+// built-in key, then the lowest, on a tie). The reader and every mkissue
+// command read texts with this key, and mkissue build refuses a key that
+// it does not give back.
 uint8_t ChooseScrambleKey(std::span<const uint8_t> storedBlock);
 
 }  // namespace issue

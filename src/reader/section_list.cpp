@@ -37,7 +37,8 @@ constexpr uint16_t kRowAreaBank3Bytes = 6000;
 // past 99 shows as 99.
 std::string CounterNumber(unsigned number) {
   if (number > 99) number = 99;
-  return (number < 10 ? "0" : "") + std::to_string(number);
+  const char digits[3] = {static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10), '\0'};
+  return digits;
 }
 
 void WriteCounterNumber(uint16_t x, unsigned number) {

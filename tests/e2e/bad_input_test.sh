@@ -93,8 +93,8 @@ size_past_end() { cp "$demo" "$data" && patch_bytes "$data" $((entry0 + 12)) "$(
 # data file's code), copying its bytes (52) and writing them (53), refusing
 # its name (90), creating the file (93).
 run_case missing 0 'Error: File "zelto#3.dat" not found' no_file
-run_case empty 100 'Runtime error 100 at 1E9B:0268.' empty_file
-run_case cut_in_directory 100 'Runtime error 100 at 1E9B:0268.' cut_in_directory
+run_case empty 100 'Runtime error 100 at 1E9B:0253.' empty_file
+run_case cut_in_directory 100 'Runtime error 100 at 1E9B:0253.' cut_in_directory
 run_case cut_in_logo 100 'Runtime error 100 at 1E9B:016C.' cut_in_logo
 run_case huge_size 100 'Runtime error 100 at 1E9B:016C.' huge_size
 run_case huge_end 100 'Runtime error 100 at 1E9B:016C.' huge_end
@@ -117,7 +117,7 @@ name_nul() { named 'zlt\x00logo.gif'; }
 unchanged_here=1
 for case in name_parent name_absolute name_data_file name_data_file_upper name_neighbour name_escape \
             name_backslash name_dot_dot name_blank name_nul; do
-  run_case "$case" 3 'Runtime error 3 at 1E9B:0276.' "$case"
+  run_case "$case" 3 'Runtime error 3 at 1E9B:0261.' "$case"
 done
 unchanged_here=0
 
@@ -147,7 +147,7 @@ in_tmpfs() {
 demo_kb=$(( ($(stat -c %s "$demo") + 1023) / 1024 ))
 read_only() { in_tmpfs "$1" "$((demo_kb + 1024))k" 1; }
 full_disk() { in_tmpfs "$1" "$((demo_kb + 16))k" 0; }
-run_case read_only 5 'Runtime error 5 at 1E9B:028B.' no_file read_only
+run_case read_only 5 'Runtime error 5 at 1E9B:0276.' no_file read_only
 run_case full_disk 101 'Runtime error 101 at 1E9B:0173.' no_file full_disk
 
 [ "$failures" = 0 ] || { echo "$failures case(s) failed"; exit 1; }

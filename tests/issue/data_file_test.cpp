@@ -230,23 +230,29 @@ TEST_F(TextFileTest, ReadsAndUnscramblesWithoutTouchingTheRestOfTheBuffer) {
   EXPECT_EQ(untouched, std::vector<uint8_t>(16, 0x5A));
 }
 
-TEST_F(TextFileTest, ReadsWithTheBuiltInKeyAndLooksFurtherOnlyWhenATextDoesNotFit) {
-  const std::vector<uint8_t> plain = test_support::CatalogueTextBlock("the hero held the helm, he said");
-  const issue::CatalogueEntry& text = issue::EditorialText();
-  const std::vector<uint8_t> expected(plain.begin() + text.offset, plain.begin() + text.offset + text.byteCount);
+// The key is chosen when the file is opened, so whatever is read first, a
+// text-mode screen included, reads with it.
+TEST_F(TextFileTest, TheKeyIsChosenOnOpeningSoATextModeScreenReadFirstReadsRight) {
+  std::vector<uint8_t> plain = test_support::CatalogueTextBlock("a quiet word of text, with no such pair in it");
+  const issue::CatalogueEntry& members = issue::CatalogueEntryNumber(30);
+  ASSERT_EQ(members.kind, issue::EntryKind::AnsiText);
+  const std::string_view ansiRow = "\x1b[1;33mMEMBERS\x1b[0m of the group\r\n";
+  for (uint32_t n = 0; n < members.byteCount; ++n) plain[members.offset + n] = ansiRow[n % ansiRow.size()];
+  const auto slice = [&](const issue::CatalogueEntry& entry) {
+    return std::vector<uint8_t>(plain.begin() + entry.offset, plain.begin() + entry.offset + entry.byteCount);
+  };
   for (const uint8_t key : {issue::kScrambleKey, uint8_t{0x3A}, uint8_t{0}}) {
     SCOPED_TRACE("key " + std::to_string(key));
     std::vector<uint8_t> stored = plain;
     issue::ScrambleBytes(stored, key);
     WriteFile(kDataFile, DataFileImage({{NameField("zltlogo.gif"), {1}}}, stored));
     issue::OpenIssueDataFile();
-    EXPECT_EQ(issue::dataFile.scrambleKey, issue::kScrambleKey);
-    std::vector<uint8_t> buffer(text.byteCount);
-    issue::ReadText(issue::dataFile, buffer, text.offset, text.byteCount);
-    EXPECT_EQ(buffer, expected);
     EXPECT_EQ(issue::dataFile.scrambleKey, key);
-    // The whole block is read only for an issue built with another key.
-    EXPECT_EQ(issue::dataFile.keyChecked, key != issue::kScrambleKey);
+    for (const issue::CatalogueEntry* entry : {&members, &issue::EditorialText()}) {
+      std::vector<uint8_t> buffer(entry->byteCount);
+      issue::ReadText(issue::dataFile, buffer, entry->offset, entry->byteCount);
+      EXPECT_EQ(buffer, slice(*entry));
+    }
   }
 }
 

@@ -21,54 +21,48 @@ TEST(ScrambleTest, ScramblingTwiceGivesTheBytesBack) {
 }
 
 // Text full of "he", whose stored pairs look like CR LF under the key 91
-// below the real one, and whose lines are long: counting line ends alone
-// would pick the wrong key.
+// below the real one, with lines long enough that they outnumber the line
+// ends; and plain prose, where the line ends are the most frequent such
+// pair.
 constexpr std::string_view kHeavyText = "he said, hehe, the theme: he held the helm there";
+constexpr std::string_view kProse = "a quiet word of text, with no such pair in it";
 
 std::vector<uint8_t> Stored(std::vector<uint8_t> plain, uint8_t key) {
   issue::ScrambleBytes(plain, key);
   return plain;
 }
 
-TEST(ScrambleTest, ChoosesTheBuiltInKeyUnlessOnlyAnotherFitsTheCatalogue) {
+// The built-in key whenever every article has its lines under it; the key
+// of the most CR LF pairs otherwise.
+TEST(ScrambleTest, ChoosesTheBuiltInKeyWhileEveryTextHasItsLinesElseTheMostLineEnds) {
   const uint8_t other = 0x3A;
+  const auto heOfOther = static_cast<uint8_t>(other - 91);
+  // Text scrambled with this key shows its "e" as a carriage return under
+  // the built-in key: there the articles all look whole.
+  const auto eAsReturn = static_cast<uint8_t>(issue::kScrambleKey + 'e' - 13);
   struct Case {
     const char* what;
     std::vector<uint8_t> stored;
     uint8_t chosen;
   };
   const std::vector<Case> cases = {
-      {"built-in key, text that fools a line-end count",
+      {"built-in key, text with more \"he\" than line ends",
        Stored(test_support::CatalogueTextBlock(kHeavyText), issue::kScrambleKey), issue::kScrambleKey},
-      {"another key", Stored(test_support::CatalogueTextBlock(kHeavyText), other), other},
-      {"another key, one text short of a line", Stored(test_support::CatalogueTextBlock("", 1, 3), other),
-       issue::kScrambleKey},
+      {"another key", Stored(test_support::CatalogueTextBlock(kProse), other), other},
+      {"another key, one text short of a line", Stored(test_support::CatalogueTextBlock(kProse, 1, 3), other), other},
+      {"another key, more \"he\" than line ends", Stored(test_support::CatalogueTextBlock(kHeavyText), other),
+       heOfOther},
+      {"another key whose \"e\" reads as a carriage return under the built-in one",
+       Stored(test_support::CatalogueTextBlock(kProse), eAsReturn), issue::kScrambleKey},
       {"built-in key, one text short of a line",
-       Stored(test_support::CatalogueTextBlock("", 1, 3), issue::kScrambleKey), issue::kScrambleKey},
-      {"built-in key, every text short of a line", Stored(test_support::CatalogueTextBlock("", 1), issue::kScrambleKey),
-       issue::kScrambleKey},
-      {"random bytes", test_support::PatternBytes(issue::kTextBlockBytes, 5), issue::kScrambleKey},
+       Stored(test_support::CatalogueTextBlock(kProse, 1, 3), issue::kScrambleKey), issue::kScrambleKey},
+      {"no line ends under any key", std::vector<uint8_t>(issue::kTextBlockBytes, 'x'), issue::kScrambleKey},
       {"empty block", {}, issue::kScrambleKey},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(issue::ChooseScrambleKey(c.stored), c.chosen);
   }
-}
-
-TEST(ScrambleTest, ATextFitsTheCatalogueWithEnoughCarriageReturns) {
-  const issue::CatalogueEntry& entry = issue::EditorialText();
-  const std::vector<uint8_t> block = test_support::CatalogueTextBlock("line");
-  const std::vector<uint8_t> plain(block.begin() + entry.offset, block.begin() + entry.offset + entry.byteCount);
-  EXPECT_TRUE(issue::TextFitsCatalogue(Stored(plain, 7), entry.offset, 7));
-  EXPECT_FALSE(issue::TextFitsCatalogue(Stored(plain, 7), entry.offset, 8));
-  std::vector<uint8_t> shortOfOne = plain;
-  *std::find(shortOfOne.begin(), shortOfOne.end(), 13) = ' ';
-  EXPECT_FALSE(issue::TextFitsCatalogue(Stored(shortOfOne, 7), entry.offset, 7));
-  // Bytes that are no article of the catalogue say nothing about the key.
-  EXPECT_TRUE(issue::TextFitsCatalogue(Stored(shortOfOne, 7), entry.offset + 1, 7));
-  const std::vector<uint8_t> storedShort = Stored(shortOfOne, 7);
-  EXPECT_TRUE(issue::TextFitsCatalogue(std::span(storedShort).first(10), entry.offset, 7));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "codepage/code_page.h"
+#include "issue/layout.h"
 #include "issue_export.h"
 #include "issue_image.h"
 
@@ -69,9 +70,9 @@ class ExportAgainstReader : public testing::Test {
                                 "' && ZELTO_BACKEND=headless ZELTO_SOUND=none ZELTO_MAX_FRAMES=20000 ZELTO_SCRIPT='" +
                                 READER_SCRIPT + "' '" + ZELTO_PATH + "' > run.log 2>&1";
     readerStatus = std::system(command.c_str());
-    exportStatus = std::system(
-        ("'" + std::string(MKISSUE_PATH) + "' export '" + kDemoIssue + "' -o '" + (root / "out").string() + "'")
-            .c_str());
+    const std::string exportCommand =
+        std::string("'") + MKISSUE_PATH + "' export '" + kDemoIssue + "' -o '" + (root / "out").string() + "'";
+    exportStatus = std::system(exportCommand.c_str());
   }
   static void TearDownTestSuite() {
     if (!root.empty()) fs::remove_all(root);
@@ -147,7 +148,7 @@ TEST(Export, AnIssueWithProblemsWritesNothing) {
   const fs::path dir = fs::temp_directory_path() / ("zelto-export-bad-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   std::string error;
-  std::optional<std::vector<uint8_t>> bytes = mkissue::ReadWholeFile(kDemoIssue, error);
+  std::optional<std::vector<uint8_t>> bytes = mkissue::ReadWholeFile(kDemoIssue, issue::kDataFileBytes, error);
   ASSERT_TRUE(bytes) << error;
   bytes->pop_back();  // one byte short of the fixed length
   const std::optional<mkissue::IssueImage> image = mkissue::ParseIssueImage(*bytes, "short.dat", error);

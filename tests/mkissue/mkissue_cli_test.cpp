@@ -1,4 +1,5 @@
 // mkissue as its users run it: on the fixture issue and on damaged copies.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -50,6 +51,19 @@ RunResult Mkissue(const std::vector<std::string>& arguments) {
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 const char* const kIssue = "zelto#3.dat";
+
+// Puts `plain` over the first characters of the credits' first line in the
+// issue file.
+void OverwriteCreditsFirstLine(std::string_view plain) {
+  std::vector<uint8_t> issue = ReadFile(kIssue);
+  uint8_t* slot = &issue[issue::kTextBlockBase + issue::CatalogueEntryNumber(26).offset];
+  while (*slot != issue::Scramble(issue::kScrambleKey, 10)) ++slot;
+  for (const char c : plain) *++slot = issue::Scramble(issue::kScrambleKey, static_cast<uint8_t>(c));
+  WriteFile(kIssue, issue);
+}
+// In a picture of the reader's layout: the first byte of the image data,
+// after the minimum code size and the first sub-block's length.
+constexpr size_t kFirstDataByte = 793;
 
 void AppendToManifest(const fixture::FixtureIssue& sources, const std::string& lines) {
   std::ofstream(sources.manifest, std::ios::app) << lines;
@@ -171,6 +185,25 @@ TEST_F(MkissueTest, RefusesWhatDoesNotFitAndWritesNothing) {
        "face.gif: the image has a local colour table"},
       {"a missing source", [](const fixture::FixtureIssue&) { fs::remove("src/texts/www.txt"); },
        "src/texts/www.txt: cannot be read"},
+      {"a directory as a source",
+       [](const fixture::FixtureIssue&) {
+         fs::remove("src/texts/www.txt");
+         fs::create_directory("src/texts/www.txt");
+       },
+       "src/texts/www.txt: is a directory"},
+      {"the data file's own name on an extra entry",
+       [](const fixture::FixtureIssue& sources) {
+         WriteFile(sources.assets / "ZELTO#3.DAT", {1, 2, 3});
+         AppendToManifest(sources, "entry ZELTO#3.DAT\n");
+       },
+       "fixture.manifest:40: name 'ZELTO#3.DAT' is the data file's own"},
+      {"a picture the reader cannot decode",
+       [](const fixture::FixtureIssue& sources) {
+         std::vector<uint8_t> gif = fixture::Picture(3, 2);
+         gif[kFirstDataByte] = gif[kFirstDataByte + 1] = 0;  // no clear code first
+         WriteFile(sources.assets / "image.gif", gif);
+       },
+       "image.gif: the image data is broken: the reader's decoder stops after 0 of its 2 rows"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -216,6 +249,15 @@ TEST_F(MkissueTest, ChecksFindWhatWouldBreakTheReader) {
       {"overlapping entries",
        [](std::vector<uint8_t>& f) { f[issue::DirectoryEntryOffset(1) + issue::kEntrySizeField] += 2; },
        "entry 1 (face.gif): overlaps entry 0 (zltlogo.gif)"},
+      {"the data file's own name on an extra entry",
+       [](std::vector<uint8_t>& f) { std::copy_n("ZELTO#3.DAT ", 12, &f[issue::DirectoryEntryOffset(7)]); },
+       "entry 7 (ZELTO#3.DAT): name 'ZELTO#3.DAT' is the data file's own"},
+      {"broken picture data",
+       [](std::vector<uint8_t>& f) {
+         const size_t logoStart = issue::DirectoryEntryOffset(8);
+         f[logoStart + kFirstDataByte] = f[logoStart + kFirstDataByte + 1] = 0;
+       },
+       "entry 0 (zltlogo.gif): the image data is broken: the reader's decoder stops after 0 of its 2 rows"},
       {"a picture with an extension block",
        [](std::vector<uint8_t>& f) {
          const size_t faceStart = issue::DirectoryEntryOffset(8) + fixture::Picture(3, 2).size();
@@ -236,13 +278,7 @@ TEST_F(MkissueTest, ChecksFindWhatWouldBreakTheReader) {
 
 TEST_F(MkissueTest, CheckWarnsAboutBytesTheFontDrawsAsAnotherSymbol) {
   ASSERT_EQ(BuildFixture().status, 0);
-  std::vector<uint8_t> issue = ReadFile(kIssue);
-  const issue::CatalogueEntry& credits = issue::CatalogueEntryNumber(26);
-  // The first character of the credits' first line.
-  uint8_t* slot = &issue[issue::kTextBlockBase + credits.offset];
-  while (*slot != issue::Scramble(issue::kScrambleKey, 10)) ++slot;
-  slot[1] = issue::Scramble(issue::kScrambleKey, 0xF1);
-  WriteFile(kIssue, issue);
+  OverwriteCreditsFirstLine("\xF1");
   const RunResult check = Mkissue({"check", kIssue});
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_TRUE(Contains(check.out, "warning: text 26 (credits.txt) line 1 column 1: byte F1h shows as '±'"))
@@ -265,6 +301,127 @@ TEST_F(MkissueTest, ToolsPrintNamesEscapedAndCheckIssuesWithoutOurHeader) {
   const RunResult check = Mkissue({"check", kIssue});
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_TRUE(Contains(check.out, "note: no mkissue header")) << check.out;
+}
+
+bool IsLink(const fs::path& path) { return fs::is_symlink(fs::symlink_status(path)); }
+
+// What the tool leaves of its temporaries: nothing.
+bool HoldsTemporaries(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".mkissue-")) return true;
+  return false;
+}
+
+TEST_F(MkissueTest, NeverWritesThroughALinkNorIntoAPipe) {
+  ASSERT_EQ(BuildFixture().status, 0);
+  WriteFile("victim", {'k', 'e', 'e', 'p'});
+  const std::vector<uint8_t> victim = ReadFile("victim");
+  const std::vector<uint8_t> face = ReadFile(sources_.assets / "face.gif");
+  for (const char* folder : {"planted", "linked", "piped", "exported", "built"}) fs::create_directory(folder);
+  // The name the tool once wrote its temporary under.
+  fs::create_symlink("../victim", "planted/face.gif.part");
+  fs::create_symlink("../victim", "linked/face.gif");
+  ASSERT_EQ(mkfifo("piped/face.gif", 0600), 0);
+  fs::create_symlink("../victim", "exported/index.html");
+  fs::create_symlink("../victim", "built/zelto#3.dat");
+  ASSERT_EQ(mkfifo("built/fifo.dat", 0600), 0);
+
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"extract", kIssue, "face.gif", "-o", "planted"}, 0, ""},
+      {{"extract", kIssue, "face.gif", "-o", "linked"}, 1, "linked/face.gif: is a symbolic link"},
+      {{"extract", kIssue, "face.gif", "-o", "piped"}, 1, "piped/face.gif: is not a regular file"},
+      {{"export", kIssue, "-o", "exported"}, 1, "exported/index.html: is a symbolic link"},
+      {{"build", sources_.manifest.string(), "--assets", sources_.assets.string(), "-o", "built/zelto#3.dat"},
+       1,
+       "built/zelto#3.dat: is a symbolic link"},
+      {{"build", sources_.manifest.string(), "--assets", sources_.assets.string(), "-o", "built/fifo.dat"},
+       1,
+       "built/fifo.dat: is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const RunResult run = Mkissue(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+    EXPECT_FALSE(Contains(run.err, ".part") || Contains(run.err, ".mkissue-")) << run.err;
+    EXPECT_EQ(ReadFile("victim"), victim);
+  }
+  EXPECT_EQ(ReadFile("planted/face.gif"), face);
+  EXPECT_FALSE(IsLink("planted/face.gif"));
+  EXPECT_TRUE(IsLink("planted/face.gif.part"));
+  EXPECT_TRUE(IsLink("linked/face.gif"));
+  EXPECT_TRUE(fs::is_fifo("piped/face.gif"));
+  // A refused export writes none of its pieces.
+  EXPECT_EQ(std::distance(fs::directory_iterator("exported"), fs::directory_iterator()), 1);
+  for (const char* folder : {"planted", "linked", "piped", "exported", "built"})
+    EXPECT_FALSE(HoldsTemporaries(folder)) << folder;
+}
+
+TEST_F(MkissueTest, DirectoriesAndEndlessInputsAreRefusedWithTheirReason) {
+  ASSERT_EQ(BuildFixture().status, 0);
+  fs::create_directory("folder");
+  const std::vector<std::vector<std::string>> runs = {
+      {"list", "folder"},
+      {"check", "folder"},
+      {"text", "folder", "14"},
+      {"extract", "folder", "1"},
+      {"export", "folder", "-o", "out"},
+      {"build", "folder"},
+      {"build", sources_.manifest.string(), "--assets", sources_.assets.string(), "-o", "folder"},
+  };
+  for (const auto& arguments : runs) {
+    const RunResult run = Mkissue(arguments);
+    EXPECT_EQ(run.status, 1) << testing::PrintToString(arguments);
+    EXPECT_TRUE(Contains(run.err, "folder: is a directory")) << run.err;
+  }
+  const RunResult zeros = Mkissue({"list", "/dev/zero"});
+  EXPECT_EQ(zeros.status, 1);
+  EXPECT_TRUE(Contains(zeros.err, "/dev/zero: more than 1329642 bytes")) << zeros.err;
+}
+
+TEST_F(MkissueTest, ExtractWritesOnlyEntriesTheReaderWouldAndNeverItsInput) {
+  ASSERT_EQ(BuildFixture().status, 0);
+  // The issue under the name of its own entry 7, extracted beside itself.
+  fs::copy_file(kIssue, "extra.bin");
+  const std::vector<uint8_t> copy = ReadFile("extra.bin");
+  const RunResult self = Mkissue({"extract", "extra.bin", "7"});
+  EXPECT_EQ(self.status, 1);
+  EXPECT_TRUE(Contains(self.err, "extra.bin: is the issue being read")) << self.err;
+  EXPECT_EQ(ReadFile("extra.bin"), copy);
+
+  std::vector<uint8_t> renamed = ReadFile(kIssue);
+  std::copy_n("zelto#3.dat ", 12, &renamed[issue::DirectoryEntryOffset(7)]);
+  WriteFile(kIssue, renamed);
+  const RunResult own = Mkissue({"extract", kIssue, "7"});
+  EXPECT_EQ(own.status, 1);
+  EXPECT_TRUE(Contains(own.err, "is the data file's own")) << own.err;
+  EXPECT_EQ(ReadFile(kIssue), renamed);
+
+  // Indexes are decimal: "0x1" is a name, "010" is ten.
+  EXPECT_EQ(Mkissue({"extract", kIssue, "0x1"}).status, 2);
+  const RunResult ten = Mkissue({"extract", kIssue, "010"});
+  EXPECT_EQ(ten.status, 2);
+  EXPECT_TRUE(Contains(ten.err, "entry 010 does not exist")) << ten.err;
+  EXPECT_EQ(Mkissue({"extract", kIssue, "04"}).out, "./loft.s3m\n");
+
+  // A folder that is not there yet is made.
+  const RunResult deep = Mkissue({"extract", kIssue, "face.gif", "-o", "new/deeper"});
+  EXPECT_EQ(deep.status, 0) << deep.err;
+  EXPECT_EQ(ReadFile("new/deeper/face.gif"), ReadFile(sources_.assets / "face.gif"));
+}
+
+TEST_F(MkissueTest, TextSendsNoControlSequenceToTheTerminal) {
+  ASSERT_EQ(BuildFixture().status, 0);
+  OverwriteCreditsFirstLine("\x1b]0;owned\a\x1b[2J");
+  const RunResult text = Mkissue({"text", kIssue, "26"});
+  EXPECT_TRUE(Contains(text.out, "\\x1B]0;owned\\x07\\x1B[2J")) << text.out;
+  EXPECT_FALSE(Contains(text.out, "\x1b") || Contains(text.out, "\a"));
+  // The raw slot stays raw: it is for files.
+  EXPECT_TRUE(Contains(Mkissue({"text", kIssue, "26", "--raw"}).out, "\x1b]0;owned"));
 }
 
 TEST_F(MkissueTest, UsageErrorsExitWith2AndHelpWith0) {

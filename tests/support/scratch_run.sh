@@ -17,3 +17,13 @@ scratch_with_issue() {
   trap 'rm -rf "$work"' EXIT
   cp "$1" "$work/zelto#3.dat"
 }
+
+# wait_for_png FILE SECONDS: waits until FILE is a whole PNG (its last chunk,
+# IEND, written), for at most SECONDS; fails when it never is.
+wait_for_png() {
+  local end=$(($(date +%s) + $2))
+  until [ -f "$1" ] && [ "$(tail -c 8 "$1" | head -c 4)" = IEND ]; do
+    [ "$(date +%s)" -lt $end ] || return 1
+    sleep 0.05
+  done
+}

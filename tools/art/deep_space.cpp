@@ -54,24 +54,19 @@ void PaintStars(RgbImage& img) {
     float b = std::pow(random.Unit(), 3.f) * 0.9f + 0.08f;
     Blend(img, int(x), int(y), kTints[random.Next() & 3], b);
   }
-  // Brighter stars with a small halo, a few with diffraction spikes.
+  // Brighter stars with a small halo; the first few are the brightest.
+  // No spikes: the sun's glare is the only flare in the picture.
   for (int i = 0; i < 90; ++i) {
     float sx = random.Range(0, kWidth), sy = random.Range(0, kHeight);
     Rgb tint = kTints[random.Next() & 3];
     float size = 0.7f + 2.f * std::pow(random.Unit(), 3.f);
-    bool spikes = i < 7;
-    if (spikes) size += 1.5f;
-    int reach = spikes ? 26 : 5;
+    bool brightest = i < 7;
+    if (brightest) size += 1.f;
+    int reach = brightest ? 8 : 5;
     for (int y = int(sy) - reach; y <= int(sy) + reach; ++y)
       for (int x = int(sx) - reach; x <= int(sx) + reach; ++x) {
         float dx = x + 0.5f - sx, dy = y + 0.5f - sy;
-        float r2 = dx * dx + dy * dy;
-        float a = std::exp(-r2 / (size * size));
-        if (spikes) {
-          float spike = std::exp(-std::fabs(dx) * 1.6f) * std::exp(-std::fabs(dy) / (size * 5.f)) +
-                        std::exp(-std::fabs(dy) * 1.6f) * std::exp(-std::fabs(dx) / (size * 5.f));
-          a = std::max(a, spike * 0.7f);
-        }
+        float a = std::exp(-(dx * dx + dy * dy) / (size * size));
         Blend(img, x, y, tint, a);
       }
   }

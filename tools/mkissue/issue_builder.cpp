@@ -1,6 +1,7 @@
 #include "issue_builder.h"
 
 #include <algorithm>
+#include <span>
 
 #include "issue/layout.h"
 #include "issue/scramble.h"
@@ -32,14 +33,14 @@ void LayOutEntries(const Manifest& manifest, std::vector<uint8_t>& image, std::v
     const ManifestEntry& entry = manifest.entries[n];
     const std::string source = entry.source.string();
     std::string error;
-    const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(entry.source, error);
+    // No file longer than the room before the text block can fit.
+    const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(entry.source, issue::kTextBlockBase, error);
     if (!bytes) {
       problems.push_back(error);
       continue;
     }
     if (n < issue::kRequiredEntries.size()) {
-      const bool isPicture = issue::kRequiredEntries[n].kind == issue::EmbeddedKind::Picture;
-      for (const std::string& problem : isPicture ? PictureProblems(*bytes) : ModuleProblems(*bytes))
+      for (const std::string& problem : EmbeddedFileProblems(issue::kRequiredEntries[n].kind, *bytes))
         problems.push_back(source + ": " + problem);
     }
     const size_t end = image.size() + bytes->size();
@@ -79,14 +80,16 @@ void LayOutTexts(const Manifest& manifest, uint8_t key, std::vector<uint8_t>& im
   for (const ManifestText& text : manifest.texts) {
     const std::string source = text.source.string();
     std::string error;
-    const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(text.source, error);
+    const issue::CatalogueEntry& entry = *text.slot->entry;
+    const bool isAnsi = entry.kind == issue::EntryKind::AnsiText;
+    const std::optional<std::vector<uint8_t>> bytes =
+        ReadWholeFile(text.source, isAnsi ? issue::kTextBlockBytes : kMaxTextSourceBytes, error);
     if (!bytes) {
       problems.push_back(error);
       continue;
     }
-    const issue::CatalogueEntry& entry = *text.slot->entry;
     std::vector<uint8_t> plain;
-    if (entry.kind == issue::EntryKind::AnsiText) {
+    if (isAnsi) {
       plain = AnsiSlot(*bytes, *text.slot, source, problems);
     } else {
       Conversion conversion = ConvertTextSource(
@@ -102,12 +105,24 @@ void LayOutTexts(const Manifest& manifest, uint8_t key, std::vector<uint8_t>& im
   image.insert(image.end(), block.begin(), block.end());
 }
 
+// The reader finds the key from the texts; a key it would not find back
+// would show every text as garbage.
+void CheckKeyIsFound(const std::vector<uint8_t>& image, uint8_t key, std::vector<std::string>& problems) {
+  const uint8_t found = issue::ChooseScrambleKey(std::span(image).subspan(issue::kTextBlockBase));
+  if (found == key) return;
+  problems.push_back("the texts scrambled with key " + Hex(key) + " would be read with key " + Hex(found) +
+                     (found == issue::kScrambleKey ? " (under the usual key they have the line ends they need)"
+                                                   : " (it gives them more CR LF pairs)") +
+                     ": choose another key");
+}
+
 }  // namespace
 
 BuildResult BuildIssue(const Manifest& manifest, uint8_t key) {
   BuildResult result;
   LayOutEntries(manifest, result.image, result.problems);
   LayOutTexts(manifest, key, result.image, result.problems, result.warnings);
+  if (result.problems.empty()) CheckKeyIsFound(result.image, key, result.problems);
   if (!result.problems.empty()) result.image.clear();
   return result;
 }

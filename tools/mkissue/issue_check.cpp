@@ -1,8 +1,19 @@
 #include "issue_check.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
+
+#include "gfx/frame_buffer.h"
+#include "gfx/gif_loader.h"
+#include "platform/machine.h"
 
 #include "issue/entry_name.h"
 #include "issue/layout.h"
@@ -11,6 +22,12 @@
 #include "text_source.h"
 
 namespace mkissue {
+
+std::string Hex(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02Xh", value);
+  return text;
+}
 
 namespace {
 
@@ -22,12 +39,6 @@ constexpr size_t kMinimumCodeSizeAt = 791;
 constexpr size_t kFirstSubBlockAt = 792;
 constexpr uint16_t kScreenWidth = 640;
 constexpr uint16_t kScreenHeight = 480;
-
-std::string Hex(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02Xh", value);
-  return text;
-}
 
 std::string EntryTitle(size_t index, const DirectoryEntry& entry) {
   return "entry " + std::to_string(index) + " (" + issue::EscapedName(entry.name) + ")";
@@ -79,15 +90,53 @@ void CheckDirectory(const IssueImage& image, CheckReport& report) {
   }
 }
 
+// The loader reads files, not memory: the picture goes into a folder of its
+// own in the temporary directory for the time of the decode.
+class PrivateFile {
+ public:
+  explicit PrivateFile(std::span<const uint8_t> bytes) {
+    const char* base = std::getenv("TMPDIR");
+    folder_ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/mkissue-XXXXXX";
+    if (::mkdtemp(folder_.data()) == nullptr) {
+      error_ = std::string("no temporary folder: ") + std::strerror(errno);
+      folder_.clear();
+      return;
+    }
+    path_ = folder_ + "/picture.gif";
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+      const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) break;
+      done += static_cast<size_t>(wrote);
+    }
+    if (fd < 0 || done < bytes.size()) error_ = std::string("cannot write a temporary file: ") + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+  }
+  PrivateFile(const PrivateFile&) = delete;
+  PrivateFile& operator=(const PrivateFile&) = delete;
+  ~PrivateFile() {
+    if (folder_.empty()) return;
+    ::unlink(path_.c_str());
+    ::rmdir(folder_.c_str());
+  }
+  const std::string& path() const { return path_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+  std::string error_;
+};
+
 void CheckEmbeddedFiles(const IssueImage& image, CheckReport& report) {
   for (size_t n = 0; n < std::min(image.directory.size(), issue::kRequiredEntries.size()); ++n) {
     const DirectoryEntry& entry = image.directory[n];
     const std::optional<std::span<const uint8_t>> bytes = EntryBytes(image, entry);
     if (!bytes) continue;  // reported with the directory or the file's size
-    const std::vector<std::string> problems = issue::kRequiredEntries[n].kind == issue::EmbeddedKind::Picture
-                                                  ? PictureProblems(*bytes)
-                                                  : ModuleProblems(*bytes);
-    for (const std::string& problem : problems) report.problems.push_back(EntryTitle(n, entry) + ": " + problem);
+    for (const std::string& problem : EmbeddedFileProblems(issue::kRequiredEntries[n].kind, *bytes))
+      report.problems.push_back(EntryTitle(n, entry) + ": " + problem);
   }
 }
 
@@ -159,6 +208,23 @@ std::vector<std::string> PictureProblems(std::span<const uint8_t> gif) {
   return problems;
 }
 
+std::string ReaderDecodeProblem(std::span<const uint8_t> gif) {
+  const PrivateFile file(gif);
+  if (!file.error().empty()) return "not decoded: " + file.error();
+  platform::ResetMachine();
+  gfx::SetSvgaMode(0x101);
+  gfx::OpenPicture(file.path());
+  gfx::LoadPicturePalette();
+  gfx::StartPictureDecode();
+  gfx::DrawPicture();
+  const uint16_t rows = gfx::gifPicture.rowsDrawn;
+  const uint16_t height = gfx::gifPicture.height;
+  gfx::ClosePicture();
+  if (rows >= height) return {};
+  return "the image data is broken: the reader's decoder stops after " + std::to_string(rows) + " of its " +
+         std::to_string(height) + " rows";
+}
+
 std::vector<std::string> ModuleProblems(std::span<const uint8_t> s3m) {
   constexpr size_t kTypeAt = 0x1D;
   constexpr size_t kSignatureAt = 0x2C;
@@ -167,6 +233,14 @@ std::vector<std::string> ModuleProblems(std::span<const uint8_t> s3m) {
       std::string_view(reinterpret_cast<const char*>(s3m.data()) + kSignatureAt, 4) != "SCRM")
     return {"not a Scream Tracker 3 module"};
   return {};
+}
+
+std::vector<std::string> EmbeddedFileProblems(issue::EmbeddedKind kind, std::span<const uint8_t> bytes) {
+  if (kind == issue::EmbeddedKind::Module) return ModuleProblems(bytes);
+  std::vector<std::string> problems = PictureProblems(bytes);
+  if (problems.empty())
+    if (std::string problem = ReaderDecodeProblem(bytes); !problem.empty()) problems.push_back(std::move(problem));
+  return problems;
 }
 
 CheckReport CheckIssue(const IssueImage& image) {

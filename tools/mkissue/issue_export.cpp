@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -82,29 +84,34 @@ std::string RowText(int row) {
 
 // ---------------------------------------------------------------- writing
 
-struct Writer {
-  fs::path directory;
-  ExportReport& report;
+// The pieces are made in memory first and written only when all of them
+// could be made, the index last.
+struct Piece {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+struct Pieces {
+  std::vector<Piece> list;
+  std::vector<std::string>& problems;
 
   void Bytes(const std::string& name, std::span<const uint8_t> bytes) {
-    std::string error;
-    Record(name, WriteFileAtomically(directory / name, bytes, error), error);
+    list.push_back({name, std::vector<uint8_t>(bytes.begin(), bytes.end())});
   }
   void Text(const std::string& name, std::string_view text) {
     Bytes(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   }
   void Png(const std::string& name, const platform::Frame& frame) {
-    std::string error;
-    const bool written = WriteAtomically(
-        directory / name, [&frame](const fs::path& temporary) { return platform::WritePng(temporary.string(), frame); },
-        error);
-    Record(name, written, error);
-  }
-  void Record(const std::string& name, bool written, const std::string& error) {
-    if (written)
-      report.written.push_back(name);
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    const bool encoded = stream != nullptr && platform::WritePng(stream, frame);
+    if (stream != nullptr) std::fclose(stream);
+    if (encoded)
+      Bytes(name, {reinterpret_cast<const uint8_t*>(buffer), size});
     else
-      report.problems.push_back(error);
+      problems.push_back(name + ": cannot be encoded as PNG");
+    std::free(buffer);
   }
 };
 
@@ -299,19 +306,13 @@ ExportReport ExportIssue(const IssueImage& image, const fs::path& directory) {
   ExportReport report;
   for (const std::string& problem : CheckIssue(image).problems) report.problems.push_back(problem);
   if (!report.problems.empty()) return report;
-  std::error_code code;
-  fs::create_directories(directory, code);
-  if (code) {
-    report.problems.push_back(directory.string() + ": " + code.message());
-    return report;
-  }
 
-  Writer write{directory, report};
+  Pieces pieces{{}, report.problems};
   const uint8_t key = issue::ChooseScrambleKey(StoredTextBlock(image));
   for (const issue::TextSlot& slot : issue::TextSlots()) {
     const issue::CatalogueEntry& entry = *slot.entry;
     if (entry.kind == issue::EntryKind::Text)
-      write.Text(std::string(entry.fileName), ExportedArticle(PlainSlot(image, entry, key), entry));
+      pieces.Text(std::string(entry.fileName), ExportedArticle(PlainSlot(image, entry, key), entry));
   }
   for (int number = 1; number <= issue::kCatalogueEntries; ++number) {
     const issue::CatalogueEntry& entry = issue::CatalogueEntryNumber(number);
@@ -319,23 +320,47 @@ ExportReport ExportIssue(const IssueImage& image, const fs::path& directory) {
       const std::vector<uint8_t> plain = PlainSlot(image, entry, key);
       const std::span<const uint8_t> shown = std::span(plain).first(entry.shownCount);
       const std::string name = AnsiName(number);
-      write.Bytes(name + ".ans", shown);
+      pieces.Bytes(name + ".ans", shown);
       const RenderedAnsi rendered = RenderAnsiScreen(shown);
-      write.Text(name + ".txt", rendered.text);
-      write.Png(name + ".png", rendered.image);
+      pieces.Text(name + ".txt", rendered.text);
+      pieces.Png(name + ".png", rendered.image);
     } else if (entry.kind == issue::EntryKind::Picture) {
       const std::span<const uint8_t> gif = *EntryBytes(image, image.directory[entry.directoryIndex]);
-      write.Bytes(std::string(entry.fileName), gif);
+      pieces.Bytes(std::string(entry.fileName), gif);
       std::string error;
       if (const std::optional<platform::Frame> picture = DecodePicture(gif, error))
-        write.Png(StemOf(entry.fileName) + ".png", *picture);
+        pieces.Png(StemOf(entry.fileName) + ".png", *picture);
       else
         report.problems.push_back(std::string(entry.fileName) + ": " + error);
     }
   }
   for (const uint8_t index : {issue::kFirstModuleEntry, issue::kSecondModuleEntry})
-    write.Bytes(std::string(issue::kRequiredEntries[index].name), *EntryBytes(image, image.directory[index]));
-  write.Text("index.html", IndexPage());
+    pieces.Bytes(std::string(issue::kRequiredEntries[index].name), *EntryBytes(image, image.directory[index]));
+  pieces.Text("index.html", IndexPage());
+  if (!report.problems.empty()) return report;
+
+  std::error_code code;
+  fs::create_directories(directory, code);
+  if (code) {
+    report.problems.push_back(directory.string() + ": " + code.message());
+    return report;
+  }
+  // Every name is looked at before the first is written, so that a name
+  // that may not be written leaves the folder as it was.
+  for (const Piece& piece : pieces.list)
+    if (std::string problem = OutputProblem(directory / piece.name, image.source); !problem.empty())
+      report.problems.push_back(std::move(problem));
+  if (!report.problems.empty()) return report;
+  // The index comes last: a write that fails on the way leaves no index
+  // that links a file that is not there.
+  for (const Piece& piece : pieces.list) {
+    std::string error;
+    if (!WriteFileSafely(directory / piece.name, piece.bytes, error, image.source)) {
+      report.problems.push_back(error);
+      return report;
+    }
+    report.written.push_back(piece.name);
+  }
   return report;
 }
 

@@ -45,12 +45,15 @@ std::optional<platform::Frame> DecodePicture(std::span<const uint8_t> gif, std::
 std::string HtmlEscaped(std::string_view text);
 
 struct ExportReport {
-  std::vector<std::string> written;   // the file names, in the order written
-  std::vector<std::string> problems;  // nothing is exported when there are any
+  std::vector<std::string> written;  // the file names, in the order written
+  std::vector<std::string> problems;
 };
 
 // Checks the issue and writes every piece into `directory` (made if need
-// be). An issue with problems is refused before anything is written.
+// be), index.html last. Nothing is written for an issue with problems, a
+// piece that cannot be made, or a name in `directory` that may not be
+// written (see OutputProblem); a write that fails on the way stops the
+// export there, before the index.
 ExportReport ExportIssue(const IssueImage& image, const std::filesystem::path& directory);
 
 }  // namespace mkissue

@@ -1,10 +1,14 @@
 #include "issue_image.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <functional>
-#include <iterator>
+#include <utility>
 
 #include "issue/entry_name.h"
 #include "issue/layout.h"
@@ -30,24 +34,85 @@ void PutUint16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
   bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path.string() + ": cannot be read: " + std::strerror(errno);
+namespace {
+
+std::string Reason(const std::filesystem::path& path, const std::string& what, int error) {
+  return path.string() + ": " + what + ": " + std::strerror(error);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, size_t limit, std::string& error,
+                                                  FileIdentity* identity) {
+  // Opened without waiting: a pipe without a writer must not hang the open.
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) {
+    error = Reason(path, "cannot be read", errno);
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) {
-    error = path.string() + ": read error";
+  struct stat info;
+  if (::fstat(file.get(), &info) != 0) {
+    error = Reason(path, "cannot be read", errno);
     return std::nullopt;
   }
+  if (S_ISDIR(info.st_mode)) {
+    error = path.string() + ": is a directory";
+    return std::nullopt;
+  }
+  const auto tooLong = [&] {
+    error = path.string() + ": more than " + std::to_string(limit) + " bytes, too long to be what is asked for";
+    return std::nullopt;
+  };
+  if (S_ISREG(info.st_mode) && static_cast<uintmax_t>(info.st_size) > limit) return tooLong();
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = Reason(path, "cannot be read", errno);
+    return std::nullopt;
+  }
+  if (identity != nullptr) *identity = {info.st_dev, info.st_ino};
+  std::vector<uint8_t> bytes(S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : size_t{65536});
+  size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (filled > limit) return tooLong();
+      bytes.resize(std::min(bytes.size() * 2, limit + 1));
+    }
+    const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = Reason(path, "cannot be read", errno);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  if (filled > limit) return tooLong();
+  bytes.resize(filled);
   return bytes;
 }
 
 std::optional<IssueImage> LoadIssueImage(const std::filesystem::path& path, std::string& error) {
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, error);
+  FileIdentity identity;
+  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, issue::kDataFileBytes, error, &identity);
   if (!bytes) return std::nullopt;
-  return ParseIssueImage(std::move(*bytes), path.string(), error);
+  std::optional<IssueImage> image = ParseIssueImage(std::move(*bytes), path.string(), error);
+  if (image) image->source = identity;
+  return image;
 }
 
 std::optional<IssueImage> ParseIssueImage(std::vector<uint8_t> bytes, const std::string& name, std::string& error) {
@@ -101,33 +166,56 @@ std::optional<std::span<const uint8_t>> EntryBytes(const IssueImage& image, cons
   return std::span<const uint8_t>(image.bytes).subspan(entry.end - entry.size, entry.size);
 }
 
-bool WriteAtomically(const std::filesystem::path& path,
-                     const std::function<bool(const std::filesystem::path& temporary)>& write, std::string& error) {
-  const std::filesystem::path temporary = path.string() + ".part";
-  std::error_code code;
-  if (!write(temporary)) {
-    error = temporary.string() + ": cannot be written";
-    std::filesystem::remove(temporary, code);
+std::string OutputProblem(const std::filesystem::path& path, const std::optional<FileIdentity>& keep) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return {};
+    return Reason(path, "cannot be written", errno);
+  }
+  if (S_ISDIR(info.st_mode)) return path.string() + ": is a directory";
+  if (S_ISLNK(info.st_mode)) return path.string() + ": is a symbolic link, neither followed nor replaced";
+  if (!S_ISREG(info.st_mode)) return path.string() + ": is not a regular file (a pipe or a device?), not written";
+  if (keep && keep->device == info.st_dev && keep->inode == info.st_ino)
+    return path.string() + ": is the issue being read, not written over";
+  return {};
+}
+
+bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error,
+                     const std::optional<FileIdentity>& keep) {
+  if (error = OutputProblem(path, keep); !error.empty()) return false;
+  // A name of our own choosing, made with O_EXCL: nothing of that name, not
+  // even a link, is opened.
+  const std::filesystem::path folder = path.parent_path();
+  std::string temporary =
+      (folder.empty() ? std::filesystem::path(".mkissue-XXXXXX") : folder / ".mkissue-XXXXXX").string();
+  Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (file.get() < 0) {
+    error = Reason(path, "cannot be written", errno);
     return false;
   }
-  std::filesystem::rename(temporary, path, code);
-  if (code) {
-    error = path.string() + ": " + code.message();
-    std::filesystem::remove(temporary, code);
+  const auto fail = [&](int code) {
+    error = Reason(path, "cannot be written", code);
+    ::unlink(temporary.c_str());
+    return false;
+  };
+  // mkostemp makes the file private; the result gets the usual mode.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(file.get(), 0666 & ~mask) != 0) return fail(errno);
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t wrote = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return fail(errno);
+    done += static_cast<size_t>(wrote);
+  }
+  if (::close(file.release()) != 0) return fail(errno);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int code = errno;
+    ::unlink(temporary.c_str());
+    error = code == EISDIR ? path.string() + ": is a directory" : Reason(path, "cannot be written", code);
     return false;
   }
   return true;
-}
-
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error) {
-  return WriteAtomically(
-      path,
-      [&bytes](const std::filesystem::path& temporary) {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return bool(out.flush());
-      },
-      error);
 }
 
 }  // namespace mkissue

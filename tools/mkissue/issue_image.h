@@ -1,9 +1,10 @@
 // An issue data file in memory, as mkissue reads and inspects it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,9 +21,16 @@ struct DirectoryEntry {
   uint32_t end;
 };
 
+// Which file a path led to when it was read, so that no output replaces it.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
 struct IssueImage {
   std::vector<uint8_t> bytes;
-  bool hasHeader = false;  // our signature is there
+  std::optional<FileIdentity> source;  // the file it was read from
+  bool hasHeader = false;              // our signature is there
   uint16_t version = 0;
   std::vector<DirectoryEntry> directory;  // as many as the header says,
                                           // else the seven the reader uses
@@ -33,13 +41,29 @@ uint16_t GetUint16(std::span<const uint8_t> bytes, size_t at);
 void PutUint32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
 void PutUint16(std::vector<uint8_t>& bytes, size_t at, uint16_t value);
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string& error);
-// Writes beside the target, then renames over it: a reader never sees half
-// a file, and a link at the target is replaced, not followed. `write` makes
-// the file at the temporary path it is given.
-bool WriteAtomically(const std::filesystem::path& path,
-                     const std::function<bool(const std::filesystem::path& temporary)>& write, std::string& error);
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error);
+// The most bytes an input of each kind can hold and still fit an issue.
+inline constexpr size_t kMaxManifestBytes = size_t{1} << 20;
+inline constexpr size_t kMaxTextSourceBytes = size_t{1} << 20;
+
+// Reads a whole file of at most `limit` bytes. A directory, a file that
+// cannot be opened and anything longer than `limit` (a device or a pipe
+// that does not end among them) give an error naming the path and why.
+// Pipes and devices are read as far as the limit; nothing waits for a
+// writer that is not there.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, size_t limit, std::string& error,
+                                                  FileIdentity* identity = nullptr);
+
+// Why `path` may not be written, or empty when it may: what is there must be
+// a regular file of its own (not a directory, a link, a pipe or a device),
+// and not the file `keep`.
+std::string OutputProblem(const std::filesystem::path& path, const std::optional<FileIdentity>& keep = {});
+
+// Writes `bytes` as `path`: into a temporary made anew beside it (created
+// exclusively, so no existing name or link is ever opened), then renamed
+// over it, so that a reader never sees half a file. Refused, with nothing
+// written, when OutputProblem has a reason. Errors name `path` and why.
+bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error,
+                     const std::optional<FileIdentity>& keep = {});
 
 // Reads the header and directory; an error only when the file cannot be
 // read or is too short to hold its directory.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -78,6 +77,16 @@ bool HasOption(const std::vector<std::pair<std::string, std::string>>& options, 
   return OptionValue(options, name).has_value();
 }
 
+// Digits only: an entry's index is never read as hex or octal.
+std::optional<unsigned long> ParseDecimal(const std::string& text, unsigned long limit) {
+  if (text.empty() || text.size() > 9 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  const unsigned long value = std::stoul(text);
+  if (value > limit) return std::nullopt;
+  return value;
+}
+
 std::optional<unsigned long> ParseNumber(const std::string& text, unsigned long limit) {
   if (text.empty()) return std::nullopt;
   size_t used = 0;
@@ -89,6 +98,26 @@ std::optional<unsigned long> ParseNumber(const std::string& text, unsigned long 
   }
   if (used != text.size() || value > limit || text[0] == '-' || text[0] == '+') return std::nullopt;
   return value;
+}
+
+// Text for a terminal: control characters other than tab and the line
+// ends (LF, CR LF) as "\xHH", so that a text cannot send the terminal a
+// control sequence; --raw gives the bytes as they are.
+std::string TerminalSafe(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool lineEnd = byte == '\n' || (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+    if ((byte < 0x20 && byte != '\t' && !lineEnd) || byte == 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 void PrintAll(std::ostream& out, const std::vector<std::string>& lines) {
@@ -110,7 +139,11 @@ int Build(const std::vector<std::string>& positional, const std::vector<std::pai
   }
 
   std::string error;
-  const std::optional<std::vector<uint8_t>> text = mkissue::ReadWholeFile(manifestPath, error);
+  // A directory or a pipe at the output is refused before any work, and
+  // before the comparison below would read it.
+  if (const std::string problem = mkissue::OutputProblem(output); !problem.empty()) return FileError(problem);
+  const std::optional<std::vector<uint8_t>> text =
+      mkissue::ReadWholeFile(manifestPath, mkissue::kMaxManifestBytes, error);
   if (!text) return FileError(error);
   const mkissue::ManifestParse parse = mkissue::ParseManifest(
       std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), manifestPath, assets);
@@ -127,10 +160,10 @@ int Build(const std::vector<std::string>& positional, const std::vector<std::pai
   }
   // An unchanged issue keeps its file and time, so builds that depend on it
   // do not run again.
-  if (std::optional<std::vector<uint8_t>> existing = mkissue::ReadWholeFile(output, error);
+  if (std::optional<std::vector<uint8_t>> existing = mkissue::ReadWholeFile(output, issue::kDataFileBytes, error);
       existing && *existing == result.image)
     return kSuccess;
-  if (!mkissue::WriteFileAtomically(output, result.image, error)) return FileError(error);
+  if (!mkissue::WriteFileSafely(output, result.image, error)) return FileError(error);
   return kSuccess;
 }
 
@@ -161,7 +194,7 @@ int Extract(const std::vector<std::string>& positional,
   const std::string& wanted = positional[1];
   const auto& directory = image->directory;
   std::optional<size_t> index;
-  if (const auto number = ParseNumber(wanted, 65535)) {
+  if (const auto number = ParseDecimal(wanted, 65535)) {
     if (*number >= directory.size())
       return UsageError("entry " + wanted + " does not exist: the directory has " + std::to_string(directory.size()));
     index = *number;
@@ -180,9 +213,13 @@ int Extract(const std::vector<std::string>& positional,
   if (!bytes)
     return FileError("entry " + std::to_string(*index) + " (" + issue::EscapedName(entry.name) +
                      ") lies outside the file");
-  const fs::path target = fs::path(OptionValue(options, "-o").value_or(".")) / entry.name;
+  const fs::path folder = OptionValue(options, "-o").value_or(".");
+  std::error_code code;
+  fs::create_directories(folder, code);
+  if (code) return FileError(folder.string() + ": cannot be made: " + code.message());
+  const fs::path target = folder / entry.name;
   std::string error;
-  if (!mkissue::WriteFileAtomically(target, *bytes, error)) return FileError(error);
+  if (!mkissue::WriteFileSafely(target, *bytes, error, image->source)) return FileError(error);
   std::cout << target.string() << "\n";
   return kSuccess;
 }
@@ -204,9 +241,9 @@ int Text(const std::vector<std::string>& positional, const std::vector<std::pair
     std::fwrite(plain.data(), 1, plain.size(), stdout);
   } else if (entry.kind == issue::EntryKind::AnsiText) {
     const std::string shown(plain.begin(), plain.begin() + entry.shownCount);
-    std::cout << codepage::Cp866ToUtf8(shown);
+    std::cout << TerminalSafe(codepage::Cp866ToUtf8(shown));
   } else {
-    std::cout << mkissue::SlotToSource(plain, entry.lineCount);
+    std::cout << TerminalSafe(mkissue::SlotToSource(plain, entry.lineCount));
     const size_t lines = mkissue::SlotLines(plain, entry.lineCount).size();
     if (lines < size_t{entry.lineCount} + 1)
       return FileError(mkissue::SlotTitle(*slot) + ": only " + std::to_string(lines) + " of its " +
@@ -238,7 +275,11 @@ int Export(const std::vector<std::string>& positional,
   if (!image) return kBadFile;
   const mkissue::ExportReport report = mkissue::ExportIssue(*image, *directory);
   for (const std::string& problem : report.problems) std::cerr << positional[0] << ": " << problem << "\n";
-  if (!report.problems.empty()) return FileError(positional[0] + ": not exported whole");
+  if (!report.problems.empty()) {
+    if (report.written.empty()) return FileError(positional[0] + ": nothing exported");
+    return FileError(positional[0] + ": only " + std::to_string(report.written.size()) +
+                     " files exported, without index.html");
+  }
   std::cout << report.written.size() << " files in " << *directory << "\n";
   return kSuccess;
 }
@@ -257,7 +298,8 @@ const std::vector<Command>& Commands() {
        "  --assets DIR  look for the entry and ansi sources in DIR instead of\n"
        "                the manifest's folder\n"
        "  --key N       scramble the texts with key N (0..255) instead of the\n"
-       "                usual one; the reader finds the key by itself\n"
+       "                usual one; the reader finds the key by itself, and a\n"
+       "                key it would not find from these texts is refused\n"
        "\n"
        "Nothing is written when a source is missing, does not fit or breaks the\n"
        "text format; every problem is told with its file and line.\n",
@@ -277,8 +319,10 @@ const std::vector<Command>& Commands() {
       {"extract",
        "usage: mkissue extract FILE INDEX|NAME [-o DIR]\n"
        "\n"
-       "Writes one embedded file, chosen by its directory index or its name,\n"
-       "under its own name into DIR (default the current directory).\n",
+       "Writes one embedded file, chosen by its directory index (decimal) or its\n"
+       "name, under its own name into DIR (default the current directory; made\n"
+       "if need be). Nothing is written over a directory, a link, a pipe or the\n"
+       "issue itself.\n",
        Extract,
        {"-o"},
        {},
@@ -289,7 +333,8 @@ const std::vector<Command>& Commands() {
        "Prints one text unscrambled. ENTRY is a catalogue number (1..31, of an\n"
        "article or a text-mode text), 'editorial' or 'scenenews'. Articles come\n"
        "out in their source form, UTF-8 with the header line first; text-mode\n"
-       "texts as the bytes shown, in UTF-8.\n"
+       "texts as the bytes shown, in UTF-8. Control characters other than tab\n"
+       "and the line ends come out as \\xHH.\n"
        "\n"
        "  --raw  the whole slot as stored, in code page 866, unscrambled\n",
        Text,

@@ -42,6 +42,9 @@ std::string EntryNameProblem(std::string_view name) {
   if (!issue::IsSafeEntryName(name) || !printable) {
     return "name '" + issue::EscapedName(name) + "' must be a plain file name of printable characters";
   }
+  // Extracted beside the issue, it would take the issue's place.
+  if (issue::SameNameIgnoringCase(name, issue::kDataFileName))
+    return "name '" + std::string(name) + "' is the data file's own, which the reader never extracts";
   return {};
 }
 

@@ -47,7 +47,8 @@ ManifestParse ParseManifest(std::string_view text, const std::filesystem::path& 
                             const std::optional<std::filesystem::path>& assetsDir);
 
 // What a directory entry's name must be: 1 to 12 printable ASCII
-// characters without blanks that keep the file in the current directory.
+// characters without blanks that keep the file in the current directory,
+// and not the data file's name in any case.
 // Empty when the name is good, else what is wrong with it.
 std::string EntryNameProblem(std::string_view name);
 

@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-// The frame is shown at the end of each retrace, by whatever host there is.
+// The frame goes to whatever host there is.
 void PresentFrame() {
   if (backend) backend->Present();
 }
@@ -37,12 +37,40 @@ void OnRetraceStart() {
   RefillEscForCloseRequest();
 }
 
+void PresentDueFrame() {
+  if (!machine.frameDue) return;
+  machine.frameDue = false;
+  RunHooks(endHooks);
+}
+
+// The latches always close at the retrace end, so the timing of everything
+// shown is the same; the frame itself goes out only at a point where the
+// program waits. On a PC a pointer erased and drawn again within a few
+// microseconds was practically never seen half done; a window that showed
+// every retrace end would show each one that fell in between.
 void OnRetraceEnd() {
   machine.shownDac = machine.dac;
   machine.shownRowScan = machine.presetRowScan;
   machine.nextRetraceEnd = -1;
-  RunHooks(endHooks);
+  machine.frameDue = true;
+  if (machine.waiting) PresentDueFrame();
 }
+
+// While one lives the program waits: a frame left due while it was busy is
+// shown as the wait begins, and every retrace end in the wait at once.
+class Waiting {
+ public:
+  Waiting() : outer_(machine.waiting) {
+    machine.waiting = true;
+    PresentDueFrame();
+  }
+  ~Waiting() { machine.waiting = outer_; }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+
+ private:
+  bool outer_;
+};
 
 // In a real window the program may have been busy for longer than a frame
 // (decoding a picture, say): the missed retraces are skipped, not replayed.
@@ -124,20 +152,27 @@ void AdvanceTo(Nanos until) {
   machine.now = std::max(machine.now, until);
 }
 
+// A few polls between two waits belong to the program's work (a pass that
+// erased the pointer reads port 60h); from the kPollsBeforeIdle-th on, the
+// loop only polls and so waits for input.
 void PollTick() {
   PumpHost();
-  if (!backend || !backend->RealTime()) {
+  const bool realTime = backend && backend->RealTime();
+  const bool idle = machine.pollsSinceWait >= kPollsBeforeIdle - 1;
+  if (!idle) {
+    ++machine.pollsSinceWait;
+    AdvanceTo(realTime ? std::max(machine.now, backend->Clock()) : machine.now + kPollQuantum);
+    return;
+  }
+  Waiting waiting;
+  if (!realTime) {
     AdvanceTo(machine.now + kPollQuantum);
     return;
   }
-  // In a real window a loop that only polls would spin a core: after a few
-  // polls without a wait it sleeps until the next retrace edge, when the
-  // screen can change, or until the host has input, so a key or a mouse
-  // move is seen within a retrace.
-  if (++machine.pollsSinceWait < kRealTimePollsBeforeIdle) {
-    AdvanceTo(std::max(machine.now, backend->Clock()));
-    return;
-  }
+  // In a real window a loop that only polls would spin a core: it sleeps
+  // until the next retrace edge, when the screen can change, or until the
+  // host has input, so a key or a mouse move is seen within a retrace; the
+  // next few polls run without sleeping.
   machine.pollsSinceWait = 0;
   AdvanceTo(std::max(machine.now, backend->Clock()));
   backend->IdleUntil(NextRetraceEdge());
@@ -146,6 +181,7 @@ void PollTick() {
 }
 
 void WaitForRetrace() {
+  Waiting waiting;
   PumpHost();
   machine.pollsSinceWait = 0;
   // The next start strictly after now: a wait begun at a retrace's start
@@ -159,12 +195,14 @@ void WaitForRetrace() {
 }
 
 void WaitForRetraceEnd() {
+  Waiting waiting;
   PumpHost();
   machine.pollsSinceWait = 0;
   if (machine.nextRetraceEnd >= 0) AdvanceTo(machine.nextRetraceEnd);
 }
 
 void WaitMilliseconds(uint32_t ms) {
+  Waiting waiting;
   PumpHost();
   machine.pollsSinceWait = 0;
   AdvanceTo(machine.now + Nanos{ms} * 1'000'000);

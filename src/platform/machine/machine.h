@@ -35,8 +35,9 @@ namespace platform {
 // Polls of the mouse or keyboard let this much time pass, so that loops that
 // wait without a retrace still move the clock.
 inline constexpr Nanos kPollQuantum = 250'000;
-// In a real window, a loop that only polls sleeps after this many polls.
-inline constexpr int kRealTimePollsBeforeIdle = 8;
+// A loop that polls this many times without waiting otherwise is waiting
+// for input: its frames are shown, and in a real window it sleeps.
+inline constexpr int kPollsBeforeIdle = 8;
 
 struct Machine {
   DisplayMode mode = DisplayMode::Text80x25;
@@ -84,6 +85,11 @@ struct Machine {
   Nanos nextRetraceEnd = -1;  // -1: no retrace in progress
   Nanos retracePhase = 0;     // retraces start at this plus whole periods
   int pollsSinceWait = 0;
+  // Frames are shown only while the program waits (for a retrace, a timer
+  // or input): a retrace end that passes while it is busy, say between
+  // erasing and drawing the pointer, leaves its frame due until it waits.
+  bool waiting = false;
+  bool frameDue = false;
 
   // A close request (window closed, SIGINT, SIGTERM): the program is made to
   // leave as if Esc were held down.
@@ -127,9 +133,11 @@ void PollTick();
 // What else runs at the retrace edges, after the machine's own latches: at
 // a retrace's start (the new frame already counted) the sound device plays
 // up to it, a recording writes the last frame's pointer, a script runs the
-// commands due and the frame limit closes; at its end the frame is shown.
-// Hooks of one edge run in the order they were added; adding one that is
-// there already changes nothing, so a part adds its hook whenever it starts.
+// commands due and the frame limit closes; at its end the finished frame
+// is shown (the host's Present, the first End hook), at once when the
+// program waits, else as soon as it next waits. Hooks of one edge run in
+// the order they were added; adding one that is there already changes
+// nothing, so a part adds its hook whenever it starts.
 enum class RetraceEdge : uint8_t { Start, End };
 using RetraceHook = void (*)();
 void AddRetraceHook(RetraceEdge edge, RetraceHook hook);
