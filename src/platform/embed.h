@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,8 +49,10 @@ Nanos MachineTime();
 // name the build has not.
 std::unique_ptr<Backend> MakeHost(const std::string& name);
 
-// A frame as a PNG file; false when it cannot be written.
+// A frame as a PNG file, or into an open file; false when it cannot be
+// written.
 bool WritePng(const std::string& path, const Frame& frame);
+bool WritePng(std::FILE* file, const Frame& frame);
 
 // Benchmarks of the sound device: the backend's clock when the first tick
 // of the module that Play started was handed to the device (-1 until then);

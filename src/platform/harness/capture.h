@@ -8,8 +8,7 @@
 
 namespace platform {
 
-// A frame as a PNG into an open file (WritePng of a path is in embed.h).
-bool WritePng(std::FILE* file, const Frame& frame);
+// The PNG writers of a frame are in embed.h.
 // The raw display state (the layout is in capture.cpp).
 bool WriteDump(const std::string& path);
 
