@@ -4,8 +4,11 @@
 # pages keep up with the README's tables, and that the Debian package holds
 # the same files and names its libraries.
 set -euo pipefail
-build=$(cd "${1:?usage: install_test.sh BUILD_DIR SOURCE_DIR}" && pwd)
+build=$(cd "${1:?usage: install_test.sh BUILD_DIR SOURCE_DIR LIBRARY...}" && pwd)
 source=$(cd "${2:?}" && pwd)
+# The Debian packages of the libraries the build links (SDL2 only with the
+# window).
+libraries=("${@:3}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -52,7 +55,7 @@ for f in ./usr/bin/zelto ./usr/bin/zelto-launch "./usr/share/zelto/zelto#3.dat" 
   echo "$contents" | grep -qF "$f" || fail "package lacks $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2 libxmp libpng; do
+for lib in "${libraries[@]}"; do
   echo "$depends" | grep -q "$lib" || fail "package does not depend on $lib: $depends"
 done
 echo "install, launcher, manual pages and package: ok"
