@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project with clang and the fuzzing instrumentation, then runs
-# every libFuzzer target (or the ones named) for SECONDS each, from its
-# seeds and the corpus it has gathered so far. Any finding (a crash, a
+# every libFuzzer target (or the ones named) for SECONDS each, from the
+# corpus it has gathered so far, its committed corpus (tests/fuzz/corpus/NAME)
+# and its seeds. Any finding (a crash, a
 # sanitizer report, a leak, a hang of more than 10 s) fails the run; its
 # input is kept in the build's fuzz-findings/ folder.
 # Usage: fuzz-run.sh SECONDS [TARGET...]
@@ -31,13 +32,15 @@ while read -r name program seeds; do
   if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " =~ " $name " ]]; then continue; fi
   corpus="$build/fuzz-corpus/$name"
   mkdir -p "$corpus"
+  committed="$top/tests/fuzz/corpus/$name"
+  [ -d "$committed" ] || committed=""
   log="$findings/$name.log"
   echo "== $name: $seconds s"
   # Standard output is closed for the target: the reader's console lines
   # (run-time error stops) would drown the fuzzer's own.
   if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
      "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
-       -print_final_stats=1 -artifact_prefix="$findings/$name-" "$corpus" $seeds > "$log" 2>&1; then
+       -print_final_stats=1 -artifact_prefix="$findings/$name-" "$corpus" $committed $seeds > "$log" 2>&1; then
     grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true
     grep -E 'stat::number_of_executed_units' "$log" || true
   else

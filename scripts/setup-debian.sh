@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing zelto needs on Debian.
+# Installs the Debian packages zelto needs: `setup-debian.sh run` what
+# building and running the reader takes, `setup-debian.sh test` (the
+# default) that and what the tests, the fuzzers, the benchmarks and the
+# package checks take. No name is tied to one Debian release.
+# Usage: setup-debian.sh [run|test]
 set -euo pipefail
-packages=(
+what=${1:-test}
+run=(
   build-essential cmake pkg-config
-  libsdl2-dev libxmp-dev libpng-dev zlib1g-dev
+  libsdl2-dev libxmp-dev libpng-dev zlib1g-dev libgif-dev
   console-setup-linux
-  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libstb-dev
-  xmp xvfb xauth x11-apps xdotool
-  clang clang-format libclang-rt-14-dev
 )
+test=(
+  libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
+  xmp openmpt123 xvfb xauth x11-apps xdotool
+  clang clang-format libclang-rt-dev
+  lintian appstream
+)
+case "$what" in
+  run) packages=("${run[@]}") ;;
+  test) packages=("${run[@]}" "${test[@]}") ;;
+  *) echo "usage: setup-debian.sh [run|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

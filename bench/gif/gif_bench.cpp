@@ -1,13 +1,15 @@
 // The picture loader beside giflib and stb_image on the same files, in the
-// same run: the demo issue's pictures and three 640x480 pictures of the
-// bench's own (soft bands, the same dithered, the bands interlaced). Each
+// same run: the demo issue's pictures and four 640x480 pictures of the
+// bench's own (soft bands, the same dithered, the bands interlaced, noise).
+// Before it is timed, every picture our loader draws is held against
+// giflib's pixels; a difference ends the bench. Each
 // decoder reads its file from the page cache on every decode; ours draws
 // into the emulated frame buffer, giflib into memory, stb_image into RGBA.
 // The process runs on one core; each figure is the median of 7 rounds, the
 // decoders taking turns inside a round so that they share the machine's
 // noise. Prints MB/s of decoded pixels and the speed as a ratio to giflib,
 // and the read system calls one decode of each file takes.
-// Usage: gif_bench [ROUNDS]
+// Usage: gif_bench [ROUNDS [PICTURE...]] (only the pictures named, when any are)
 #include <gif_lib.h>
 #include <sched.h>
 #include <stb/stb_image.h>
@@ -49,6 +51,17 @@ std::vector<uint8_t> Pixels(bool dithered) {
   return pixels;
 }
 
+// Every pixel drawn at random: LZW finds almost nothing but single pixels.
+std::vector<uint8_t> Noise() {
+  std::vector<uint8_t> pixels(640 * 480);
+  uint32_t seed = 2026;
+  for (uint8_t& pixel : pixels) {
+    seed = seed * 1664525 + 1013904223;
+    pixel = static_cast<uint8_t>(seed >> 24);
+  }
+  return pixels;
+}
+
 struct Picture {
   std::string label;
   std::string path;
@@ -76,6 +89,8 @@ std::vector<Picture> MakeOwnPictures() {
   add("dithered.gif", Pixels(true));
   layout.interlaced = true;
   add("interlaced.gif", smooth);
+  layout.interlaced = false;
+  add("noise.gif", Noise());
   return pictures;
 }
 
@@ -110,6 +125,29 @@ long GiflibDecode(const Picture& picture) {
   if (gif && DGifSlurp(gif) == GIF_OK) pixels = long{gif->SWidth} * gif->SHeight;
   if (gif) DGifCloseFile(gif, &error);
   return pixels;
+}
+
+// Our loader's frame buffer against giflib's pixels of the same file (the
+// pictures are drawn at the screen's top left; what lies beyond the screen
+// is not drawn). The number of differing pixels, or -1 when giflib fails.
+long Differences(const Picture& picture) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(picture.path.c_str(), &error);
+  if (!gif || DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) {
+    if (gif) DGifCloseFile(gif, &error);
+    return -1;
+  }
+  const SavedImage& image = gif->SavedImages[0];
+  const int width = image.ImageDesc.Width;
+  const int height = image.ImageDesc.Height;
+  ZeltoDecode(picture);
+  long differences = 0;
+  // DGifSlurp puts an interlaced picture's rows in their place on the screen.
+  for (int y = 0; y < std::min(height, 480); ++y)
+    for (int x = 0; x < std::min(width, 640); ++x)
+      differences += platform::SvgaMemory()[size_t(y) * 640 + x] != image.RasterBits[size_t(y) * width + x];
+  DGifCloseFile(gif, &error);
+  return differences;
 }
 
 long StbDecode(const Picture& picture) {
@@ -159,6 +197,8 @@ int main(int argc, char** argv) {
   std::vector<Picture> pictures = DemoPictures();
   if (pictures.empty()) std::printf("(no demo pictures in %s: build the demo issue first)\n", ZELTO_CONTENT_DIR);
   for (Picture& own : MakeOwnPictures()) pictures.push_back(own);
+  if (argc > 2)
+    std::erase_if(pictures, [&](const Picture& p) { return std::find(argv + 2, argv + argc, p.label) == argv + argc; });
   const std::vector<Decoder> decoders = {{"zelto", ZeltoDecode}, {"giflib", GiflibDecode}, {"stb_image", StbDecode}};
 
   std::printf("%-15s %8s %6s | %-24s | %-24s | %-24s\n", "picture", "bytes", "reads", "zelto ms MB/s xgiflib",
@@ -166,6 +206,10 @@ int main(int argc, char** argv) {
   std::vector<double> demoTotal(decoders.size(), 0.0);
   for (Picture& picture : pictures) {
     picture.pixels = GiflibDecode(picture);
+    if (const long differences = Differences(picture); differences != 0) {
+      std::printf("%s: zelto's pixels differ from giflib's (%ld)\n", picture.label.c_str(), differences);
+      return 1;
+    }
     const long before = ReadCalls();
     ZeltoDecode(picture);
     const long reads = ReadCalls() - before;

@@ -33,6 +33,12 @@ bool ParseCommandLine() {
   if (platform::ParameterCount() == 0) return false;
   const std::string parameter = platform::Parameter(1);
   if (parameter == "-S" || parameter == "-s") return true;
+  // The one switch the original did not have: what a packaged program is
+  // asked first.
+  if (parameter == "--version") {
+    platform::ConsoleWriteLine(std::string("zelto ") + ZELTO_VERSION);
+    platform::ExitProcess(0);
+  }
   if (!IsHelpSwitch(parameter)) {
     platform::ConsoleWrite("What`s da fuck is diz? :");
     platform::ConsoleWrite(parameter);

@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include <new>
+#include <optional>
+#include <string>
 
 #include "app/exit_screen.h"
 #include "gfx/frame_buffer.h"
@@ -68,7 +70,15 @@ const StoreRelease kStoreReleases[] = {
 void StartupChecks() {
   if (!gfx::DetectXms()) FailCheck("Error: XMS memory mananger not installed");
   if (gfx::XmsFreeKb() < kXmsNeededKb) FailCheck("Error: Not enough XMS memory");
-  if (!issue::FileExists(issue::kDataFileName)) FailCheck("Error: File \"zelto#3.dat\" not found");
+  if (!issue::FileExists(issue::kDataFileName)) {
+    // An installed reader started where no issue is: say where the
+    // package's issue is and what opens it.
+    platform::ConsoleWriteLine("Error: File \"zelto#3.dat\" not found");
+    if (const std::optional<std::string> installed = platform::InstalledDataFile(issue::kDataFileName))
+      platform::ConsoleWriteLine("The installed issue is " + *installed +
+                                 ": zelto-launch opens it in a folder of your own.");
+    platform::ExitProcess(0);
+  }
   // With less than the 1968 KB the six stores take, the last allocations
   // would fail unnoticed on the original; the stand-in driver always grants
   // them, so every store is usable.

@@ -28,9 +28,17 @@ inline constexpr uint8_t kGifInterlacedFlag = 0x40;
 inline constexpr uint16_t kGifMaxWidth = 802;
 inline constexpr uint16_t kGifTableSize = 4096;
 inline constexpr uint16_t kGifMaxCodeSize = 12;
-inline constexpr uint32_t kGifHistoryBytes = 1u << 18;
-// Copies move 16 bytes at a time and may write that far past a string.
-inline constexpr uint32_t kGifHistorySlack = 16;
+// The decoded pixels of a picture stay in one window of this many bytes: a
+// whole 640x480 picture fits. A taller one moves its newest half to the
+// front when the window fills; entries whose strings were left behind are
+// then walked along their prefix chains.
+inline constexpr uint32_t kGifHistoryBytes = 640 * 480 + 16384;
+// Ahead of the window, the 256 single pixels, so that every code's string
+// is a copy from somewhere in the history.
+inline constexpr uint32_t kGifPixelArea = 256 + 16;
+// The data sub-blocks' bytes are gathered this many at a time, their
+// length bytes left out.
+inline constexpr uint32_t kGifCodeBytes = 4096;
 
 struct GifPicture {
   platform::files::Handle file = 0;
@@ -43,42 +51,38 @@ struct GifPicture {
   uint16_t rowY = 0;  // picture row of the next full row
 
   uint8_t minimumCodeSize = 0;
-  uint16_t codeSize = 0;  // current code width, minimumCodeSize + 1 up to 12
   uint16_t clearCode = 0;
   uint16_t endCode = 0;
-  uint16_t nextCode = 0;   // next free string-table entry
-  uint16_t codeLimit = 0;  // 2^codeSize: reaching it widens the codes
+  // The code width, the next free entry and the width's limit live in the
+  // decode's own locals while it runs.
 
   // The file is read through this buffer, a few kilobytes a read.
   uint8_t fileBuffer[8192] = {};
   uint16_t fileBufferPosition = 0;
   uint16_t fileBufferFill = 0;
-  // The current data sub-block.
-  uint8_t block[255] = {};
-  uint8_t blockPosition = 0;
+  // Bytes of the current data sub-block not yet gathered.
   uint8_t blockUnread = 0;
-  // Bits of the last block byte that no code has used yet (its high bits).
-  uint8_t bitByte = 0;
-  uint8_t bitsUnread = 0;
+  // The gathered bytes of the code stream; 8 more, so that the code reader
+  // can load a whole word at its last byte.
+  uint8_t codeBytes[kGifCodeBytes + 8] = {};
 
-  // String table: entry e is the string of prefixTable[e] followed by the
-  // pixel suffixTable[e]. Codes below clearCode are single pixels and are
-  // never stored.
-  uint16_t prefixTable[kGifTableSize] = {};
+  // String table: entry e is the string of its prefix followed by one
+  // pixel, `length` pixels long, written in the history at `offset` (where
+  // the prefix's string was written, the next pixel behind it). Codes below
+  // clearCode are the single pixels, at their own place in the pixel area.
+  // One slot more, written and never read while the table is full or right
+  // after a clear code.
+  struct StringEntry {
+    uint32_t offset;
+    uint16_t length;
+    uint16_t prefix;
+  };
+  StringEntry stringTable[kGifTableSize + 1] = {};
+  // The last pixel of each entry whose string the history no longer holds.
   uint8_t suffixTable[kGifTableSize] = {};
-  // For each entry, the length of its string.
-  uint16_t lengthTable[kGifTableSize] = {};
-  // The decoded pixels in order, the last kGifHistoryBytes of them kept:
-  // an entry's string is the previous code's string and the next pixel, so
-  // it lies in the history where that code's string was written, at
-  // offsetTable[entry] pixels from the decode's start, and is copied from
-  // there while the history still holds it (else it is walked along the
-  // prefix chain). Full rows are taken from the history into rowBuffer.
-  uint32_t offsetTable[kGifTableSize] = {};
-  uint8_t history[kGifHistoryBytes + kGifHistorySlack] = {};
-  uint32_t written = 0;   // pixels written since the decode started
-  uint32_t rowStart = 0;  // where in the written pixels the row being collected starts
-  uint8_t rowBuffer[kGifMaxWidth] = {};
+  // The single pixels, then the decoded pixels in order; full rows are drawn
+  // straight from here.
+  uint8_t history[kGifPixelArea + kGifHistoryBytes] = {};
   uint16_t rowsDrawn = 0;  // full rows drawn since the decode started
 };
 

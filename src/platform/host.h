@@ -3,7 +3,9 @@
 // environment chooses one (ZELTO_BACKEND).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -17,6 +19,11 @@ void KeepCommandLine(int argc, const char* const* argv);
 // Parameter of a number beyond the count is empty.
 int ParameterCount();
 std::string Parameter(int number);
+
+// Where an installed copy of the program keeps its data: the file `name` in
+// share/zelto beside the folder the program runs from, when it is there (as
+// a package installs it); nothing otherwise, as in a build tree.
+std::optional<std::string> InstalledDataFile(std::string_view name);
 
 // Reads the environment (ZELTO_BACKEND, ZELTO_SCRIPT, ZELTO_XMS_KB,
 // ZELTO_MOUSE, ZELTO_SOUND, ZELTO_AUDIO), opens the backend and installs the

@@ -165,6 +165,26 @@ int RunGenerator(const fs::path& sources, const fs::path& output, const fs::path
   return std::system(command.c_str());
 }
 
+// Runs the tool on a copy of the sources with `inserted` put into `file`
+// right after the first `after`; expects it to refuse them and gives back
+// what it said.
+std::string MessagesOfEditedSources(const std::string& name, const std::string& file, const std::string& after,
+                                    const std::string& inserted) {
+  const fs::path sources = FreshDirectory(name);
+  fs::copy(ZELTO_ANSI_SOURCES, sources, fs::copy_options::recursive);
+  std::string text = ReadFile(sources / file);
+  const std::size_t at = text.find(after);
+  EXPECT_NE(at, std::string::npos) << after;
+  if (at == std::string::npos) return {};
+  text.insert(at + after.size(), inserted);
+  std::ofstream(sources / file, std::ios::binary) << text;
+
+  const fs::path out = FreshDirectory(name + "-out");
+  const fs::path messages = out / "messages.txt";
+  EXPECT_NE(RunGenerator(sources, out, messages), 0);
+  return ReadFile(messages);
+}
+
 class AnsiScreens : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -232,6 +252,61 @@ TEST_F(AnsiScreens, ShowEveryMemberAndTheContactAddress) {
   EXPECT_NE(join_rows.find("+7-095-555-0197"), std::string::npos);
 }
 
+// The emblems at the head of the two screens: the moth over the member
+// list, the open window over how to join.
+constexpr int kEmblemRows = 15;
+
+TEST_F(AnsiScreens, OpenOnEmblemsOfTheirOwn) {
+  const Replay members = ReplayScreen(members_);
+  const Replay join = ReplayScreen(join_);
+  int drawn = 0;
+  int same = 0;
+  for (int row = 0; row < kEmblemRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const ViewerCell& a = members.rows[row][column];
+      const ViewerCell& b = join.rows[row][column];
+      if (a.ch == ' ' && b.ch == ' ') continue;
+      ++drawn;
+      same += a.ch == b.ch && a.fg == b.fg && a.bg == b.bg;
+    }
+  }
+  EXPECT_GT(drawn, 400);
+  EXPECT_LT(same * 4, drawn) << same << " of " << drawn << " drawn cells are the same on both screens";
+}
+
+// Drawn, not converted: the outlines step in half blocks, and shades are
+// put in a cell or two at a time instead of filling areas, where their dot
+// patterns line up into stripes.
+TEST_F(AnsiScreens, EmblemsAreDrawnInHalfBlocksWithShadesPutInByHand) {
+  for (const std::string* screen : {&members_, &join_}) {
+    const Replay shown = ReplayScreen(*screen);
+    int half_blocks = 0;
+    int longest_shade_run = 0;
+    for (int row = 0; row < kEmblemRows; ++row) {
+      int run = 0;
+      for (int column = 0; column < kColumns; ++column) {
+        const ViewerCell& cell = shown.rows[row][column];
+        half_blocks += cell.ch == 0xDF || cell.ch == 0xDC;
+        const bool shade = cell.ch >= 0xB0 && cell.ch <= 0xB2;
+        const ViewerCell* left = column > 0 ? &shown.rows[row][column - 1] : nullptr;
+        const bool continues =
+            shade && left != nullptr && left->ch == cell.ch && left->fg == cell.fg && left->bg == cell.bg;
+        run = shade ? (continues ? run + 1 : 1) : 0;
+        longest_shade_run = std::max(longest_shade_run, run);
+      }
+    }
+    EXPECT_GT(half_blocks, 60);
+    EXPECT_LE(longest_shade_run, 3);
+  }
+}
+
+// A shade stands for a whole cell; put in one half of a pixel drawing's
+// cell only, it would silently paint the other half too.
+TEST(AnsiSources, ShadeInHalfACellIsRefused) {
+  const std::string messages = MessagesOfEditedSources("half-shade", "window.txt", "pixels\n", "|2\n|b\n");
+  EXPECT_NE(messages.find("must fill both halves of its cell"), std::string::npos) << messages;
+}
+
 TEST_F(AnsiScreens, AreTheSameOnEveryBuild) {
   const fs::path again = FreshDirectory("again");
   ASSERT_EQ(RunGenerator(ZELTO_ANSI_SOURCES, again), 0);
@@ -242,18 +317,9 @@ TEST_F(AnsiScreens, AreTheSameOnEveryBuild) {
 // A source line too long for the picture must stop the build rather than
 // wrap on the reader's screen.
 TEST(AnsiSources, LineTooWideForTheScreenIsRefused) {
-  const fs::path sources = FreshDirectory("too-wide");
-  fs::copy(ZELTO_ANSI_SOURCES, sources, fs::copy_options::recursive);
-  std::string join = ReadFile(sources / "join.txt");
-  const std::size_t outro = join.find("[outro]\n");
-  ASSERT_NE(outro, std::string::npos);
-  join.insert(outro + 8, "|" + std::string(80, 'x') + "\n");
-  std::ofstream(sources / "join.txt", std::ios::binary) << join;
-
-  const fs::path out = FreshDirectory("too-wide-out");
-  const fs::path messages = out / "messages.txt";
-  EXPECT_NE(RunGenerator(sources, out, messages), 0);
-  EXPECT_NE(ReadFile(messages).find("outside the picture"), std::string::npos) << ReadFile(messages);
+  const std::string messages =
+      MessagesOfEditedSources("too-wide", "join.txt", "[outro]\n", "|" + std::string(80, 'x') + "\n");
+  EXPECT_NE(messages.find("outside the picture"), std::string::npos) << messages;
 }
 
 }  // namespace

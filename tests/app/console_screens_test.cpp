@@ -197,11 +197,17 @@ TEST(CommandLine, OnlyTheFirstParameterCountsAndItIsComparedExactly) {
       {{"звук"}, Unrecognised("звук"), 1},  // as typed, through code page 866
       {{"-?", "-S"}, kHelp, 1},
       {{"--help", "-?"}, Unrecognised("--help"), 1},
+      // The one addition: the version, and nothing else.
+      {{"--version"}, "zelto " ZELTO_VERSION "\n", 0},
+      {{"--version", "-S"}, "zelto " ZELTO_VERSION "\n", 0},
+      {{"--Version"}, Unrecognised("--Version"), 1},
+      {{"-version"}, Unrecognised("-version"), 1},
       // A normal start, and the setup dialog before it, with or without a
       // second parameter.
       {{}, kNoDataFile, 0},
       {{"-S"}, kNoDataFile, 0},
       {{"-s", "--help"}, kNoDataFile, 0},
+      {{"-S", "--version"}, kNoDataFile, 0},
   };
   for (const Case& c : cases) {
     std::string shown;

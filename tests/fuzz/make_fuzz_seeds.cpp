@@ -3,7 +3,8 @@
 // mkissue builds it (under the usual key and another), its manifest and
 // article sources.
 // Usage: make_fuzz_seeds DIR   (fills DIR/gif, DIR/issue_file, DIR/manifest,
-// DIR/text_source, DIR/sound_config, DIR/ansi)
+// DIR/text_source, DIR/sound_config, DIR/ansi, DIR/article, DIR/script,
+// DIR/text_scroll)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "issue_file_input.h"
 #include "issue_image.h"
 #include "manifest.h"
+#include "text_source.h"
 
 namespace fs = std::filesystem;
 
@@ -121,6 +123,50 @@ void WriteAnsiTexts(const fs::path& dir) {
   Write(dir / "clears.ans", text("abc\x1b[2J\tdef\x1b[K\a\x0c\x08\x0b\x1b[?7h\x1b[12;34"));
 }
 
+// Articles as the viewer gets them: the line count, the article's place
+// among the catalogue's texts, the unscrambled slot.
+void WriteArticles(const fs::path& dir) {
+  uint8_t article = 0;
+  for (const issue::TextSlot& slot : issue::TextSlots()) {
+    const issue::CatalogueEntry& entry = *slot.entry;
+    if (entry.kind != issue::EntryKind::Text) continue;
+    if (article % 7 == 0) {
+      const mkissue::Conversion conversion =
+          mkissue::ConvertTextSource(fixture::TextSource(entry), entry, std::string(slot.label));
+      std::vector<uint8_t> seed = {static_cast<uint8_t>(entry.lineCount), static_cast<uint8_t>(entry.lineCount >> 8),
+                                   article};
+      seed.insert(seed.end(), conversion.plain.begin(), conversion.plain.end());
+      Write(dir / ("article_" + std::to_string(article)), seed);
+    }
+    ++article;
+  }
+  const std::string coded = "header\r\n@1yellow @2and @9 @@3x\r\n\n\r" + std::string(120, 'w') + "\r\n";
+  std::vector<uint8_t> seed = {3, 0, 1};
+  seed.insert(seed.end(), coded.begin(), coded.end());
+  Write(dir / "colour_codes", seed);
+}
+
+// Scripts of every command but shot and dump, which the fuzzer does not play.
+void WriteScripts(const fs::path& dir) {
+  auto text = [](std::string_view t) { return std::vector<uint8_t>(t.begin(), t.end()); };
+  Write(dir / "menu.script", text("wait 300\nkey Space\nwait 150\nmove 300 190\nwait 5\nclick left\nkey Esc\n"));
+  Write(dir / "every.script",
+        text("# a comment\npress right\nwait 1\nrelease right\nkeydown PgDn\nwait 2\nkeyup PgDn\nkey F12\n"
+             "type hello # not a comment\nmove -5 9999\nkey a\nkey Z\nclose\n"));
+}
+
+// A text of 60 rows and the viewer's keys: PgDn, Down, End, Up, Home,
+// Enter, a plain character, a frame without a key, Esc.
+void WriteScrollSeeds(const fs::path& dir) {
+  std::string text;
+  for (int row = 1; row <= 60; ++row)
+    text += "\x1b[1;3" + std::to_string(row % 8) + "mrow " + std::to_string(row) + "\r\n";
+  std::vector<uint8_t> seed = {static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8)};
+  seed.insert(seed.end(), text.begin(), text.end());
+  seed.insert(seed.end(), {0, 81, 0, 80, 0, 80, 0, 79, 0, 72, 0, 71, 13, 0, 'x', 0, 0xFF, 0xFF, 27, 1});
+  Write(dir / "tall_text", seed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +181,9 @@ int main(int argc, char** argv) {
   WriteTextSources(dir / "text_source");
   WriteSoundConfigs(dir / "sound_config");
   WriteAnsiTexts(dir / "ansi");
+  WriteArticles(dir / "article");
+  WriteScripts(dir / "script");
+  WriteScrollSeeds(dir / "text_scroll");
   fs::remove_all(dir / "scratch");
   return 0;
 }

@@ -166,9 +166,11 @@ TEST_F(GifLoaderTest, AFullTableKeepsTwelveBitCodesAndStoresNothingUntilAClearCo
 }
 
 // Entries made early and used again after more pixels than the decoder's
-// history keeps: their strings come from the table, and strings that run
-// across the end of the history come out whole.
-TEST_F(GifLoaderTest, EntriesOlderThanTheHistoryAndStringsAcrossItsEndDecode) {
+// history keeps: their strings come from the table, and the strings around
+// the place where the history moved come out whole. The picture is taller
+// than the screen and interlaced, so that its last passes, decoded after
+// the history moved, land on rows the screen shows.
+TEST_F(GifLoaderTest, EntriesOlderThanTheHistoryDecodeFromTheTable) {
   giftest::CodeWriter writer;
   std::vector<uint8_t> expected;
   writer.Put(256, 9);
@@ -185,18 +187,38 @@ TEST_F(GifLoaderTest, EntriesOlderThanTheHistoryAndStringsAcrossItsEndDecode) {
     expected.push_back(static_cast<uint8_t>(k * 5 % 256));
     expected.push_back(static_cast<uint8_t>((k + 1) * 5 % 256));
   };
-  while (expected.size() < gfx::kGifHistoryBytes + 20000) entry(static_cast<uint16_t>(258 + expected.size() % 3000));
+  while (expected.size() < gfx::kGifHistoryBytes + 2000) entry(static_cast<uint16_t>(258 + expected.size() % 3000));
+  const size_t oldEntryAt = expected.size();
   entry(258);  // written at the very start, long gone from the history
-  while (expected.size() % 640) {
+  constexpr uint16_t kHeight = 600;
+  while (expected.size() < size_t{kHeight} * 640) {
     writer.Put(expected.size() % 256, 12);
     expected.push_back(static_cast<uint8_t>(expected.size() % 256));
   }
   writer.Put(257, 12);
 
   FillVideo(99);
-  GifLayout layout{640, static_cast<uint16_t>(expected.size() / 640), false, 8};
+  GifLayout layout{640, kHeight, true, 8};
   Show(giftest::GifFile(layout, giftest::SubBlocks(writer.Bytes())));
-  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(VideoByte(uint32_t(i)), expected[i]) << "pixel " << i;
+  const std::vector<int> rowOrder = giftest::InterlacedRowOrder(kHeight);
+  int rowsSeen = 0;
+  for (int fileRow = 0; fileRow < kHeight; ++fileRow) {
+    const int y = rowOrder[size_t(fileRow)];
+    if (y >= 480) continue;
+    ++rowsSeen;
+    for (int x = 0; x < 640; ++x)
+      ASSERT_EQ(ScreenPixel(x, y), expected[size_t(fileRow) * 640 + x]) << "file row " << fileRow << ", x " << x;
+  }
+  EXPECT_EQ(rowsSeen, 480);
+  // The last use of entry 258 lies on a row the screen shows.
+  EXPECT_LT(rowOrder[oldEntryAt / 640], 480);
+
+  // A picture of giflib's, longer than the history: the entries made after
+  // the history moved point into its new place.
+  FillVideo(0);
+  const auto pixels = TestPattern(640, kHeight);
+  Show(giftest::GiflibGif(layout, pixels));
+  ExpectRect(0, 0, 640, 480, pixels);
 }
 
 struct InterlaceCase {

@@ -383,14 +383,22 @@ TEST_F(MkissueTest, DirectoriesAndEndlessInputsAreRefusedWithTheirReason) {
   EXPECT_TRUE(Contains(zeros.err, "/dev/zero: more than 1329642 bytes")) << zeros.err;
 }
 
-TEST_F(MkissueTest, ExtractWritesOnlyEntriesTheReaderWouldAndNeverItsInput) {
+TEST_F(MkissueTest, WritesOnlyEntriesTheReaderWouldAndNeverOverWhatItReads) {
+  // A build over its own manifest or one of its sources.
+  for (const fs::path& source : {sources_.manifest, fs::path("src/texts/www.txt"), sources_.assets / "face.gif"}) {
+    const std::vector<uint8_t> before = ReadFile(source);
+    const RunResult build = BuildFixture({"-o", source.string()});
+    EXPECT_EQ(build.status, 1);
+    EXPECT_TRUE(Contains(build.err, source.string() + ": is a file this run reads")) << build.err;
+    EXPECT_EQ(ReadFile(source), before);
+  }
   ASSERT_EQ(BuildFixture().status, 0);
   // The issue under the name of its own entry 7, extracted beside itself.
   fs::copy_file(kIssue, "extra.bin");
   const std::vector<uint8_t> copy = ReadFile("extra.bin");
   const RunResult self = Mkissue({"extract", "extra.bin", "7"});
   EXPECT_EQ(self.status, 1);
-  EXPECT_TRUE(Contains(self.err, "extra.bin: is the issue being read")) << self.err;
+  EXPECT_TRUE(Contains(self.err, "extra.bin: is a file this run reads, not written over")) << self.err;
   EXPECT_EQ(ReadFile("extra.bin"), copy);
 
   std::vector<uint8_t> renamed = ReadFile(kIssue);
@@ -450,6 +458,9 @@ TEST_F(MkissueTest, UsageErrorsExitWith2AndHelpWith0) {
     EXPECT_TRUE(help.out.starts_with("usage: mkissue " + command)) << help.out;
   }
   EXPECT_EQ(Mkissue({"--help"}).status, 0);
+  const RunResult version = Mkissue({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "mkissue " ZELTO_VERSION "\n");
   // A file that is not there is a bad file, not bad usage.
   EXPECT_EQ(Mkissue({"list", "missing.dat"}).status, 1);
   EXPECT_EQ(Mkissue({"check", "missing.dat"}).status, 1);

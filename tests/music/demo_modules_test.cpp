@@ -1,10 +1,13 @@
 // The demo issue's two modules as the build made them: they load, have the
 // channels the VU meter shows, play long enough, are never silent for long,
-// do not clip, move every channel, and match their compositions.
+// do not clip, carry top for small speakers without booming below, move
+// every channel, and match their compositions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,13 +25,18 @@ struct Demo {
   const char* module;
   const char* song;
   const char* title;
+  // The left channel's share of energy it must at least have above 2 kHz,
+  // and may at most have in 20-60 Hz: the slow piece darker, the bright one
+  // lighter.
+  double minTop;
+  double maxSub;
 };
 
 void PrintTo(const Demo& d, std::ostream* os) { *os << d.module; }
 
 constexpr Demo kDemos[] = {
-    {"loft.s3m", "loft.song", "LOFT"},
-    {"happy.s3m", "happy.song", "HAPPYNESS"},
+    {"loft.s3m", "loft.song", "LOFT", 0.03, 0.16},
+    {"happy.s3m", "happy.song", "HAPPYNESS", 0.07, 0.04},
 };
 
 std::string ModulePath(const Demo& d) { return std::string(ZELTO_MUSIC_MODULES) + "/" + d.module; }
@@ -74,6 +82,55 @@ TEST_P(DemoModule, PlaysOverNinetySecondsOfSoundWithoutClipping) {
     EXPECT_GT(r.windowRmsDb[w], -45.0) << "near silence from " << w * 6 << " s";
   for (size_t c = 0; c < r.maxChannelVolume.size(); ++c)
     EXPECT_GT(r.maxChannelVolume[c], 0) << "channel " << c + 1 << " never sounds";
+}
+
+// The share of a signal's energy in [low, high] hertz, from the power
+// spectrum summed over Hann windows of 4096 samples that overlap by half.
+double EnergyShare(const std::vector<float>& signal, int rate, double low, double high) {
+  constexpr size_t kWindow = 4096;
+  std::vector<double> power(kWindow / 2 + 1, 0.0);
+  std::vector<std::complex<double>> bins(kWindow);
+  for (size_t start = 0; start + kWindow <= signal.size(); start += kWindow / 2) {
+    for (size_t i = 0; i < kWindow; ++i)
+      bins[i] = signal[start + i] * (0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / (kWindow - 1)));
+    for (size_t i = 1, j = 0; i < kWindow; ++i) {  // radix-2 FFT in place
+      size_t bit = kWindow >> 1;
+      for (; j & bit; bit >>= 1) j ^= bit;
+      j ^= bit;
+      if (i < j) std::swap(bins[i], bins[j]);
+    }
+    for (size_t length = 2; length <= kWindow; length <<= 1) {
+      const std::complex<double> step = std::polar(1.0, -2 * M_PI / static_cast<double>(length));
+      for (size_t i = 0; i < kWindow; i += length) {
+        std::complex<double> w = 1.0;
+        for (size_t k = 0; k < length / 2; ++k, w *= step) {
+          const std::complex<double> odd = bins[i + k + length / 2] * w;
+          bins[i + k + length / 2] = bins[i + k] - odd;
+          bins[i + k] += odd;
+        }
+      }
+    }
+    for (size_t k = 0; k <= kWindow / 2; ++k) power[k] += std::norm(bins[k]);
+  }
+  double total = 0.0, band = 0.0;
+  for (size_t k = 1; k <= kWindow / 2; ++k) {
+    const double hertz = static_cast<double>(k) * rate / kWindow;
+    total += power[k];
+    if (hertz >= low && hertz <= high) band += power[k];
+  }
+  return total > 0.0 ? band / total : 0.0;
+}
+
+// A party PA and a PC's small speakers: the hats and the lead must reach
+// the top, and the kick must not bury the mix in sub-bass they cannot play.
+TEST_P(DemoModule, CarriesTopForSmallSpeakersWithoutBoomingBelow) {
+  testing::Xmp xmp;
+  ASSERT_EQ(xmp.load(ModulePath(GetParam())), 0);
+  const testing::Render r = testing::RenderOnce(xmp, 10.0, true);
+  const double top = EnergyShare(r.left, r.rate, 2000.0, r.rate / 2.0);
+  const double sub = EnergyShare(r.left, r.rate, 20.0, 60.0);
+  EXPECT_GE(top, GetParam().minTop) << "share above 2 kHz";
+  EXPECT_LE(sub, GetParam().maxSub) << "share in 20-60 Hz";
 }
 
 TEST_P(DemoModule, MatchesItsComposition) {

@@ -1,7 +1,13 @@
 // The VU level of each channel, tick by tick, for a module whose notes,
 // volumes, slides and global volume are known: it jumps to the volume at a
 // note start, drops by 1 a tick, follows the volume down, and is scaled by
-// the global volume / 64.
+// the global volume / 64; and what the device plays under a global volume,
+// against openmpt123's renders of the same modules.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
 #include "s3m.h"
 #include "sound_fixture.h"
 
@@ -84,6 +90,121 @@ TEST_F(SoundTest, LevelFollowsNotesSlidesAndGlobalVolumeTickByTick) {
     EXPECT_EQ(levels.level[0], want.channel0) << "tick " << tick;
     EXPECT_EQ(levels.level[1], want.channel1) << "tick " << tick;
     ++tick;
+  }
+}
+
+// One channel, one note at volume 64 on row 0 of a module at speed 6: a
+// sample of `frames` frames played once (or looped), and what else row 0 and
+// the header hold.
+std::vector<uint8_t> OneNoteModule(int frames, bool loop, uint8_t headerGlobalVolume, uint8_t globalVolumeCommand) {
+  S3mModule m;
+  m.title = "ONE NOTE";
+  m.channels = 1;
+  m.globalVolume = headerGlobalVolume;
+  S3mSample s;
+  s.name = "tone";
+  s.dosName = "TONE.SMP";
+  for (int i = 0; i < frames; ++i) s.pcm.push_back(static_cast<int16_t>(i % 20 < 10 ? 100 : -100));
+  s.loop = loop;
+  s.loopEnd = loop ? static_cast<uint32_t>(frames) : 0;
+  m.samples.push_back(s);
+  S3mPattern p{};
+  p.rows[0][0] = globalVolumeCommand ? Note(1, 64, 'V', globalVolumeCommand) : Note(1, 64);
+  m.patterns.push_back(p);
+  m.orders = {0};
+  return WriteS3m(m);
+}
+
+// A one-shot sample's end is no trigger: the bar goes on falling one a
+// tick. The global volume, from the header or a V on the note's own row,
+// scales the level once.
+TEST_F(SoundTest, LevelFallsOnPastASamplesEndAndIsScaledOnceByTheGlobalVolume) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> module;
+    int first;  // the level at the note's first tick
+  };
+  // 2000 frames at 8363 Hz end within the 13th tick of 20 ms.
+  const Case cases[] = {
+      {"a one-shot sample that ends", OneNoteModule(2000, false, 64, 0), 64},
+      {"a looped sample", OneNoteModule(2000, true, 64, 0), 64},
+      {"global volume 32 in the header", OneNoteModule(2000, false, 32, 0), 32},
+      {"V20 on the note's row", OneNoteModule(2000, false, 64, 0x20), 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::WriteFile("one.s3m", c.module);
+    ASSERT_TRUE(platform::audio::Open({44100, true, true}));
+    ASSERT_TRUE(platform::audio::LoadModule("one.s3m"));
+    platform::audio::Play();
+    for (int tick = 0; tick < 40; ++tick) {
+      platform::PlaySoundTick();
+      platform::audio::ChannelLevels levels;
+      platform::audio::Snapshot(levels);
+      EXPECT_EQ(levels.level[0], std::max(64 - tick, 0) * c.first / 64) << "tick " << tick;
+    }
+    platform::audio::Close();
+  }
+}
+
+// The level of a render, in dB of its RMS, over 0.1..1 s of mono 16-bit
+// samples at 44100 Hz.
+double LevelDb(const std::vector<int16_t>& samples) {
+  double sum = 0;
+  const size_t first = 4410, last = std::min<size_t>(44100, samples.size());
+  for (size_t i = first; i < last; ++i) sum += double(samples[i]) * samples[i];
+  return 10 * std::log10(std::max(sum / double(last - first), 1e-9));
+}
+
+std::vector<int16_t> DeviceRender(const std::vector<uint8_t>& module) {
+  test_support::WriteFile("step.s3m", module);
+  EXPECT_TRUE(platform::audio::Open({44100, false, true}));
+  EXPECT_TRUE(platform::audio::LoadModule("step.s3m"));
+  platform::audio::Play();
+  std::vector<int16_t> samples(44100);
+  platform::FillSound(reinterpret_cast<uint8_t*>(samples.data()), samples.size() * 2);
+  platform::audio::Close();
+  return samples;
+}
+
+// openmpt123's render as signed 16-bit mono at 44100 Hz; empty when it
+// cannot be run.
+std::vector<int16_t> OpenmptRender(const std::vector<uint8_t>& module) {
+  test_support::WriteFile("step.s3m", module);
+  std::filesystem::remove("step.wav");
+  if (std::system("openmpt123 --batch --quiet --force --no-float --dither 0 --channels 1 --samplerate 44100 "
+                  "--output step.wav step.s3m >/dev/null 2>&1") != 0)
+    return {};
+  const std::vector<uint8_t> wav = test_support::ReadFile("step.wav");
+  // The data chunk follows the 44-byte header openmpt123 writes.
+  std::vector<int16_t> samples;
+  for (size_t i = 44; i + 1 < wav.size(); i += 2) samples.push_back(static_cast<int16_t>(wav[i] | wav[i + 1] << 8));
+  return samples;
+}
+
+// A module against its twin at global volume 32, by a V on the note's row
+// or in the header: the level drops as far as in openmpt123's renders
+// (6 dB; not 12, and not 0).
+TEST_F(SoundTest, GlobalVolumeStepsMatchAnIndependentRenderer) {
+  if (std::system("command -v openmpt123 >/dev/null 2>&1") != 0) GTEST_SKIP() << "openmpt123 is not installed";
+  const std::vector<uint8_t> base = OneNoteModule(2000, true, 64, 0);
+  const double ours = LevelDb(DeviceRender(base));
+  const std::vector<int16_t> reference = OpenmptRender(base);
+  ASSERT_GT(reference.size(), 44100u) << "openmpt123 rendered nothing";
+  const double theirs = LevelDb(reference);
+  struct Twin {
+    const char* what;
+    std::vector<uint8_t> module;
+  };
+  const Twin twins[] = {
+      {"V20 on the note's row", OneNoteModule(2000, true, 64, 0x20)},
+      {"global volume 32 in the header", OneNoteModule(2000, true, 32, 0)},
+  };
+  for (const Twin& twin : twins) {
+    SCOPED_TRACE(twin.what);
+    const double ourStep = LevelDb(DeviceRender(twin.module)) - ours;
+    const double theirStep = LevelDb(OpenmptRender(twin.module)) - theirs;
+    EXPECT_NEAR(ourStep, theirStep, 0.5) << "ours " << ourStep << " dB, openmpt123's " << theirStep << " dB";
   }
 }
 

@@ -11,6 +11,7 @@ namespace ansi {
 namespace {
 
 constexpr std::uint8_t kLight = 0xB0;  // ░
+constexpr std::uint8_t kFull = 0xDB;   // █
 constexpr std::uint8_t kUpper = 0xDF;  // ▀
 constexpr std::uint8_t kLower = 0xDC;  // ▄
 constexpr std::uint8_t kLeft = 0xDD;   // ▌
@@ -69,6 +70,8 @@ std::uint8_t Dominant(const Ink& ink) { return ink.ch == kLight && ink.pen.bg !=
 
 struct Description {
   std::map<char, Ink> inks;
+  // The colours of a drawing in half-block pixels, by key.
+  std::map<char, std::uint8_t> pixels;
   std::map<char, char> mirrored;
   std::map<std::string, std::vector<Ink>> ramps;
   Ink shadow;
@@ -84,6 +87,14 @@ Description Describe(const std::vector<Section>& logo) {
         Fail(line.number, "an ink's key is one ASCII character");
       }
       d.inks[line.key[0]] = ParseInk(line.text, line.number);
+    }
+  }
+  for (const Section* section : SectionsOf(logo, "pixels")) {
+    for (const Line& line : section->lines) {
+      if (line.key.size() != 1 || d.inks.contains(line.key[0])) {
+        Fail(line.number, "a pixel's key is one ASCII character that is no ink");
+      }
+      d.pixels[line.key[0]] = static_cast<std::uint8_t>(Colour(line.text, 15, line.number));
     }
   }
   for (const Section* section : SectionsOf(logo, "mirror")) {
@@ -158,7 +169,94 @@ const std::vector<Ink>& NamedRamp(const Description& d, const std::string& name,
   return ramp->second;
 }
 
-Block ReadBlock(const Section& section, const Description& d) {
+bool SameInk(const Ink& a, const Ink& b) { return a.ch == b.ch && a.pen == b.pen; }
+
+// The key of an ink, made up for a cell that a pixel drawing needs; such
+// keys lie above ASCII, where no source key can be.
+char KeyFor(const Ink& ink, Description& d) {
+  int free = 0x80;
+  for (const auto& [key, known] : d.inks) {
+    if (SameInk(known, ink)) {
+      return key;
+    }
+    if (static_cast<unsigned char>(key) >= free) {
+      free = static_cast<unsigned char>(key) + 1;
+    }
+  }
+  if (free > 0xFF) {
+    throw std::runtime_error("logo.txt: too many different cells in the pixel drawings");
+  }
+  const char key = static_cast<char>(free);
+  d.inks[key] = ink;
+  return key;
+}
+
+// One cell of a pixel drawing: the upper and the lower pixel. A blank is
+// no pixel; an ink key (a shade, drawn by hand) fills the whole cell and
+// must stand in both halves. Two colours share a cell as a half block, the
+// upper one as its foreground over the lower one, or the other way round
+// when only the upper one can be a background.
+Ink PixelCell(char upper, char lower, const Description& d, int number, const std::string& where) {
+  if (d.inks.contains(upper) || d.inks.contains(lower)) {
+    if (upper != lower) {
+      Fail(number, std::string("the shade '") + (d.inks.contains(upper) ? upper : lower) +
+                       "' must fill both halves of its cell" + where);
+    }
+    return d.inks.at(upper);
+  }
+  auto colour = [&](char key) {
+    const auto found = d.pixels.find(key);
+    if (found == d.pixels.end()) {
+      Fail(number, std::string("drawing uses '") + key + "', which is no pixel or ink" + where);
+    }
+    return found->second;
+  };
+  if (upper == ' ') {
+    return Ink{kLower, Pen{colour(lower), 0, false}};
+  }
+  const std::uint8_t top = colour(upper);
+  if (lower == ' ') {
+    return Ink{kUpper, Pen{top, 0, false}};
+  }
+  const std::uint8_t bottom = colour(lower);
+  if (top == bottom) {
+    return Ink{kFull, Pen{top, 0, false}};
+  }
+  if (bottom < 8) {
+    return Ink{kUpper, Pen{top, bottom, false}};
+  }
+  if (top < 8) {
+    return Ink{kLower, Pen{bottom, top, false}};
+  }
+  Fail(number, "two bright colours cannot share a cell" + where);
+}
+
+// A drawing in pixels of half a cell's height: every two mask rows make
+// one row of cells, written with the keys of the inks they need.
+std::vector<std::string> CellsOfPixels(const std::vector<std::string>& pixels, Description& d, int number) {
+  if (pixels.size() % 2 != 0) {
+    Fail(number, "a pixel drawing has an even number of rows");
+  }
+  std::vector<std::string> cells;
+  for (std::size_t r = 0; r < pixels.size(); r += 2) {
+    const std::string& upper = pixels[r];
+    const std::string& lower = pixels[r + 1];
+    std::string row(std::max(upper.size(), lower.size()), ' ');
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const char top = c < upper.size() ? upper[c] : ' ';
+      const char bottom = c < lower.size() ? lower[c] : ' ';
+      if (top != ' ' || bottom != ' ') {
+        const std::string where = " (mask rows " + std::to_string(r + 1) + " and " + std::to_string(r + 2) +
+                                  ", column " + std::to_string(c + 1) + ")";
+        row[c] = KeyFor(PixelCell(top, bottom, d, number, where), d);
+      }
+    }
+    cells.push_back(row);
+  }
+  return cells;
+}
+
+Block ReadBlock(const Section& section, Description& d) {
   Block block;
   block.number = section.number;
   std::istringstream at(section.Value("at"));
@@ -188,6 +286,9 @@ Block ReadBlock(const Section& section, const Description& d) {
       row.resize(width, ' ');
       row = MirrorRow(row, d);
     }
+  }
+  if (section.Has("pixels")) {
+    block.mask = CellsOfPixels(block.mask, d, section.number);
   }
   return block;
 }
@@ -288,7 +389,7 @@ double DitherThreshold(int row, int column) {
 }
 
 int DrawLogo(Screen& screen, int top, const std::vector<Section>& logo, std::string_view only) {
-  const Description d = Describe(logo);
+  Description d = Describe(logo);
   int bottom = 0;
   for (const Section* section : SectionsOf(logo, "block")) {
     if (!only.empty() && section->name != only) {

@@ -350,7 +350,7 @@ std::vector<std::string> Plain(const std::vector<Section>& sections, std::string
 Sources LoadSources(const std::filesystem::path& directory) {
   return Sources{ReadSections(directory / "logo.txt"), ReadSections(directory / "lamp.txt"),
                  ReadSections(directory / "font.txt"), ReadSections(directory / "members.txt"),
-                 ReadSections(directory / "join.txt")};
+                 ReadSections(directory / "join.txt"), ReadSections(directory / "window.txt")};
 }
 
 Screen MembersScreen(const Sources& sources, int rows) {
@@ -468,7 +468,7 @@ int Contacts(Screen& screen, int row, const Section& section) {
 Screen JoinScreen(const Sources& sources) {
   Screen screen;
   const Font font = LoadFont(sources.font);
-  int row = DrawLogo(screen, 0, sources.logo, "moth");
+  int row = DrawLogo(screen, 0, sources.window);
   row = Heading(screen, row + 1, font, "JOIN US", kSteelHeading) + 1;
   row = Paragraph(screen, row, 4, Plain(sources.join, "intro"), Fg(kGrey)) + 1;
   row = Heading(screen, row, font, "WANTED", kSteelHeading);

@@ -15,6 +15,7 @@ struct Sources {
   std::vector<Section> font;
   std::vector<Section> members;
   std::vector<Section> join;
+  std::vector<Section> window;
 };
 
 Sources LoadSources(const std::filesystem::path& directory);
@@ -23,7 +24,7 @@ Sources LoadSources(const std::filesystem::path& directory);
 // between the last section and the lamp at the bottom fills with the
 // lamp's light and some drifting dust.
 Screen MembersScreen(const Sources& sources, int rows);
-// How to join the group and where to write.
+// How to join the group and where to write, under the open window.
 Screen JoinScreen(const Sources& sources);
 
 }  // namespace ansi

@@ -21,7 +21,9 @@ void WriteHeader(std::vector<uint8_t>& image, size_t entries) {
 
 // The directory and the embedded files; problems for files that cannot be
 // read, do not fit before the text block or lack the layout the reader needs.
-void LayOutEntries(const Manifest& manifest, std::vector<uint8_t>& image, std::vector<std::string>& problems) {
+void LayOutEntries(const Manifest& manifest, BuildResult& result) {
+  std::vector<uint8_t>& image = result.image;
+  std::vector<std::string>& problems = result.problems;
   const size_t count = manifest.entries.size();
   if (issue::DirectoryEntryOffset(static_cast<uint32_t>(count)) > issue::kTextBlockBase || count > UINT16_MAX) {
     problems.push_back(std::to_string(count) + " directory entries do not fit before the text block");
@@ -34,11 +36,14 @@ void LayOutEntries(const Manifest& manifest, std::vector<uint8_t>& image, std::v
     const std::string source = entry.source.string();
     std::string error;
     // No file longer than the room before the text block can fit.
-    const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(entry.source, issue::kTextBlockBase, error);
+    FileIdentity identity;
+    const std::optional<std::vector<uint8_t>> bytes =
+        ReadWholeFile(entry.source, issue::kTextBlockBase, error, &identity);
     if (!bytes) {
       problems.push_back(error);
       continue;
     }
+    result.sources.push_back(identity);
     if (n < issue::kRequiredEntries.size()) {
       for (const std::string& problem : EmbeddedFileProblems(issue::kRequiredEntries[n].kind, *bytes))
         problems.push_back(source + ": " + problem);
@@ -74,20 +79,24 @@ std::vector<uint8_t> AnsiSlot(const std::vector<uint8_t>& bytes, const issue::Te
   return plain;
 }
 
-void LayOutTexts(const Manifest& manifest, uint8_t key, std::vector<uint8_t>& image, std::vector<std::string>& problems,
-                 std::vector<std::string>& warnings) {
+void LayOutTexts(const Manifest& manifest, uint8_t key, BuildResult& result) {
+  std::vector<uint8_t>& image = result.image;
+  std::vector<std::string>& problems = result.problems;
+  std::vector<std::string>& warnings = result.warnings;
   std::vector<uint8_t> block(issue::kTextBlockBytes, kSlotFill);
   for (const ManifestText& text : manifest.texts) {
     const std::string source = text.source.string();
     std::string error;
     const issue::CatalogueEntry& entry = *text.slot->entry;
     const bool isAnsi = entry.kind == issue::EntryKind::AnsiText;
+    FileIdentity identity;
     const std::optional<std::vector<uint8_t>> bytes =
-        ReadWholeFile(text.source, isAnsi ? issue::kTextBlockBytes : kMaxTextSourceBytes, error);
+        ReadWholeFile(text.source, isAnsi ? issue::kTextBlockBytes : kMaxTextSourceBytes, error, &identity);
     if (!bytes) {
       problems.push_back(error);
       continue;
     }
+    result.sources.push_back(identity);
     std::vector<uint8_t> plain;
     if (isAnsi) {
       plain = AnsiSlot(*bytes, *text.slot, source, problems);
@@ -120,8 +129,8 @@ void CheckKeyIsFound(const std::vector<uint8_t>& image, uint8_t key, std::vector
 
 BuildResult BuildIssue(const Manifest& manifest, uint8_t key) {
   BuildResult result;
-  LayOutEntries(manifest, result.image, result.problems);
-  LayOutTexts(manifest, key, result.image, result.problems, result.warnings);
+  LayOutEntries(manifest, result);
+  LayOutTexts(manifest, key, result);
   if (result.problems.empty()) CheckKeyIsFound(result.image, key, result.problems);
   if (!result.problems.empty()) result.image.clear();
   return result;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "issue_image.h"
 #include "manifest.h"
 
 namespace mkissue {
@@ -13,6 +14,7 @@ struct BuildResult {
   std::vector<uint8_t> image;         // empty when there are problems
   std::vector<std::string> problems;  // each names the file and what is wrong
   std::vector<std::string> warnings;  // built anyway, but worth a look
+  std::vector<FileIdentity> sources;  // the files read
 };
 
 // Header, directory, the embedded files back to back after it, zeros up

@@ -348,14 +348,14 @@ ExportReport ExportIssue(const IssueImage& image, const fs::path& directory) {
   // Every name is looked at before the first is written, so that a name
   // that may not be written leaves the folder as it was.
   for (const Piece& piece : pieces.list)
-    if (std::string problem = OutputProblem(directory / piece.name, image.source); !problem.empty())
+    if (std::string problem = OutputProblem(directory / piece.name, image.sources); !problem.empty())
       report.problems.push_back(std::move(problem));
   if (!report.problems.empty()) return report;
   // The index comes last: a write that fails on the way leaves no index
   // that links a file that is not there.
   for (const Piece& piece : pieces.list) {
     std::string error;
-    if (!WriteFileSafely(directory / piece.name, piece.bytes, error, image.source)) {
+    if (!WriteFileSafely(directory / piece.name, piece.bytes, error, image.sources)) {
       report.problems.push_back(error);
       return report;
     }

@@ -111,7 +111,7 @@ std::optional<IssueImage> LoadIssueImage(const std::filesystem::path& path, std:
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, issue::kDataFileBytes, error, &identity);
   if (!bytes) return std::nullopt;
   std::optional<IssueImage> image = ParseIssueImage(std::move(*bytes), path.string(), error);
-  if (image) image->source = identity;
+  if (image) image->sources = {identity};
   return image;
 }
 
@@ -166,7 +166,7 @@ std::optional<std::span<const uint8_t>> EntryBytes(const IssueImage& image, cons
   return std::span<const uint8_t>(image.bytes).subspan(entry.end - entry.size, entry.size);
 }
 
-std::string OutputProblem(const std::filesystem::path& path, const std::optional<FileIdentity>& keep) {
+std::string OutputProblem(const std::filesystem::path& path, const std::vector<FileIdentity>& keep) {
   struct stat info;
   if (::lstat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return {};
@@ -175,13 +175,14 @@ std::string OutputProblem(const std::filesystem::path& path, const std::optional
   if (S_ISDIR(info.st_mode)) return path.string() + ": is a directory";
   if (S_ISLNK(info.st_mode)) return path.string() + ": is a symbolic link, neither followed nor replaced";
   if (!S_ISREG(info.st_mode)) return path.string() + ": is not a regular file (a pipe or a device?), not written";
-  if (keep && keep->device == info.st_dev && keep->inode == info.st_ino)
-    return path.string() + ": is the issue being read, not written over";
+  for (const FileIdentity& read : keep)
+    if (read.device == info.st_dev && read.inode == info.st_ino)
+      return path.string() + ": is a file this run reads, not written over";
   return {};
 }
 
 bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error,
-                     const std::optional<FileIdentity>& keep) {
+                     const std::vector<FileIdentity>& keep) {
   if (error = OutputProblem(path, keep); !error.empty()) return false;
   // A name of our own choosing, made with O_EXCL: nothing of that name, not
   // even a link, is opened.

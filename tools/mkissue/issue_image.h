@@ -29,8 +29,8 @@ struct FileIdentity {
 
 struct IssueImage {
   std::vector<uint8_t> bytes;
-  std::optional<FileIdentity> source;  // the file it was read from
-  bool hasHeader = false;              // our signature is there
+  std::vector<FileIdentity> sources;  // the file it was read from, if any
+  bool hasHeader = false;             // our signature is there
   uint16_t version = 0;
   std::vector<DirectoryEntry> directory;  // as many as the header says,
                                           // else the seven the reader uses
@@ -55,15 +55,15 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 
 // Why `path` may not be written, or empty when it may: what is there must be
 // a regular file of its own (not a directory, a link, a pipe or a device),
-// and not the file `keep`.
-std::string OutputProblem(const std::filesystem::path& path, const std::optional<FileIdentity>& keep = {});
+// and none of the files `keep` (what the run reads).
+std::string OutputProblem(const std::filesystem::path& path, const std::vector<FileIdentity>& keep = {});
 
 // Writes `bytes` as `path`: into a temporary made anew beside it (created
 // exclusively, so no existing name or link is ever opened), then renamed
 // over it, so that a reader never sees half a file. Refused, with nothing
 // written, when OutputProblem has a reason. Errors name `path` and why.
 bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error,
-                     const std::optional<FileIdentity>& keep = {});
+                     const std::vector<FileIdentity>& keep = {});
 
 // Reads the header and directory; an error only when the file cannot be
 // read or is too short to hold its directory.

@@ -42,8 +42,8 @@ constexpr const char* kOverview =
     "  check FILE                                          validate an issue\n"
     "  export FILE -o DIR                                  every piece, readable\n"
     "\n"
-    "'mkissue COMMAND --help' tells more. Exit status: 0 success, 1 a bad\n"
-    "file or problems found, 2 bad usage.\n";
+    "'mkissue COMMAND --help' tells more, 'mkissue --version' the version.\n"
+    "Exit status: 0 success, 1 a bad file or problems found, 2 bad usage.\n";
 
 struct Command {
   const char* name;
@@ -142,8 +142,9 @@ int Build(const std::vector<std::string>& positional, const std::vector<std::pai
   // A directory or a pipe at the output is refused before any work, and
   // before the comparison below would read it.
   if (const std::string problem = mkissue::OutputProblem(output); !problem.empty()) return FileError(problem);
+  mkissue::FileIdentity manifestIdentity;
   const std::optional<std::vector<uint8_t>> text =
-      mkissue::ReadWholeFile(manifestPath, mkissue::kMaxManifestBytes, error);
+      mkissue::ReadWholeFile(manifestPath, mkissue::kMaxManifestBytes, error, &manifestIdentity);
   if (!text) return FileError(error);
   const mkissue::ManifestParse parse = mkissue::ParseManifest(
       std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), manifestPath, assets);
@@ -163,7 +164,10 @@ int Build(const std::vector<std::string>& positional, const std::vector<std::pai
   if (std::optional<std::vector<uint8_t>> existing = mkissue::ReadWholeFile(output, issue::kDataFileBytes, error);
       existing && *existing == result.image)
     return kSuccess;
-  if (!mkissue::WriteFileSafely(output, result.image, error)) return FileError(error);
+  // Never over the manifest or a source.
+  std::vector<mkissue::FileIdentity> read = result.sources;
+  read.push_back(manifestIdentity);
+  if (!mkissue::WriteFileSafely(output, result.image, error, read)) return FileError(error);
   return kSuccess;
 }
 
@@ -219,7 +223,7 @@ int Extract(const std::vector<std::string>& positional,
   if (code) return FileError(folder.string() + ": cannot be made: " + code.message());
   const fs::path target = folder / entry.name;
   std::string error;
-  if (!mkissue::WriteFileSafely(target, *bytes, error, image->source)) return FileError(error);
+  if (!mkissue::WriteFileSafely(target, *bytes, error, image->sources)) return FileError(error);
   std::cout << target.string() << "\n";
   return kSuccess;
 }
@@ -416,6 +420,10 @@ int main(int argc, char** argv) {
   }
   if (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
     std::cout << kOverview;
+    return kSuccess;
+  }
+  if (arguments[0] == "--version") {
+    std::cout << "mkissue " << ZELTO_VERSION << "\n";
     return kSuccess;
   }
   for (const Command& command : Commands())

@@ -152,7 +152,8 @@ void Execute(const Command& command) {
   }
 }
 
-// Runs the script's commands that are due now; at each retrace start.
+}  // namespace
+
 void RunDueScriptCommands() {
   if (!script.loaded) return;
   if (script.retracesToWait > 0 && --script.retracesToWait > 0) return;
@@ -163,8 +164,6 @@ void RunDueScriptCommands() {
     if (machine.closeRequests == 0) RequestClose();
   }
 }
-
-}  // namespace
 
 bool LoadScript(const std::string& path, std::string& error) {
   std::ifstream in(path);

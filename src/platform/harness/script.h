@@ -10,6 +10,9 @@ namespace platform {
 // Parses the script; from the next retrace on its commands run as they fall
 // due. False, with the file and line in `error`, for a script with a fault.
 bool LoadScript(const std::string& path, std::string& error);
+// Runs the script's commands that are due now: the retrace-start hook that
+// LoadScript adds.
+void RunDueScriptCommands();
 
 // The name a script gives a key (a letter or digit as its character), or
 // nothing for keys a script cannot name.

@@ -3,7 +3,9 @@
 // pulls samples from FillSound on its audio thread; the headless backend
 // renders, at each retrace, exactly the samples of the virtual time that
 // passed. libxmp is not thread-safe, so the player, its output and the VU
-// levels live under one lock. What the device plays can be listened to (the
+// levels live under one lock. libxmp always mixes 16-bit samples; the
+// global volume is applied to them (see s3m_global_volume.h) before they
+// take the device's format. What the device plays can be listened to (the
 // harness records it as a WAV file).
 #include <xmp.h>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/machine/machine.h"
+#include "platform/machine/s3m_global_volume.h"
 
 namespace platform {
 
@@ -25,16 +28,22 @@ constexpr int kXmpTonePortaVolumeSlide = 0x05;  // L: likewise
 constexpr int kXmpExtended = 0x0e;              // S: SDx delays the note by x ticks
 constexpr int kXmpNoteDelay = 0xd;
 constexpr int kFullVolume = 64;
+constexpr int kXmpKeyOff = 0x81;  // "^^" in the pattern: the note stops
 
 // "SCRM" at offset 44 marks a Scream Tracker 3 module, the only kind the
 // S3M player takes.
 constexpr uint32_t kS3mSignatureOffset = 44;
 constexpr char kS3mSignature[] = "SCRM";
 
-// The level each channel's VU bar shows, kept per player tick.
+// The level each channel's VU bar shows, kept per player tick, and what
+// tells a sample's end from a lowered volume: libxmp reports 0 for a
+// channel whose one-shot sample has ended and leaves its position where it
+// last was, while a live voice moves on even at volume 0.
 struct VuLevels {
-  uint8_t level[audio::kMaxChannels] = {};  // before the global volume
-  uint8_t shown[audio::kMaxChannels] = {};  // scaled by the global volume
+  uint8_t level[audio::kMaxChannels] = {};   // before the global volume
+  uint8_t shown[audio::kMaxChannels] = {};   // scaled by the global volume
+  uint8_t volume[audio::kMaxChannels] = {};  // the note's volume while its sample played
+  unsigned position[audio::kMaxChannels] = {};
   uint16_t channelCount = 0;
 };
 
@@ -48,6 +57,8 @@ struct Device {
   bool loaded = false;
   bool playing = false;
   uint16_t moduleChannels = 0;
+  GlobalVolumePlan globalVolumes;  // of the loaded module
+  int globalVolume = kFullVolume;
   std::vector<uint8_t> tick;  // the output of the tick being played
   size_t tickPosition = 0;
   VuLevels vu;
@@ -67,11 +78,32 @@ Nanos ThreadCpuTime() { return backend ? backend->ThreadCpuTime() : 0; }
 
 uint8_t Silence() { return device.format.sixteenBit ? 0 : 0x80; }
 
-int XmpFormat(const audio::OutputFormat& format) {
-  int flags = 0;
-  if (!format.sixteenBit) flags |= XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED;
-  if (!format.stereo) flags |= XMP_FORMAT_MONO;
-  return flags;
+// libxmp mixes signed 16-bit samples, in mono or stereo as the device plays.
+int XmpFormat(const audio::OutputFormat& format) { return format.stereo ? 0 : XMP_FORMAT_MONO; }
+
+// The tick's samples scaled by the global volume, in the device's format.
+// An 8-bit sample is the top byte of the 16-bit one plus 80h, which is what
+// libxmp's own 8-bit output gives.
+void StoreTick(const int16_t* samples, size_t count) {
+  const int scale = device.globalVolume;
+  const bool eightBit = !device.format.sixteenBit;
+  device.tick.resize(count * (eightBit ? 1 : 2));
+  for (size_t i = 0; i < count; ++i) {
+    const int sample = samples[i] * scale >> 6;
+    if (eightBit) {
+      device.tick[i] = static_cast<uint8_t>((sample >> 8) + 0x80);
+    } else {
+      device.tick[2 * i] = static_cast<uint8_t>(sample & 0xFF);
+      device.tick[2 * i + 1] = static_cast<uint8_t>((sample >> 8) & 0xFF);
+    }
+  }
+}
+
+// A V takes effect at the first tick of its row.
+void FollowGlobalVolume(const xmp_frame_info& info) {
+  if (info.frame != 0) return;
+  const auto set = device.globalVolumes.setAtRow.find(GlobalVolumeRowKey(info.pattern, info.row));
+  if (set != device.globalVolumes.setAtRow.end()) device.globalVolume = set->second;
 }
 
 // Whether the pattern event this channel plays starts a note at this tick:
@@ -87,30 +119,34 @@ bool NoteStartsAt(const xmp_event& event, int tick) {
   return tick == startTick;
 }
 
-// libxmp reports each channel's volume already scaled by the global volume;
-// the level is kept before that scaling, so the volume is taken back to its
-// own scale (exact at global volume 64, otherwise the smallest volume that
-// libxmp would report the same way).
-int ChannelVolume(int reported, int globalVolume) {
-  if (globalVolume >= kFullVolume) return std::min(reported, kFullVolume);
-  if (globalVolume <= 0) return 0;
-  return std::min((reported * kFullVolume + globalVolume - 1) / globalVolume, kFullVolume);
+// The channel's volume as the level follows it: what libxmp reports (the
+// note's volume, as libxmp never sees a global volume), except after a
+// one-shot sample ended, where the note keeps the volume it had; a "^^"
+// stops the note.
+int FollowedVolume(const xmp_channel_info& channel, int c, bool noteStarts, int frame) {
+  VuLevels& vu = device.vu;
+  const int reported = std::clamp(static_cast<int>(channel.volume), 0, kFullVolume);
+  const bool sampleEnded = !noteStarts && reported == 0 && channel.position == vu.position[c];
+  vu.position[c] = channel.position;
+  if (frame == 0 && channel.event.note == kXmpKeyOff) vu.volume[c] = 0;
+  if (!sampleEnded) vu.volume[c] = static_cast<uint8_t>(reported);
+  return vu.volume[c];
 }
 
 void UpdateVuLevels(const xmp_frame_info& info) {
-  const int globalVolume = std::clamp(info.volume, 0, kFullVolume);
   device.vu.channelCount = device.moduleChannels;
   for (int c = 0; c < device.moduleChannels; ++c) {
     const xmp_channel_info& channel = info.channel_info[c];
-    const int volume = ChannelVolume(channel.volume, globalVolume);
+    const bool noteStarts = NoteStartsAt(channel.event, info.frame);
+    const int volume = FollowedVolume(channel, c, noteStarts, info.frame);
     int level = device.vu.level[c];
-    if (NoteStartsAt(channel.event, info.frame)) {
+    if (noteStarts) {
       level = volume;
     } else {
       level = std::min(std::max(level - 1, 0), volume);
     }
     device.vu.level[c] = static_cast<uint8_t>(level);
-    device.vu.shown[c] = static_cast<uint8_t>(level * globalVolume / kFullVolume);
+    device.vu.shown[c] = static_cast<uint8_t>(level * device.globalVolume / kFullVolume);
   }
 }
 
@@ -133,8 +169,8 @@ void PlayTickLocked() {
     device.awaitingFirstOutput = false;
     device.firstOutputAt = backend ? backend->Clock() : machine.now;
   }
-  const auto* samples = static_cast<const uint8_t*>(info.buffer);
-  device.tick.assign(samples, samples + std::max(info.buffer_size, 0));
+  FollowGlobalVolume(info);
+  StoreTick(static_cast<const int16_t*>(info.buffer), static_cast<size_t>(std::max(info.buffer_size, 0)) / 2);
   UpdateVuLevels(info);
 }
 
@@ -222,7 +258,9 @@ audio::Result LoadModuleBytes(std::string_view fileName, const std::vector<uint8
   std::lock_guard guard(device.lock);
   FreeModuleLocked();
   if (!IsS3m(bytes)) return {Failure::InvalidModule, std::string(fileName) + " is not an S3M module"};
-  const int error = xmp_load_module_from_memory(device.player, bytes.data(), static_cast<long>(bytes.size()));
+  device.globalVolumes = TakeOutGlobalVolume(bytes);
+  std::vector<uint8_t>& module = device.globalVolumes.module;
+  const int error = xmp_load_module_from_memory(device.player, module.data(), static_cast<long>(module.size()));
   if (error == -XMP_ERROR_SYSTEM) return {Failure::OutOfMemory, std::string(fileName)};
   if (error != 0) return {Failure::InvalidModule, std::string(fileName)};
   xmp_module_info info;
@@ -294,6 +332,7 @@ void Play() {
   // The rate was checked when the device opened, so libxmp takes it.
   device.playing = xmp_start_player(device.player, static_cast<int>(device.format.rate), XmpFormat(device.format)) == 0;
   device.vu.channelCount = device.playing ? device.moduleChannels : 0;
+  device.globalVolume = device.globalVolumes.initial;
   device.awaitingFirstOutput = device.playing;
   device.firstOutputAt = -1;
 }

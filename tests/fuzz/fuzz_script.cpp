@@ -1,0 +1,40 @@
+// The input script (ZELTO_SCRIPT) on any text: parsed, then played against
+// a fresh machine for a few thousand retraces. Scripts that name a shot or
+// a dump are parsed but not played: those commands write wherever their
+// file name says, and a fuzzer must not write outside its directory.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "platform/machine/machine.h"
+#include "platform/harness/script.h"
+#include "platform/hosts/hosts.h"
+
+namespace {
+
+constexpr int kRetraces = 4000;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const int firstFreeHandle = [] {
+    const int handle = fuzz::EnterScratchDirectory();
+    platform::backend = platform::MakeHeadlessBackend();
+    return handle;
+  }();
+  const int handle = open("fuzz.script", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fuzz::WriteAt(handle, data, size, 0);
+  close(handle);
+
+  platform::ResetMachine();
+  std::string error;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (platform::LoadScript("fuzz.script", error) && text.find("shot") == std::string_view::npos &&
+      text.find("dump") == std::string_view::npos) {
+    for (int retrace = 0; retrace < kRetraces; ++retrace) platform::RunDueScriptCommands();
+  }
+  fuzz::CleanUp(firstFreeHandle);
+  return 0;
+}
