@@ -21,10 +21,10 @@
 #include "gfx/fonts.h"
 #include "gfx/frame_buffer.h"
 #include "issue/catalogue.h"
+#include "platform/hosts/hosts.h"
 #include "reader/article_file.h"
 #include "reader/article_text.h"
 #include "state/program_state.h"
-#include "platform/hosts/hosts.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/hosts/hosts.h"
 #include "platform/machine/machine.h"
 #include "textmode/ansi_terminal.h"
 #include "textmode/ansi_viewer.h"
-#include "platform/hosts/hosts.h"
 
 namespace {
 
