@@ -75,7 +75,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
     return std::nullopt;
   }
   const auto tooLong = [&] {
-    error = path.string() + ": more than " + std::to_string(limit) + " bytes, too long to be what is asked for";
+    error = path.string() + ": more than " + std::to_string(limit) + " bytes, too long for an input of its kind";
     return std::nullopt;
   };
   if (S_ISREG(info.st_mode) && static_cast<uintmax_t>(info.st_size) > limit) return tooLong();

@@ -24,6 +24,7 @@ void ResetMachine() {
 void LatchShownState() {
   machine.shownDac = machine.dac;
   machine.shownStartAddress = machine.crtcStartAddress;
+  machine.displayedStartAddress = machine.crtcStartAddress;
   machine.shownRowScan = machine.presetRowScan;
 }
 
