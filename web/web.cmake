@@ -12,7 +12,9 @@ foreach(setting ZELTO_HOST_BUILD ZELTO_WEB_DEPS)
     message(FATAL_ERROR "${setting} must name a directory (scripts/build-web.sh sets it up)")
   endif()
 endforeach()
-set(ZELTO_WEB ON)
+# The page is the one real-time host.
+set(ZELTO_HOST_SDL OFF CACHE BOOL "" FORCE)
+set(ZELTO_HOST_WEB ON CACHE BOOL "" FORCE)
 
 # The libraries emscripten compiled, under the names the native build's
 # targets use.
@@ -40,4 +42,7 @@ target_include_directories(zelto_art_data PUBLIC ${PROJECT_SOURCE_DIR}/src)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 enable_testing()
 add_subdirectory(src)
+# libxmp's header includes <emscripten.h> inside extern "C", where its C++
+# parts do not compile: the sound device gets it first.
+target_compile_options(zelto_sound_device PRIVATE "SHELL:-include emscripten.h")
 add_subdirectory(web)
