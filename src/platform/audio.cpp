@@ -29,7 +29,6 @@ constexpr int kXmpTonePortaVolumeSlide = 0x05;  // L: likewise
 constexpr int kXmpExtended = 0x0e;              // S: SDx delays the note by x ticks
 constexpr int kXmpNoteDelay = 0xd;
 constexpr int kFullVolume = 64;
-constexpr int kXmpKeyOff = 0x81;  // "^^" in the pattern: the note stops
 
 // "SCRM" at offset 44 marks a Scream Tracker 3 module, the only kind the
 // S3M player takes.
@@ -186,7 +185,7 @@ int FollowedVolume(const xmp_channel_info& channel, int c, bool noteStarts, int 
   const int reported = std::clamp(static_cast<int>(channel.volume), 0, kFullVolume);
   const bool sampleEnded = !noteStarts && reported == 0 && channel.position == vu.position[c];
   vu.position[c] = channel.position;
-  if (frame == 0 && channel.event.note == kXmpKeyOff) vu.volume[c] = 0;
+  if (frame == 0 && channel.event.note == XMP_KEY_OFF) vu.volume[c] = 0;
   if (!sampleEnded) vu.volume[c] = static_cast<uint8_t>(reported);
   return vu.volume[c];
 }
@@ -260,6 +259,7 @@ void FreeModuleLocked() {
   if (device.loaded) xmp_release_module(device.player);
   device.loaded = false;
   device.moduleChannels = 0;
+  device.globalVolumes = GlobalVolumePlan{};
 }
 
 // The whole file through the DOS file services, which find names without

@@ -49,7 +49,9 @@ bool WritePng(std::FILE* file, const Frame& frame) {
 // Layout: "ZELTODMP", one byte for the mode (0 text, 1 mode 13h, 2 640x480),
 // then the mode's memory (text: 32768 bytes of text memory, the CRTC start
 // address as a little-endian word and the preset row scan byte; mode 13h:
-// 64000 bytes; 640x480: the five 64 KB banks), then the 768 DAC bytes.
+// 64000 bytes; 640x480: the five 64 KB banks), then the 768 DAC bytes. The
+// registers and the DAC are those of the frame on the display, as latched,
+// so that a dump goes with the shot of the same moment.
 bool WriteDump(const std::string& path) {
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return false;
@@ -58,15 +60,15 @@ bool WriteDump(const std::string& path) {
   switch (machine.mode) {
     case DisplayMode::Text80x25:
       std::fwrite(machine.textMemory.data(), 1, machine.textMemory.size(), file.get());
-      PutWord(file.get(), machine.crtcStartAddress);
-      std::fputc(machine.presetRowScan, file.get());
+      PutWord(file.get(), machine.displayedStartAddress);
+      std::fputc(machine.shownRowScan, file.get());
       break;
     case DisplayMode::Mode13h: std::fwrite(machine.mode13hMemory.data(), 1, kMode13hBytes, file.get()); break;
     case DisplayMode::Svga640x480:
       std::fwrite(machine.svgaMemory.data(), 1, machine.svgaMemory.size(), file.get());
       break;
   }
-  std::fwrite(machine.dac.data(), 1, machine.dac.size(), file.get());
+  std::fwrite(machine.shownDac.data(), 1, machine.shownDac.size(), file.get());
   return std::ferror(file.get()) == 0;
 }
 

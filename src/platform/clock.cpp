@@ -41,6 +41,7 @@ void PresentDueFrame() {
 void OnRetraceEnd() {
   machine.shownDac = machine.dac;
   machine.shownRowScan = machine.presetRowScan;
+  machine.displayedStartAddress = machine.shownStartAddress;
   machine.nextRetraceEnd = -1;
   machine.frameDue = true;
   if (machine.waiting) PresentDueFrame();

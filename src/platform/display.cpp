@@ -67,7 +67,7 @@ void ComposeText(Frame& frame) {
     const int row = line / kCellHeight;
     const int glyphRow = line % kCellHeight;
     for (int column = 0; column < kTextColumns; ++column) {
-      const uint32_t cell = (uint32_t{machine.shownStartAddress} + uint32_t(row) * kTextColumns + column) * 2;
+      const uint32_t cell = (uint32_t{machine.displayedStartAddress} + uint32_t(row) * kTextColumns + column) * 2;
       const uint8_t character = cell + 1 < kTextMemoryBytes ? machine.textMemory[cell] : 0;
       const uint8_t attribute = cell + 1 < kTextMemoryBytes ? machine.textMemory[cell + 1] : 0;
       const Rgb& ink = palette[kAttributeToDac[attribute & 0x0F]];
@@ -87,7 +87,7 @@ void ComposeText(Frame& frame) {
 // the blink phase change the picture. The preset row scan can show part of
 // a 26th row.
 bool AnyShownCellBlinks() {
-  const uint32_t first = machine.shownStartAddress;
+  const uint32_t first = machine.displayedStartAddress;
   for (uint32_t cell = first; cell < first + uint32_t{kTextRows + 1} * kTextColumns; ++cell) {
     const uint32_t attribute = cell * 2 + 1;
     if (attribute < kTextMemoryBytes && (machine.textMemory[attribute] & 0x80)) return true;
@@ -111,7 +111,7 @@ bool TakeShownInputs(ShownInputs& last) {
   const auto [memory, size] = ShownMemory();
   const bool text = machine.mode == DisplayMode::Text80x25;
   // The start address, row scan, blink and font only matter in text mode.
-  const uint16_t startAddress = text ? machine.shownStartAddress : 0;
+  const uint16_t startAddress = text ? machine.displayedStartAddress : 0;
   const uint8_t rowScan = text ? machine.shownRowScan : 0;
   const bool blinkHidden = text && BlinkHidden() && AnyShownCellBlinks();
   const bool same = last.valid && last.mode == machine.mode && last.startAddress == startAddress &&

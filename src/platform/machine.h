@@ -57,6 +57,10 @@ struct Machine {
   std::array<uint8_t, 768> shownDac{};
   uint16_t shownStartAddress = 0;
   uint8_t shownRowScan = 0;
+  // The start address of the frame on the display: the one latched at the
+  // last retrace's start, taken over with the row scan at its end. From a
+  // retrace's start to its end the display still shows the frame before.
+  uint16_t displayedStartAddress = 0;
   uint64_t frameCounter = 0;  // retraces since start, drives the blink
 
   // Keyboard.

@@ -96,10 +96,12 @@ TEST_F(SoundTest, LevelFollowsNotesSlidesAndGlobalVolumeTickByTick) {
 // One channel, one note at volume 64 on row 0 of a module at speed 6: a
 // sample of `frames` frames played once (or looped), and what else row 0 and
 // the header hold.
-std::vector<uint8_t> OneNoteModule(int frames, bool loop, uint8_t headerGlobalVolume, uint8_t globalVolumeCommand) {
+// With `laterCommand`, a V on a second channel's row 0 as well.
+std::vector<uint8_t> OneNoteModule(int frames, bool loop, uint8_t headerGlobalVolume, uint8_t globalVolumeCommand,
+                                   uint8_t laterCommand = 0) {
   S3mModule m;
   m.title = "ONE NOTE";
-  m.channels = 1;
+  m.channels = laterCommand ? 2 : 1;
   m.globalVolume = headerGlobalVolume;
   S3mSample s;
   s.name = "tone";
@@ -110,6 +112,7 @@ std::vector<uint8_t> OneNoteModule(int frames, bool loop, uint8_t headerGlobalVo
   m.samples.push_back(s);
   S3mPattern p{};
   p.rows[0][0] = globalVolumeCommand ? Note(1, 64, 'V', globalVolumeCommand) : Note(1, 64);
+  if (laterCommand) p.rows[0][1] = Effect('V', laterCommand);
   m.patterns.push_back(p);
   m.orders = {0};
   return WriteS3m(m);
@@ -183,8 +186,8 @@ std::vector<int16_t> OpenmptRender(const std::vector<uint8_t>& module) {
 }
 
 // A module against its twin at global volume 32, by a V on the note's row
-// or in the header: the level drops as far as in openmpt123's renders
-// (6 dB; not 12, and not 0).
+// (the row's last V counts) or in the header: the level drops as far as in
+// openmpt123's renders (6 dB; not 12, and not 0).
 TEST_F(SoundTest, GlobalVolumeStepsMatchAnIndependentRenderer) {
   if (std::system("command -v openmpt123 >/dev/null 2>&1") != 0) GTEST_SKIP() << "openmpt123 is not installed";
   const std::vector<uint8_t> base = OneNoteModule(2000, true, 64, 0);
@@ -199,6 +202,7 @@ TEST_F(SoundTest, GlobalVolumeStepsMatchAnIndependentRenderer) {
   const Twin twins[] = {
       {"V20 on the note's row", OneNoteModule(2000, true, 64, 0x20)},
       {"global volume 32 in the header", OneNoteModule(2000, true, 32, 0)},
+      {"V10 and, on a later channel of the row, V20", OneNoteModule(2000, true, 64, 0x10, 0x20)},
   };
   for (const Twin& twin : twins) {
     SCOPED_TRACE(twin.what);

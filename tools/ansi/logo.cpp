@@ -23,7 +23,7 @@ struct Ink {
 };
 
 [[noreturn]] void Fail(int number, const std::string& message) {
-  throw std::runtime_error("logo.txt, line " + std::to_string(number) + ": " + message);
+  throw std::runtime_error("line " + std::to_string(number) + ": " + message);
 }
 
 int Colour(const std::string& word, int limit, int number) {
@@ -184,7 +184,7 @@ char KeyFor(const Ink& ink, Description& d) {
     }
   }
   if (free > 0xFF) {
-    throw std::runtime_error("logo.txt: too many different cells in the pixel drawings");
+    throw std::runtime_error("too many different cells in the pixel drawings");
   }
   const char key = static_cast<char>(free);
   d.inks[key] = ink;
@@ -388,21 +388,22 @@ double DitherThreshold(int row, int column) {
   return (kBayer[row & 3][column & 3] + 0.5) / 16.0;
 }
 
-int DrawLogo(Screen& screen, int top, const std::vector<Section>& logo, std::string_view only) {
-  Description d = Describe(logo);
-  int bottom = 0;
-  for (const Section* section : SectionsOf(logo, "block")) {
-    if (!only.empty() && section->name != only) {
-      continue;
+int DrawLogo(Screen& screen, int top, const std::vector<Section>& logo, std::string_view file) {
+  try {
+    Description d = Describe(logo);
+    int bottom = 0;
+    for (const Section* section : SectionsOf(logo, "block")) {
+      const Block block = ReadBlock(*section, d);
+      DrawBlock(screen, top, block, d);
+      bottom = std::max(bottom, block.top + static_cast<int>(block.mask.size()) + (block.shadow ? d.shadow_rows : 0));
+      if (block.glow != nullptr) {
+        bottom = std::max(bottom, static_cast<int>(MiddleRow(block) + block.glow_rows) + 1);
+      }
     }
-    const Block block = ReadBlock(*section, d);
-    DrawBlock(screen, top, block, d);
-    bottom = std::max(bottom, block.top + static_cast<int>(block.mask.size()) + (block.shadow ? d.shadow_rows : 0));
-    if (block.glow != nullptr) {
-      bottom = std::max(bottom, static_cast<int>(MiddleRow(block) + block.glow_rows) + 1);
-    }
+    return bottom;
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error(std::string(file) + ", " + error.what());
   }
-  return bottom;
 }
 
 Font LoadFont(const std::vector<Section>& sections) {

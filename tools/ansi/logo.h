@@ -11,9 +11,9 @@
 namespace ansi {
 
 // Draws the drawing masks of a logo description (see content/ansi/logo.txt)
-// with their top at `top`, or only the block named `only`; returns the
-// number of rows below `top` that the drawing covers.
-int DrawLogo(Screen& screen, int top, const std::vector<Section>& logo, std::string_view only = {});
+// with their top at `top`; returns the number of rows below `top` that the
+// drawing covers. `file` names the description in errors.
+int DrawLogo(Screen& screen, int top, const std::vector<Section>& logo, std::string_view file);
 
 // Ordered dithering: a 4x4 Bayer threshold in [0, 1) for each cell, so
 // that a gradient steps between neighbouring shades in a fine, even

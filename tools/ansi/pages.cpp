@@ -356,7 +356,7 @@ Sources LoadSources(const std::filesystem::path& directory) {
 Screen MembersScreen(const Sources& sources, int rows) {
   Screen screen;
   const Font font = LoadFont(sources.font);
-  const int logo_rows = DrawLogo(screen, 0, sources.logo);
+  const int logo_rows = DrawLogo(screen, 0, sources.logo, "logo.txt");
   Sprinkle(screen, 0, logo_rows, Specks{1994, 8, 3});
   int row = logo_rows + 1;
   DottedLine(screen, row, ToCp866(Plain(sources.members, "tagline").at(0)), Fg(kGrey), Fg(kBrown));
@@ -392,12 +392,12 @@ Screen MembersScreen(const Sources& sources, int rows) {
   // The lamp and the signature sit on the last rows; its light and some
   // dust fill the gap above it.
   Screen lamp;
-  const int lamp_rows = DrawLogo(lamp, 0, sources.lamp);
+  const int lamp_rows = DrawLogo(lamp, 0, sources.lamp, "lamp.txt");
   const int lamp_top = rows - lamp_rows - 1;
   if (lamp_top < row + 1) {
     throw std::runtime_error("the member list is " + std::to_string(row + 1 - lamp_top) + " rows too tall");
   }
-  DrawLogo(screen, lamp_top, sources.lamp);
+  DrawLogo(screen, lamp_top, sources.lamp, "lamp.txt");
   LightRays(screen, row + 1, lamp_top + kBulbRow, kDrawWidth / 2);
   Sprinkle(screen, row + 1, lamp_top - row - 1, Specks{1997, 3, 9});
   const std::string signature = ToCp866(Plain(sources.members, "signature").at(0));
@@ -468,7 +468,7 @@ int Contacts(Screen& screen, int row, const Section& section) {
 Screen JoinScreen(const Sources& sources) {
   Screen screen;
   const Font font = LoadFont(sources.font);
-  int row = DrawLogo(screen, 0, sources.window);
+  int row = DrawLogo(screen, 0, sources.window, "window.txt");
   row = Heading(screen, row + 1, font, "JOIN US", kSteelHeading) + 1;
   row = Paragraph(screen, row, 4, Plain(sources.join, "intro"), Fg(kGrey)) + 1;
   row = Heading(screen, row, font, "WANTED", kSteelHeading);

@@ -231,7 +231,7 @@ RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes) {
   // The display shows 25 rows from the start address: compose a screen at a
   // time and stack them.
   for (int top = 0; top < rows; top += textmode::kScreenRows) {
-    platform::machine.shownStartAddress = static_cast<uint16_t>(top * textmode::kTextColumns);
+    platform::machine.displayedStartAddress = static_cast<uint16_t>(top * textmode::kTextColumns);
     platform::Frame screen;
     platform::ComposeFrame(screen);
     const int shownRows = std::min<int>(textmode::kScreenRows, rows - top);
