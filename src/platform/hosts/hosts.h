@@ -1,0 +1,28 @@
+// Inside the platform: what the hosts share. A host is a Backend (see
+// platform/backend.h) in a folder of its own under hosts/, made by a
+// function listed in MakeHost (host.cpp); the environment, the signals and
+// the end of the process are the same for every host and live here.
+#pragma once
+
+#include <memory>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+std::unique_ptr<Backend> MakeHeadlessBackend();
+std::unique_ptr<Backend> MakeSdlBackend();  // in a build with the SDL host
+
+// SIGINT and SIGTERM become close requests: the handlers count them, and a
+// host's PumpEvents hands them to the machine here.
+void InstallSignalHandlers();
+void TakeSignalRequests();
+
+// The rule of every host: a second close request means the user will not
+// wait for the way out, and the process ends at once with exit code 130,
+// nothing of the program's shutdown run. `requests` counts the requests
+// so far; a signal handler passes inSignalHandler, which skips the
+// console's flush (not safe there).
+void EndOnSecondCloseRequest(int requests, bool inSignalHandler = false);
+
+}  // namespace platform
