@@ -13,6 +13,8 @@
 
 namespace platform {
 
+HostSettings hostSettings;
+
 namespace {
 
 // The hosts this build has, by the name ZELTO_BACKEND gives them; the first
@@ -61,13 +63,13 @@ void ReadMaxFramesSetting() {
   const unsigned long long frames = std::strtoull(value, &end, 10);
   if (end == value || *end != '\0' || frames == 0)
     FailStart(std::string("ZELTO_MAX_FRAMES must be a positive number of frames, not '") + value + "'");
-  settings.maxFrames = frames;
+  hostSettings.maxFrames = frames;
 }
 
 void ReadSoundSettings() {
   const char* sound = std::getenv("ZELTO_SOUND");
   settings.soundPresent = !(sound && std::strcmp(sound, "none") == 0);
-  if (const char* path = std::getenv("ZELTO_AUDIO")) settings.audioRecordPath = path;
+  if (const char* path = std::getenv("ZELTO_AUDIO")) hostSettings.audioRecordPath = path;
 }
 
 bool ReadSwitch(const char* name) {
@@ -79,22 +81,22 @@ bool ReadSwitch(const char* name) {
 }
 
 void ReadWindowSettings() {
-  settings.startFullscreen = ReadSwitch("ZELTO_FULLSCREEN");
-  settings.integerScale = ReadSwitch("ZELTO_INTEGER_SCALE");
-  settings.windowScale = 0;
+  hostSettings.startFullscreen = ReadSwitch("ZELTO_FULLSCREEN");
+  hostSettings.integerScale = ReadSwitch("ZELTO_INTEGER_SCALE");
+  hostSettings.windowScale = 0;
   const char* value = std::getenv("ZELTO_WINDOW_SCALE");
   if (!value) return;
   char* end = nullptr;
   const unsigned long scale = std::strtoul(value, &end, 10);
   if (end == value || *end != '\0' || scale < 1 || scale > 8)
     FailStart(std::string("ZELTO_WINDOW_SCALE must be a whole number from 1 to 8, not '") + value + "'");
-  settings.windowScale = static_cast<int>(scale);
+  hostSettings.windowScale = static_cast<int>(scale);
 }
 
 // ZELTO_MAX_FRAMES: no run goes on for ever; a program that does not leave
 // on the close request gets a second one ten seconds later.
 void CloseAtFrameLimit() {
-  const uint64_t maxFrames = settings.maxFrames;
+  const uint64_t maxFrames = hostSettings.maxFrames;
   if (machine.frameCounter == maxFrames || machine.frameCounter == maxFrames + 700) RequestClose();
 }
 
@@ -119,7 +121,7 @@ void Start() {
   const std::string name = which ? which : kHosts[0].name;
   backend = MakeHost(name);
   if (!backend) FailStart("ZELTO_BACKEND must be " + HostNames() + ", not '" + name + "'");
-  if (!settings.audioRecordPath.empty()) RecordSoundTo(settings.audioRecordPath);
+  if (!hostSettings.audioRecordPath.empty()) RecordSoundTo(hostSettings.audioRecordPath);
 
   if (const char* path = std::getenv("ZELTO_SCRIPT")) {
     std::string error;
@@ -133,7 +135,7 @@ void Start() {
     if (!StartRecording(path, error)) FailStart(error);
   }
   // After the script: a script's own close at the limit's frame comes first.
-  if (settings.maxFrames > 0) AddRetraceHook(RetraceEdge::Start, CloseAtFrameLimit);
+  if (hostSettings.maxFrames > 0) AddRetraceHook(RetraceEdge::Start, CloseAtFrameLimit);
   InstallSignalHandlers();
 }
 

@@ -4,11 +4,24 @@
 // the end of the process are the same for every host and live here.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/backend.h"
 
 namespace platform {
+
+// What the environment asked of the host and the harness, read once by
+// Start.
+struct HostSettings {
+  uint64_t maxFrames = 0;        // ZELTO_MAX_FRAMES (0: never)
+  std::string audioRecordPath;   // ZELTO_AUDIO: a WAV file of what the sound device plays
+  bool startFullscreen = false;  // ZELTO_FULLSCREEN=1: the window starts full screen
+  bool integerScale = false;     // ZELTO_INTEGER_SCALE=1: whole multiples of the mode's size only
+  int windowScale = 0;           // ZELTO_WINDOW_SCALE=N: a fixed window of N x 640x480 (0: resizable)
+};
+extern HostSettings hostSettings;
 
 std::unique_ptr<Backend> MakeHeadlessBackend();
 std::unique_ptr<Backend> MakeSdlBackend();  // in a build with the SDL host

@@ -105,17 +105,13 @@ struct Machine {
 extern Machine machine;
 
 // What the environment asked of the machine, read once by Start; the
-// power-on state of every run takes the devices' settings from here.
+// power-on state of every run takes the devices' settings from here. (What
+// it asks of the host is HostSettings, in hosts/hosts.h.)
 struct MachineSettings {
   bool mousePresent = true;        // ZELTO_MOUSE=none: no driver answers
   bool xmsPresent = true;          // ZELTO_XMS_KB=none: no driver
   uint32_t xmsReportedKb = 16384;  // ZELTO_XMS_KB
-  uint64_t maxFrames = 0;          // ZELTO_MAX_FRAMES (0: never)
   bool soundPresent = true;        // ZELTO_SOUND=none: the host has no sound device
-  std::string audioRecordPath;     // ZELTO_AUDIO: a WAV file of what the sound device plays
-  bool startFullscreen = false;    // ZELTO_FULLSCREEN=1: the window starts full screen
-  bool integerScale = false;       // ZELTO_INTEGER_SCALE=1: whole multiples of the mode's size only
-  int windowScale = 0;             // ZELTO_WINDOW_SCALE=N: a fixed window of N x 640x480 (0: resizable)
 };
 extern MachineSettings settings;
 

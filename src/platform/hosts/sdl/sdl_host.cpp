@@ -42,16 +42,16 @@ class SdlBackend final : public Backend {
     }
     // A fixed scale keeps the window at its size; without one it is
     // resizable and the picture follows.
-    const WindowSize size = StartWindowSize(settings.windowScale);
+    const WindowSize size = StartWindowSize(hostSettings.windowScale);
     window_ = SDL_CreateWindow("zelto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-                               settings.windowScale > 0 ? 0 : SDL_WINDOW_RESIZABLE);
+                               hostSettings.windowScale > 0 ? 0 : SDL_WINDOW_RESIZABLE);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!window_ || !renderer_) {
       std::fprintf(stderr, "zelto: cannot open a window (%s)\n", SDL_GetError());
       std::exit(2);
     }
     SDL_ShowCursor(SDL_DISABLE);
-    if (settings.startFullscreen) ToggleFullscreen();
+    if (hostSettings.startFullscreen) ToggleFullscreen();
     start_ = std::chrono::steady_clock::now();
   }
 
@@ -300,7 +300,7 @@ class SdlBackend final : public Backend {
   // Where the last frame shown sits in a window (or renderer output) of
   // that size.
   Viewport ShownViewport(int width, int height) const {
-    return PlaceFrame(width, height, frame_.width, frame_.height, settings.integerScale);
+    return PlaceFrame(width, height, frame_.width, frame_.height, hostSettings.integerScale);
   }
 
   void MovePointer(int windowX, int windowY) {
