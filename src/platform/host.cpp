@@ -71,6 +71,7 @@ bool ReadSwitch(const char* name) {
 void ReadWindowSettings() {
   settings.startFullscreen = ReadSwitch("ZELTO_FULLSCREEN");
   settings.integerScale = ReadSwitch("ZELTO_INTEGER_SCALE");
+  settings.vsync = ReadSwitch("ZELTO_VSYNC");
   settings.windowScale = 0;
   const char* value = std::getenv("ZELTO_WINDOW_SCALE");
   if (!value) return;

@@ -109,6 +109,7 @@ struct MachineSettings {
   bool startFullscreen = false;    // ZELTO_FULLSCREEN=1: the window starts full screen
   bool integerScale = false;       // ZELTO_INTEGER_SCALE=1: whole multiples of the mode's size only
   int windowScale = 0;             // ZELTO_WINDOW_SCALE=N: a fixed window of N x 640x480 (0: resizable)
+  bool vsync = false;              // ZELTO_VSYNC=1: present through a renderer on the display's refresh
 };
 extern MachineSettings settings;
 
@@ -164,6 +165,29 @@ struct ShownInputs {
 // True when what the display shows now differs from `last`, which then
 // becomes a copy of it.
 bool TakeShownInputs(ShownInputs& last);
+
+// Rows top..bottom-1 of a frame.
+struct RowBand {
+  int top, bottom;
+};
+// What changed in the frame since the inputs were last taken: the frame as
+// composed then, its rows moved up by `moved` (down when negative; text
+// mode gliding), and the bands of rows that are new, top to bottom, or all
+// of it (`whole`). A host composes only that (ComposeChange) and sends to
+// its screen the bands, or everything when whole or moved.
+struct FrameChange {
+  bool whole = false;
+  int moved = 0;
+  std::vector<RowBand> rows;
+  bool Any() const { return whole || moved != 0 || !rows.empty(); }
+};
+// What the display shows now against `last`, which then becomes a copy of
+// it: nothing when they are the same.
+FrameChange TakeShownChange(ShownInputs& last);
+// Brings a frame composed from the inputs before `change` up to date:
+// moves it, then composes the new bands (or all of it when whole, or when
+// the frame is not of the mode's size).
+void ComposeChange(Frame& frame, const FrameChange& change);
 
 // The host side: a real window or nothing.
 struct Backend {
