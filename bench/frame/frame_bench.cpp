@@ -15,7 +15,7 @@
 
 #include "gfx/frame_buffer.h"
 #include "gfx/palette.h"
-#include "platform/machine.h"
+#include "platform/embed.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using platform::Nanos;
 
 // The window's backend with the end of every present noted on its clock.
 struct TimedBackend final : platform::Backend {
-  std::unique_ptr<platform::Backend> inner = platform::MakeSdlBackend();
+  std::unique_ptr<platform::Backend> inner = platform::MakeHost("sdl");
   std::vector<Nanos> presentsDone;  // when each present ended
   bool RealTime() const override { return inner->RealTime(); }
   Nanos Clock() override { return inner->Clock(); }
@@ -40,10 +40,8 @@ struct TimedBackend final : platform::Backend {
 };
 
 void FillMemory() {
-  for (size_t i = 0; i < platform::machine.svgaMemory.size(); ++i)
-    platform::machine.svgaMemory[i] = static_cast<uint8_t>(i * 13);
-  for (size_t i = 0; i < platform::machine.textMemory.size(); ++i)
-    platform::machine.textMemory[i] = static_cast<uint8_t>(i * 7);
+  for (size_t i = 0; i < platform::kSvgaMemoryBytes; ++i) platform::SvgaMemory()[i] = static_cast<uint8_t>(i * 13);
+  for (size_t i = 0; i < platform::kTextMemoryBytes; ++i) platform::TextMemory()[i] = static_cast<uint8_t>(i * 7);
 }
 
 // Median microseconds of one call over `rounds` rounds of `count` calls.
@@ -129,14 +127,14 @@ int main(int argc, char** argv) {
   gfx::SetSvgaMode(0x101);
   FillMemory();
   uint8_t pixel = 0;
-  PresentCosts("svga", rounds, [&] { platform::machine.svgaMemory[1000] = ++pixel; });
+  PresentCosts("svga", rounds, [&] { platform::SvgaMemory()[1000] = ++pixel; });
   platform::SetBiosMode(3);
   FillMemory();
-  PresentCosts("text", rounds, [&] { platform::machine.textMemory[2] = ++pixel; });
+  PresentCosts("text", rounds, [&] { platform::TextMemory()[2] = ++pixel; });
   ModeChanges(40);
   platform::backend.reset();
 
-  platform::backend = platform::MakeHeadlessBackend();
+  platform::backend = platform::MakeHost("headless");
   platform::ResetMachine();
   gfx::SetSvgaMode(0x101);
   for (int i = 0; i < 256; ++i) gfx::SetDacEntry(static_cast<uint8_t>(i), 63, 32, static_cast<uint8_t>(i & 63));

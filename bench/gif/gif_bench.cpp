@@ -29,7 +29,7 @@
 #include "gfx/frame_buffer.h"
 #include "gfx/gif_loader.h"
 #include "gif_builder.h"
-#include "platform/machine.h"
+#include "platform/embed.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ long Differences(const Picture& picture) {
   // DGifSlurp puts an interlaced picture's rows in their place on the screen.
   for (int y = 0; y < std::min(height, 480); ++y)
     for (int x = 0; x < std::min(width, 640); ++x)
-      differences += platform::machine.svgaMemory[size_t(y) * 640 + x] != image.RasterBits[size_t(y) * width + x];
+      differences += platform::SvgaMemory()[size_t(y) * 640 + x] != image.RasterBits[size_t(y) * width + x];
   DGifCloseFile(gif, &error);
   return differences;
 }
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
   CPU_SET(sched_getcpu(), &one);
   sched_setaffinity(0, sizeof one, &one);
 
-  platform::backend = platform::MakeHeadlessBackend();
+  platform::backend = platform::MakeHost("headless");
   platform::ResetMachine();
   gfx::SetSvgaMode(0x101);
 

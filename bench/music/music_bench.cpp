@@ -29,7 +29,8 @@
 #include "gfx/palette.h"
 #include "issue/data_file.h"
 #include "issue/layout.h"
-#include "platform/machine.h"
+#include "platform/embed.h"
+#include "platform/mouse_driver.h"
 #include "sound/module_player.h"
 #include "sound/music_control.h"
 
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   platform::ResetMachine();
-  platform::backend = platform::MakeSdlBackend();
+  platform::backend = platform::MakeHost("sdl");
   gfx::SetSvgaMode(0x101);
 
   const std::vector<uint8_t> loft = ExtractedModule(issue::kFirstModuleEntry, "loft.s3m");

@@ -15,7 +15,7 @@
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
 #include "gfx/screen_store.h"
-#include "platform/machine.h"
+#include "platform/embed.h"
 #include "reader/reading_screens.h"
 #include "state/program_state.h"
 
@@ -30,8 +30,9 @@ constexpr int kPages = 31;
 struct TurningBackend final : platform::Backend {
   int frame = 0;
   int turnsLeft = 0;
+  uint8_t scanCode = 0;  // the key down
   bool RealTime() const override { return false; }
-  platform::Nanos Clock() override { return platform::machine.now; }
+  platform::Nanos Clock() override { return platform::MachineTime(); }
   void SleepUntil(platform::Nanos) override {}
   void PumpEvents() override {}
   void Present() override {
@@ -41,12 +42,12 @@ struct TurningBackend final : platform::Backend {
       return;
     }
     if (frame % 60 == 0) {
-      const uint8_t scanCode = turnsLeft > kPages - 1 ? 77 : 75;
+      scanCode = turnsLeft > kPages - 1 ? 77 : 75;
       platform::SetPort60(scanCode);
       platform::PushKeystroke({0, scanCode});
       --turnsLeft;
     } else if (frame % 60 == 1) {
-      platform::SetPort60(static_cast<uint8_t>(platform::machine.port60 | 0x80));
+      platform::SetPort60(static_cast<uint8_t>(scanCode | 0x80));
     }
   }
   void StartTone(uint16_t) override {}
@@ -76,8 +77,8 @@ void SetUpMachine(TurningBackend*& turning) {
   state::StripBuffer = new uint8_t[state::kStripBufferBytes]();
   state::XmsMem = gfx::XmsAllocate(gfx::kScreenStoreKb);
   state::StatSav = gfx::XmsAllocate(gfx::kScreenStoreKb);
-  for (size_t i = 0; i < platform::machine.svgaMemory.size(); ++i)
-    platform::machine.svgaMemory[i] = static_cast<uint8_t>(i * 13 % 240);
+  for (size_t i = 0; i < platform::kSvgaMemoryBytes; ++i)
+    platform::SvgaMemory()[i] = static_cast<uint8_t>(i * 13 % 240);
   gfx::SaveScreen(state::XmsMem);
   platform::SetMousePosition(300, 20);
   gfx::PollMouse();

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/embed.h"
 #include "sound/setup_screen.h"
 
 namespace {
@@ -18,7 +18,7 @@ const double kRetraceSeconds = double(platform::RetracePeriod(platform::DisplayM
 
 struct Layers {
   Layers() {
-    platform::backend = platform::MakeHeadlessBackend();
+    platform::backend = platform::MakeHost("headless");
     platform::ResetMachine();
     sound::VgaSetMode(sound::kMode13h);
     for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>((i * 7) % 61);

@@ -19,7 +19,9 @@
 
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
-#include "platform/machine.h"
+#include "platform/backend.h"
+#include "platform/embed.h"
+#include "platform/keyboard.h"
 #include "textmode/ansi_terminal.h"
 #include "textmode/ansi_viewer.h"
 
@@ -42,7 +44,7 @@ std::vector<uint8_t> MembersScreen() {
 }
 
 void RenderMembersScreen(benchmark::State& state) {
-  platform::backend = platform::MakeHeadlessBackend();
+  platform::backend = platform::MakeHost("headless");
   platform::ResetMachine();
   platform::SetBiosMode(3);
   const std::vector<uint8_t> text = MembersScreen();
@@ -50,7 +52,7 @@ void RenderMembersScreen(benchmark::State& state) {
   MeasureShareOfFrame(state, [&] {
     textmode::AnsiTerminal = {};
     textmode::RenderAnsiText(text.data(), static_cast<uint16_t>(text.size()));
-    benchmark::DoNotOptimize(platform::machine.textMemory.data());
+    benchmark::DoNotOptimize(platform::TextMemory());
   });
   state.counters["rows"] = textmode::AnsiTerminal.maxRow;
   platform::backend.reset();
@@ -60,7 +62,7 @@ BENCHMARK(RenderMembersScreen);
 void ScrollFrameComposeAndPresent(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   platform::ResetMachine();
-  platform::backend = platform::MakeSdlBackend();
+  platform::backend = platform::MakeHost("sdl");
   platform::SetBiosMode(3);
   std::vector<uint8_t> font(4096);
   for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<uint8_t>(i * 37 >> 2);
@@ -74,8 +76,9 @@ void ScrollFrameComposeAndPresent(benchmark::State& state) {
     // A new position every frame, as while gliding: the window never skips
     // an unchanged picture here.
     position = position >= bottom ? 0 : position + 3;
-    platform::machine.shownStartAddress = static_cast<uint16_t>(position / 16 * 80);
-    platform::machine.shownRowScan = static_cast<uint8_t>(position % 16);
+    platform::SetCrtcStartAddress(static_cast<uint16_t>(position / 16 * 80));
+    platform::SetPresetRowScan(static_cast<uint8_t>(position % 16));
+    platform::LatchShownState();
     platform::backend->Present();
   });
   platform::backend.reset();
@@ -84,7 +87,7 @@ BENCHMARK(ScrollFrameComposeAndPresent);
 
 // The same frame composed only, without the window.
 void ScrollFrameComposeOnly(benchmark::State& state) {
-  platform::backend = platform::MakeHeadlessBackend();
+  platform::backend = platform::MakeHost("headless");
   platform::ResetMachine();
   platform::SetBiosMode(3);
   const std::vector<uint8_t> text = MembersScreen();
@@ -94,8 +97,9 @@ void ScrollFrameComposeOnly(benchmark::State& state) {
   int position = 0;
   MeasureShareOfFrame(state, [&] {
     position = (position + 3) % (150 * 16);
-    platform::machine.shownStartAddress = static_cast<uint16_t>(position / 16 * 80);
-    platform::machine.shownRowScan = static_cast<uint8_t>(position % 16);
+    platform::SetCrtcStartAddress(static_cast<uint16_t>(position / 16 * 80));
+    platform::SetPresetRowScan(static_cast<uint8_t>(position % 16));
+    platform::LatchShownState();
     platform::ComposeFrame(frame);
     benchmark::DoNotOptimize(frame.rgb.data());
   });
@@ -120,7 +124,7 @@ void MeasureShareOfCore(benchmark::State& state, Pass pass) {
 void StartWindow() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   platform::ResetMachine();
-  platform::backend = platform::MakeSdlBackend();
+  platform::backend = platform::MakeHost("sdl");
 }
 
 void IdleTextViewerInTheWindow(benchmark::State& state) {
@@ -142,8 +146,7 @@ void IdleGraphicsPassInTheWindow(benchmark::State& state) {
   StartWindow();
   gfx::SetSvgaMode(0x101);
   (void)gfx::InitMouse();
-  for (size_t i = 0; i < platform::machine.svgaMemory.size(); ++i)
-    platform::machine.svgaMemory[i] = static_cast<uint8_t>(i * 13);
+  for (size_t i = 0; i < platform::kSvgaMemoryBytes; ++i) platform::SvgaMemory()[i] = static_cast<uint8_t>(i * 13);
   MeasureShareOfCore(state, [] {
     gfx::PollMouse();
     gfx::DrawPointer(gfx::MouseState.x, gfx::MouseState.y);

@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "app/exit_screen.h"
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/host.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include "gfx/palette.h"
 #include "issue/data_file.h"
 #include "issue/layout.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
 
 namespace app {
 

@@ -7,7 +7,7 @@
 #include "gfx/palette.h"
 #include "gfx/screen_store.h"
 #include "issue/catalogue.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
 #include "reader/reading_screens.h"
 #include "reader/widgets.h"
 #include "state/program_state.h"

@@ -1,7 +1,7 @@
 #include "gfx/mouse.h"
 
 #include "gfx/frame_buffer.h"
-#include "platform/platform.h"
+#include "platform/mouse_driver.h"
 
 namespace gfx {
 

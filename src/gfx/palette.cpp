@@ -1,6 +1,7 @@
 #include "gfx/palette.h"
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/video.h"
 
 namespace gfx {
 

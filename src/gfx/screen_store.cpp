@@ -1,6 +1,7 @@
 #include "gfx/screen_store.h"
 
 #include "gfx/frame_buffer.h"
+#include "platform/video.h"
 
 namespace gfx {
 

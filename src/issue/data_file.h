@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/dos_files.h"
 
 namespace issue {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/dos_files.h"
 #include "reader/article_text.h"
 
 namespace reader {

@@ -10,7 +10,7 @@
 #include "gfx/palette.h"
 #include "gfx/screen_store.h"
 #include "issue/data_file.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
 #include "reader/article_file.h"
 #include "reader/article_text.h"
 #include "reader/reading_screens.h"

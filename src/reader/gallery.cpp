@@ -9,7 +9,7 @@
 #include "gfx/screen_store.h"
 #include "issue/data_file.h"
 #include "issue/layout.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
 #include "reader/reading_screens.h"
 #include "reader/widgets.h"
 #include "state/program_state.h"

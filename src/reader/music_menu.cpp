@@ -6,7 +6,6 @@
 #include "gfx/mouse.h"
 #include "gfx/palette.h"
 #include "gfx/screen_store.h"
-#include "platform/platform.h"
 #include "reader/widgets.h"
 #include "sound/music_control.h"
 #include "sound/sound_config.h"

@@ -8,7 +8,6 @@
 #include "gfx/screen_store.h"
 #include "issue/catalogue.h"
 #include "issue/data_file.h"
-#include "platform/platform.h"
 #include "reader/reading_screens.h"
 #include "reader/widgets.h"
 #include "state/program_state.h"

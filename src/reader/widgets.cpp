@@ -4,7 +4,7 @@
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
 #include "gfx/palette.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
 #include "reader/button_images.h"
 #include "reader/music_menu.h"
 #include "reader/reading_screens.h"

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "gfx/frame_buffer.h"
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/host.h"
+#include "platform/sound_device.h"
 
 namespace sound {
 

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "gfx/fonts.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/keyboard.h"
+#include "platform/run_error.h"
 #include "sound/setup_screen.h"
 #include "sound/sound_config.h"
 

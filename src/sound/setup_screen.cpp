@@ -5,7 +5,9 @@
 #include <new>
 
 #include "gfx/fonts.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/run_error.h"
+#include "platform/video.h"
 
 namespace sound {
 

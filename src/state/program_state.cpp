@@ -1,6 +1,6 @@
 #include "state/program_state.h"
 
-#include "platform/platform.h"
+#include "platform/host.h"
 
 namespace state {
 

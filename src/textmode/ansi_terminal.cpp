@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/speaker.h"
+#include "platform/video.h"
 
 namespace textmode {
 

@@ -8,7 +8,9 @@
 #include "gfx/mouse.h"
 #include "gfx/palette.h"
 #include "gfx/screen_store.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
 #include "state/program_state.h"
 #include "textmode/ansi_terminal.h"
 

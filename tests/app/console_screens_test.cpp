@@ -17,7 +17,7 @@
 
 #include "app/command_line.h"
 #include "app/exit_screen.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "app/main_menu.h"
 #include "gfx/mouse.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "reader/reading_screens.h"
 #include "reader/widgets.h"
 #include "viewer_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "codepage/code_page.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

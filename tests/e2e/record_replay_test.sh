@@ -7,40 +7,65 @@
 # fades have played out and the label is lit, must be the same byte for byte
 # in the replay. (Earlier ones may differ by a fade step: a window run that
 # misses a retrace steps its fade a frame later, a headless one never does.)
+#
+# Each input waits for what it needs: the key for the logo in 640x480 (a
+# whole dump of that mode), the key's release and Esc for the recording to
+# hold the press (the reader took it), Esc for the label to be lit in a
+# dump; Esc is held until the reader has left. The server repeats no held
+# key, so a slow machine records no more presses than a fast one.
 # Usage: record_replay_test.sh ZELTO_BINARY DUMP_CHECK
 set -uo pipefail
 zelto=$1
 dump_check=$2
-source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_run.sh"
-require_tools xvfb-run xdotool
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../support/scratch_run.sh"
+source "$here/../support/x_server.sh"
 scratch_with_issue "$(dirname "$zelto")/zelto#3.dat"
 cd "$work"
 export ASAN_OPTIONS=detect_leaks=0
 every=25
 for ((f = every; f <= 3000; f += every)); do printf 'wait %d\ndump live-%04d.dmp\n' $every $f; done > live.script
+start_x_server 1024x768 -ardelay 1000000
+ZELTO_BACKEND=sdl ZELTO_SCRIPT=live.script ZELTO_RECORD=session.script ZELTO_MAX_FRAMES=3000 "$zelto" > live.txt 2>&1 &
+pid=$!
+on_exit "kill $pid 2> /dev/null"
+
+# newest_whole_dump: the newest live dump of the 640x480 screen written
+# whole (its size says both).
+newest_whole_dump() {
+  local dump
+  for dump in $(ls -r live-*.dmp 2> /dev/null); do
+    [ "$(stat -c %s "$dump")" = $((9 + 5 * 65536 + 768)) ] && { echo "$dump"; return 0; }
+  done
+  return 1
+}
+recorded() { grep -q "^$1\$" session.script 2> /dev/null; }
+label_lit() { local dump; dump=$(newest_whole_dump) && "$dump_check" "$dump" 251 245 215 395 240 '>' 300 > /dev/null; }
+left() { ! kill -0 $pid 2> /dev/null; }
+
+status=0
 # The window is 960x720 in the middle of a 1024x768 screen: screen pixel
 # (300, 220) of the reader lies at (32 + 1.5 * 300, 24 + 1.5 * 220).
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  ZELTO_BACKEND=sdl ZELTO_SCRIPT=live.script ZELTO_RECORD=session.script ZELTO_MAX_FRAMES=3000 "$0" > live.txt 2>&1 &
-  pid=$!
-  sleep 3
+if wait_for_reader_window && wait_until 120 newest_whole_dump > /dev/null; then
   xdotool mousemove 900 700
   xdotool keydown space
-  sleep 0.1
+  wait_until 60 recorded "keydown Space"
   xdotool keyup space
-  sleep 3
   xdotool mousemove 482 354
-  sleep 1.5
+  wait_until 60 recorded "move 300 220"
+  wait_until 120 label_lit || echo "the live run never lit the label"
   xdotool keydown Escape
-  sleep 0.3
+  wait_until 60 left
   xdotool keyup Escape
-  wait $pid
-  echo $? > live.exit
-' "$zelto"
-status=0
-[ "$(cat live.exit 2>/dev/null)" = 0 ] || { echo "the live run failed:"; cat live.txt; exit 1; }
+else
+  echo "the reader's logo never came"
+  status=1
+fi
+wait $pid
+code=$?
+[ $code = 0 ] || { echo "the live run failed (exit code $code):"; cat live.txt; exit 1; }
 for command in "keydown Space" "move 300 220" "keydown Esc"; do
-  grep -q "^$command\$" session.script || { echo "the recording lacks '$command':"; cat session.script; status=1; }
+  recorded "$command" || { echo "the recording lacks '$command':"; cat session.script; status=1; }
 done
 # Replay it with a dump right before Esc goes down, and one every 25 frames
 # before it as in the live run (waits that span such a frame are split).

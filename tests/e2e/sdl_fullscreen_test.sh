@@ -9,12 +9,18 @@
 # starts over the whole 1600x1000 display with the 640x480 picture at
 # exactly 2x in its centre (not the 4:3 fit's 2.08x), and the pointer maps
 # onto it; ZELTO_WINDOW_SCALE=1 opens a 640x480 window the picture fills.
+#
+# Each step waits for what it needs to see: the reader's own shot of the
+# resting menu before the first input, the window's geometry settled after
+# a switch, and the pointer on the X screen after a move (the picture check
+# passing), each with a timeout only for a machine that has hung.
 # Usage: sdl_fullscreen_test.sh ZELTO_BINARY XWD_PICTURE_CHECK
 set -uo pipefail
 zelto=$1
 check=$2
-source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_run.sh"
-require_tools xvfb-run xdotool xwininfo xwd
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../support/scratch_run.sh"
+source "$here/../support/x_server.sh"
 scratch_with_issue "$(dirname "$zelto")/zelto#3.dat"
 cat > "$work/input.script" <<'SCRIPT'
 wait 200
@@ -27,67 +33,72 @@ wait 100000
 SCRIPT
 cd "$work"
 export ASAN_OPTIONS=detect_leaks=0  # the X libraries' allocations, not the reader's
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  check=$1
-  ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=20000 "$0" > console.txt 2> stderr.txt &
-  pid=$!
-  for i in $(seq 1 600); do [ -f ready.png ] && break; sleep 0.1; done
-  [ -f ready.png ] || { echo "the reader never reached the menu"; kill $pid; exit 1; }
-  sleep 0.5
-  window=$(xdotool search --name "^zelto$" | head -n 1)
-  geometry() { xwininfo -id "$window" | sed -n "s/.*$1: *//p"; }
-  status=0
-  for switch in 1 2 3 4; do
-    xdotool windowfocus --sync "$window" key alt+Return
-    sleep 1
-    x=$(geometry "Absolute upper-left X"); y=$(geometry "Absolute upper-left Y")
-    w=$(geometry Width); h=$(geometry Height)
-    # The 4:3 picture fills the window when the window is 4:3.
-    if [ $((switch % 2)) = 1 ]; then expected="0 0 1024 768"; else expected="32 24 960 720"; fi
-    [ "$x $y $w $h" = "$expected" ] || { echo "switch $switch: window at $x $y $w $h, expected $expected"; status=1; }
-    # The X pointer onto screen pixel (100 + 10 * switch, 200), clear of the menu items.
-    sx=$((100 + 10 * switch)); sy=200
-    xdotool mousemove $((x + (2 * sx + 1) * w / 1280)) $((y + (2 * sy + 1) * h / 960))
-    sleep 0.5
-    xwd -root -silent > switch$switch.xwd
-    echo -n "switch $switch: "
-    "$check" switch$switch.xwd ready.png $x $y $w $h 100 150 $sx $sy || status=1
-  done
-  kill -TERM $pid
-  wait $pid
-  echo $? > exit.txt
-  exit $status
-' "$zelto" "$check"
-status=$?
-if [ "$(cat exit.txt 2> /dev/null)" != 0 ]; then echo "exit code $(cat exit.txt 2> /dev/null)"; cat stderr.txt; status=1; fi
+status=0
 
-# Runs the reader with the settings in $1 on a screen of $2; expects the
-# window at $3 and the picture at $4 (x y w h each).
-run() {
+# launch SCREEN [SETTING...]: the reader with the settings on an X server of
+# its own of that size, resting in the menu with its window settled
+# ($window, $geometry).
+launch() {
+  start_x_server "$1"
+  shift
   rm -f ready.png
-  xvfb-run -a -s "-screen 0 $2x24" bash -c '
-    settings=$1 check=$2 window_expected=$3 picture=$4 zelto=$5
-    env $settings ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=20000 "$zelto" > console.txt 2> stderr.txt &
-    pid=$!
-    for i in $(seq 1 600); do [ -f ready.png ] && break; sleep 0.1; done
-    [ -f ready.png ] || { echo "$settings: the reader never reached the menu"; kill $pid; exit 1; }
-    sleep 1
-    window=$(xdotool search --name "^zelto$" | head -n 1)
-    geometry() { xwininfo -id "$window" | sed -n "s/.*$1: *//p"; }
-    status=0
-    found="$(geometry "Absolute upper-left X") $(geometry "Absolute upper-left Y") $(geometry Width) $(geometry Height)"
-    [ "$found" = "$window_expected" ] || { echo "$settings: window at $found, expected $window_expected"; status=1; }
-    set -- $picture
-    xdotool mousemove $(($1 + 221 * $3 / 1280)) $(($2 + 401 * $4 / 960))
-    sleep 0.5
-    xwd -root -silent > root.xwd
-    echo -n "$settings: "
-    "$check" root.xwd ready.png $1 $2 $3 $4 100 150 110 200 || status=1
-    kill -TERM $pid
-    wait $pid
-      ' bash "$1" "$check" "$3" "$4" "$zelto"
+  env "$@" ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=20000 "$zelto" > console.txt 2> stderr.txt &
+  pid=$!
+  on_exit "kill $pid 2> /dev/null"
+  wait_for_png ready.png 120 || { echo "$*: the reader never reached the menu"; cat stderr.txt; return 1; }
+  wait_for_reader_window
 }
 
-run "ZELTO_FULLSCREEN=1 ZELTO_INTEGER_SCALE=1" 1600x1000 "0 0 1600 1000" "160 20 1280 960" || status=1
-run "ZELTO_WINDOW_SCALE=1" 1024x768 "192 144 640 480" "192 144 640 480" || status=1
+# finish: a close request; the reader must leave cleanly.
+finish() {
+  kill -TERM $pid
+  wait $pid
+  local code=$?
+  stop_x_server
+  [ $code = 0 ] || { echo "exit code $code"; cat stderr.txt; status=1; }
+}
+
+# pointer_at NAME X Y W H SX SY: the X pointer onto screen pixel (SX, SY) of
+# the picture at (X, Y, W, H); waits until the X screen shows the whole
+# picture there with the reader's pointer under the X pointer.
+pointer_at() {
+  local name=$1 x=$2 y=$3 w=$4 h=$5 sx=$6 sy=$7
+  xdotool mousemove $((x + (2 * sx + 1) * w / 1280)) $((y + (2 * sy + 1) * h / 960))
+  shows() { xwd -root -silent > "$name.xwd" && "$check" "$name.xwd" ready.png "$@" > "$name.txt"; }
+  wait_until 60 shows $x $y $w $h 100 150 $sx $sy
+  local result=$?
+  echo -n "$name: "
+  cat "$name.txt"
+  return $result
+}
+
+if launch 1024x768; then
+  [ "$geometry" = "32 24 960 720" ] || { echo "the window opens at $geometry, not 32 24 960 720"; status=1; }
+  for switch in 1 2 3 4; do
+    xdotool windowfocus --sync "$window" key alt+Return
+    # The 4:3 picture fills the window when the window is 4:3.
+    if [ $((switch % 2)) = 1 ]; then expected="0 0 1024 768"; else expected="32 24 960 720"; fi
+    wait_for_geometry "$expected" ||
+      { echo "switch $switch: window at $(window_geometry "$window"), expected $expected"; status=1; continue; }
+    # The X pointer onto screen pixel (100 + 10 * switch, 200), clear of the menu items.
+    pointer_at switch$switch $expected $((100 + 10 * switch)) 200 || status=1
+  done
+  finish
+else
+  status=1
+fi
+
+# setting SETTINGS SCREEN WINDOW PICTURE: the reader with SETTINGS on a
+# screen of SCREEN; expects the window at WINDOW and the picture at PICTURE
+# (x y w h each).
+setting() {
+  local settings=$1 screen=$2 expected=$3 picture=$4
+  launch "$screen" $settings || { status=1; return; }
+  [ "$geometry" = "$expected" ] || { echo "$settings: window at $geometry, expected $expected"; status=1; }
+  pointer_at "${settings// /_}" $picture 110 200 || status=1
+  finish
+}
+
+setting "ZELTO_FULLSCREEN=1 ZELTO_INTEGER_SCALE=1" 1600x1000 "0 0 1600 1000" "160 20 1280 960"
+setting "ZELTO_WINDOW_SCALE=1" 1024x768 "192 144 640 480" "192 144 640 480"
 exit $status

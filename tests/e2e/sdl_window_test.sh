@@ -10,8 +10,9 @@
 set -uo pipefail
 zelto=$1
 check=$2
-source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_run.sh"
-require_tools xvfb-run xwd
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../support/scratch_run.sh"
+source "$here/../support/x_server.sh"
 scratch_with_issue "$(dirname "$zelto")/zelto#3.dat"
 cat > "$work/input.script" <<'SCRIPT'
 wait 200
@@ -23,39 +24,32 @@ shot ready.png
 wait 100000
 SCRIPT
 cd "$work"
+start_x_server 1024x768
 # The X libraries keep allocations for the life of the process; leak checks
 # would report them, not the reader.
 export ASAN_OPTIONS=detect_leaks=0
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  check=$1
-  source "$2"
-  ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=6000 "$0" > console.txt 2> stderr.txt &
-  pid=$!
-  status=0
-  if wait_for_png ready.png 120; then
-    grab() { xwd -root -silent > root.xwd && "$check" root.xwd ready.png 300 200 960 720 > check.txt; }
-    # The shot is taken at a retrace start; the window shows that frame at
-    # the retrace end. Once a grab has the pointer, every grab must have it.
-    for i in $(seq 1 200); do grab && break; done
-    grabs=0 missing=0
-    end=$(($(date +%s%N) + 4000000000))
-    while [ "$(date +%s%N)" -lt $end ] || [ $grabs -lt 20 ]; do
-      grabs=$((grabs + 1))
-      grab || { missing=$((missing + 1)); cat check.txt; }
-    done
-    echo "$missing of $grabs grabs without the pointer"
-    [ $missing = 0 ] || status=1
-  else
-    echo "the reader never reached the menu"
-    status=1
-  fi
-  kill -TERM $pid
-  wait $pid
-  echo $? > exit.txt
-  exit $status
-' "$zelto" "$check" "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_run.sh"
-status=$?
-[ -f ready.png ] || { cat stderr.txt; exit 1; }
-if [ "$(cat exit.txt)" != 0 ]; then echo "exit code $(cat exit.txt)"; status=1; fi
+ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=6000 "$zelto" > console.txt 2> stderr.txt &
+pid=$!
+on_exit "kill $pid 2> /dev/null"
+wait_for_png ready.png 120 || { echo "the reader never reached the menu"; cat stderr.txt; exit 1; }
+wait_for_reader_window || exit 1
+[ "$geometry" = "32 24 960 720" ] || { echo "the window is at $geometry, not 32 24 960 720"; exit 1; }
+status=0
+grab() { xwd -root -silent > root.xwd && "$check" root.xwd ready.png 300 200 960 720 > check.txt; }
+# The shot is taken at a retrace start and the window shows its frame a
+# moment later: once a grab has the pointer, every grab must have it.
+wait_until 60 grab || { echo "no grab shows the pointer:"; cat check.txt; status=1; }
+grabs=0 missing=0
+end=$((SECONDS + 4))
+while [ $SECONDS -lt $end ] || [ $grabs -lt 20 ]; do
+  grabs=$((grabs + 1))
+  grab || { missing=$((missing + 1)); cat check.txt; }
+done
+echo "$missing of $grabs grabs without the pointer"
+[ $missing = 0 ] || status=1
+kill -TERM $pid
+wait $pid
+code=$?
+[ $code = 0 ] || { echo "exit code $code"; status=1; }
 grep -q "Free PicBuf...." console.txt || { echo "no shutdown lines:"; cat console.txt; status=1; }
 exit $status

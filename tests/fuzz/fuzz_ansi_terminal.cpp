@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/hosts/hosts.h"
+#include "platform/machine/machine.h"
 #include "textmode/ansi_terminal.h"
 #include "textmode/ansi_viewer.h"
 

@@ -21,6 +21,7 @@
 #include "gfx/fonts.h"
 #include "gfx/frame_buffer.h"
 #include "issue/catalogue.h"
+#include "platform/hosts/hosts.h"
 #include "reader/article_file.h"
 #include "reader/article_text.h"
 #include "state/program_state.h"

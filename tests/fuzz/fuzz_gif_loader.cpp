@@ -9,6 +9,7 @@
 #include "gfx/frame_buffer.h"
 #include "gfx/gif_loader.h"
 #include "issue_check.h"
+#include "platform/hosts/hosts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int firstFreeHandle = [] {

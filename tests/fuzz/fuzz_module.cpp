@@ -7,8 +7,10 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "platform/machine.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/hosts/hosts.h"
+#include "platform/machine/machine.h"
+#include "platform/sound_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int firstFreeHandle = [] {

@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/machine.h"
+#include "platform/harness/script.h"
+#include "platform/hosts/hosts.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "platform/machine.h"
+#include "platform/hosts/hosts.h"
+#include "platform/machine/machine.h"
 #include "sound/module_player.h"
 #include "sound/sound_config.h"
 

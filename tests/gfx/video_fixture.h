@@ -11,7 +11,8 @@
 #include <string>
 
 #include "gfx/frame_buffer.h"
-#include "platform/machine.h"
+#include "platform/hosts/hosts.h"
+#include "platform/machine/machine.h"
 
 class VideoTest : public ::testing::Test {
  protected:

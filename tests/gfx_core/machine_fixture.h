@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/frame_buffer.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "test_backend.h"
 
 class MachineTest : public ::testing::Test {

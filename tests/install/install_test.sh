@@ -5,8 +5,11 @@
 # manual pages keep up with the README's tables, and that the Debian package
 # holds the same files, names its libraries and passes lintian.
 set -euo pipefail
-build=$(cd "${1:?usage: install_test.sh BUILD_DIR SOURCE_DIR}" && pwd)
+build=$(cd "${1:?usage: install_test.sh BUILD_DIR SOURCE_DIR LIBRARY...}" && pwd)
 source=$(cd "${2:?}" && pwd)
+# The Debian packages of the libraries the build links (SDL2 only with the
+# window).
+libraries=("${@:3}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -72,7 +75,7 @@ for f in ./usr/games/zelto ./usr/games/zelto-launch ./usr/games/mkissue "./usr/s
   echo "$contents" | grep -qF "$f" || fail "package lacks $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2 libxmp libpng; do
+for lib in "${libraries[@]}"; do
   echo "$depends" | grep -q "$lib" || fail "package does not depend on $lib: $depends"
 done
 command -v lintian > /dev/null || fail "lintian is not installed (scripts/setup-debian.sh test)"

@@ -13,6 +13,7 @@
 #include "issue/catalogue.h"
 #include "issue/layout.h"
 #include "issue/scramble.h"
+#include "platform/run_error.h"
 #include "scratch_dir.h"
 #include "text_block.h"
 

@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/dos_files.h"
+#include "platform/run_error.h"
 #include "scratch_dir.h"
 
 namespace {

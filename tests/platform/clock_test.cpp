@@ -2,7 +2,7 @@
 // standing for a window in which the program was busy between two waits.
 #include <gtest/gtest.h>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "test_backend.h"
 
 namespace {

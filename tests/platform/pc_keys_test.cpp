@@ -5,9 +5,10 @@
 #include <set>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/pc_keys.h"
-#include "platform/platform.h"
+#include "platform/harness/script.h"
+#include "platform/keyboard.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pc_keys.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/machine.h"
+#include "platform/hosts/hosts.h"
+#include "platform/machine/machine.h"
 
 class PlatformTest : public ::testing::Test {
  protected:

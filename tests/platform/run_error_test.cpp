@@ -2,7 +2,7 @@
 // and line, the same in every checkout.
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/run_error.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/harness/script.h"
 #include "platform_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/mouse.h"
-#include "platform/platform.h"
+#include "platform/backend.h"
 #include "reader/reading_screens.h"
 #include "scratch_dir.h"
 #include "viewer_fixture.h"

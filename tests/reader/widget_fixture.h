@@ -13,7 +13,8 @@
 
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
-#include "platform/machine.h"
+#include "platform/harness/script.h"
+#include "platform/machine/machine.h"
 #include "state/program_state.h"
 #include "test_backend.h"
 

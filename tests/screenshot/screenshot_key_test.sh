@@ -6,8 +6,9 @@
 # Usage: screenshot_key_test.sh ZELTO_BINARY
 set -uo pipefail
 zelto=$1
-source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_run.sh"
-require_tools xvfb-run xdotool
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../support/scratch_run.sh"
+source "$here/../support/x_server.sh"
 scratch_with_issue "$(dirname "$zelto")/zelto#3.dat"
 cd "$work"
 echo "not a picture" > zelto0001.png
@@ -20,23 +21,23 @@ wait 5
 shot ready.png
 wait 100000
 SCRIPT
+start_x_server 1024x768
 export ASAN_OPTIONS=detect_leaks=0
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=4000 "$0" > console.txt 2> stderr.txt &
-  pid=$!
-  for i in $(seq 1 600); do [ -f ready.png ] && break; sleep 0.1; done
-  sleep 0.5
-  # Each press is followed by a wait for its shot, so that a busy machine
-  # neither merges two presses nor closes the reader before the second.
-  for shot in zelto0002.png zelto0003.png; do
-    xdotool key ctrl+F5
-    for i in $(seq 1 100); do [ -f $shot ] && break; sleep 0.1; done
-  done
-  kill -TERM $pid
-  wait $pid
-' "$zelto"
+ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=4000 "$zelto" > console.txt 2> stderr.txt &
+pid=$!
+on_exit "kill $pid 2> /dev/null"
+wait_for_png ready.png 120 || { echo "the reader never reached the menu"; cat stderr.txt; exit 1; }
+wait_for_reader_window || exit 1
+# Each press is followed by a wait for its whole shot, so that a busy
+# machine neither merges two presses nor closes the reader before the
+# second, and no shot is compared half written.
+for shot in zelto0002.png zelto0003.png; do
+  xdotool key ctrl+F5
+  wait_for_png $shot 60
+done
+kill -TERM $pid
+wait $pid
 status=0
-[ -f ready.png ] || { echo "the reader never reached the menu"; cat stderr.txt; exit 1; }
 [ "$(cat zelto0001.png)" = "not a picture" ] || { echo "zelto0001.png was replaced"; status=1; }
 for shot in zelto0002.png zelto0003.png; do
   if [ ! -f $shot ]; then echo "no $shot:"; cat stderr.txt; status=1; continue; fi

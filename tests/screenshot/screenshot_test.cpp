@@ -1,6 +1,6 @@
 // The screenshot writer: new names only, never through a link, the frame at
 // its own size.
-#include "platform/screenshot.h"
+#include "platform/harness/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

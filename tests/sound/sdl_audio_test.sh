@@ -9,16 +9,18 @@ zelto=$1
 check=$2
 demo=$3
 modules=$4
-source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_run.sh"
-require_tools xvfb-run
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../support/scratch_run.sh"
+source "$here/../support/x_server.sh"
 scratch_with_issue "$demo"
+start_x_server 1024x768
 # The logo, the menu, then a close request at frame 400 leads out through
 # the shutdown.
 printf 'wait 120\nkey Space\n' > "$work/input.script"
 # The X libraries keep allocations for the life of the process.
 export ASAN_OPTIONS=detect_leaks=0
 run() {
-  (cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" env "$@" ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script \
+  (cd "$work" && env "$@" ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script \
      ZELTO_MAX_FRAMES=400 timeout -k 5 90 "$zelto" > console.txt 2> stderr.txt)
 }
 status=0

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/hosts/hosts.h"
+#include "platform/machine/machine.h"
 #include "scratch_dir.h"
 #include "sound/setup_dialog.h"
 #include "sound/setup_screen.h"

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "gfx/fonts.h"
-#include "platform/machine.h"
+#include "platform/hosts/hosts.h"
+#include "platform/machine/machine.h"
 #include "sound/setup_screen.h"
 
 namespace {

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/machine.h"
+#include "platform/hosts/hosts.h"
+#include "platform/machine/machine.h"
 #include "scratch_dir.h"
 
 class SoundTest : public test_support::ScratchDir {

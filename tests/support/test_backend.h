@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 struct TestBackend final : platform::Backend {
   std::function<void()> onFrame;

@@ -3,11 +3,13 @@
 // text screen and back.
 #include "textmode/ansi_viewer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "gfx/palette.h"
+#include "scratch_dir.h"
 #include "screen_visit_fixture.h"
 #include "text_screen_fixture.h"
 #include "textmode/ansi_terminal.h"
@@ -291,6 +293,61 @@ TEST_F(AnsiViewerTest, ATextOf255RowsOrMoreEndsOnRows231To255) {
   const std::vector<int> shown = ShownPositions();
   EXPECT_NE(std::find(shown.begin(), shown.end(), (255 - 25) * 16), shown.end());
   ExpectGraphicsScreenBack();
+}
+
+// Shots and dumps during a PgDn glide: each is what the display shows at
+// that retrace, the frame of the last retrace end, so the positions step
+// forward evenly (never back, each step no longer than the one before, as
+// the glide slows) and every shot is the frame its dump's registers give.
+TEST_F(AnsiViewerTest, ShotsAndDumpsDuringAGlideShowTheFrameOnTheDisplay) {
+  const test_support::EnteredScratchDir scratch;
+  constexpr int kShots = 40;
+  std::string script = std::string(kSettle) + "key PgDn\n";
+  for (int k = 0; k < kShots; ++k)
+    script += "shot g" + std::to_string(k) + ".png\ndump g" + std::to_string(k) + ".dmp\nwait 1\n";
+  Script(200, 200, script + "key Esc\nwait 300\n");
+  Show(NumberedRows(60));
+  const std::vector<int> shown = ShownPositions();
+  const std::array<uint8_t, 4096> font = platform::textModeFont;
+
+  std::vector<int> positions;
+  for (int k = 0; k < kShots; ++k) {
+    SCOPED_TRACE("shot " + std::to_string(k));
+    const std::string name = "g" + std::to_string(k);
+    std::ifstream in(name + ".dmp", std::ios::binary);
+    const std::vector<uint8_t> dump{std::istreambuf_iterator<char>(in), {}};
+    constexpr size_t kText = 9 + platform::kTextMemoryBytes;
+    ASSERT_EQ(dump.size(), kText + 3 + 768);
+    ASSERT_EQ(dump[8], 0) << "a dump of text mode";
+    const auto start = static_cast<uint16_t>(dump[kText] | dump[kText + 1] << 8);
+    const uint8_t rowScan = dump[kText + 2];
+    positions.push_back(start / 80 * 16 + rowScan);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), positions.back()), shown.end()) << "a position the display showed";
+
+    // The frame those registers give, composed and written as a shot is.
+    platform::Machine& m = platform::machine;
+    m.mode = DisplayMode::Text80x25;
+    std::copy(dump.begin() + 9, dump.begin() + kText, m.textMemory.begin());
+    m.displayedStartAddress = start;
+    m.shownRowScan = rowScan;
+    std::copy(dump.begin() + kText + 3, dump.end(), m.shownDac.begin());
+    platform::textModeFont = font;
+    platform::Frame frame;
+    platform::ComposeFrame(frame);
+    ASSERT_TRUE(platform::WritePng(name + "-expected.png", frame));
+    std::ifstream shot(name + ".png", std::ios::binary), expected(name + "-expected.png", std::ios::binary);
+    EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(shot), {}, std::istreambuf_iterator<char>(expected), {}))
+        << "the shot is the frame of its dump's registers";
+  }
+  ASSERT_GT(positions.back(), positions.front()) << "the shots fall in the glide";
+  bool moving = false;
+  for (size_t i = 1; i < positions.size(); ++i) {
+    EXPECT_GE(positions[i], positions[i - 1]) << "at shot " << i;
+    if (moving) {
+      EXPECT_LE(positions[i] - positions[i - 1], positions[i - 1] - positions[i - 2]) << "at shot " << i;
+    }
+    moving = moving || positions[i] > positions[i - 1];
+  }
 }
 
 }  // namespace

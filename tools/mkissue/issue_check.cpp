@@ -13,7 +13,7 @@
 
 #include "gfx/frame_buffer.h"
 #include "gfx/gif_loader.h"
-#include "platform/machine.h"
+#include "platform/embed.h"
 
 #include "issue/entry_name.h"
 #include "issue/layout.h"

@@ -14,7 +14,8 @@
 #include "issue/layout.h"
 #include "issue/scramble.h"
 #include "issue_check.h"
-#include "platform/platform.h"
+#include "platform/embed.h"
+#include "platform/video.h"
 #include "reader/article_file.h"
 #include "reader/article_text.h"
 #include "state/program_state.h"
@@ -67,7 +68,7 @@ void StartTextScreen() {
   platform::ResetMachine();
   platform::SetBiosMode(3);
   platform::SetTextModeFont(gfx::kTextFontData);
-  platform::machine.shownDac = platform::machine.dac;
+  platform::LatchShownState();
 }
 
 std::string RowText(int row) {
@@ -219,9 +220,8 @@ RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes) {
   const int rows = std::clamp<int>(textmode::AnsiTerminal.maxRow, textmode::kScreenRows, textmode::kKeptRows);
   // A bell on the way lets time pass; the picture is the one with the
   // blinking characters on.
-  platform::machine.frameCounter = 0;
-  platform::machine.shownRowScan = 0;
-  platform::machine.shownDac = platform::machine.dac;
+  platform::RestartFrameCount();
+  platform::SetPresetRowScan(0);
 
   RenderedAnsi rendered;
   platform::Frame& image = rendered.image;
@@ -231,7 +231,8 @@ RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes) {
   // The display shows 25 rows from the start address: compose a screen at a
   // time and stack them.
   for (int top = 0; top < rows; top += textmode::kScreenRows) {
-    platform::machine.shownStartAddress = static_cast<uint16_t>(top * textmode::kTextColumns);
+    platform::SetCrtcStartAddress(static_cast<uint16_t>(top * textmode::kTextColumns));
+    platform::LatchShownState();
     platform::Frame screen;
     platform::ComposeFrame(screen);
     const int shownRows = std::min<int>(textmode::kScreenRows, rows - top);
@@ -269,12 +270,11 @@ std::optional<platform::Frame> DecodePicture(std::span<const uint8_t> gif, std::
     (void)platform::SetVesaMode(0x101);
     for (int i = 0; i < file->SColorMap->ColorCount && i < 256; ++i) {
       const GifColorType& colour = file->SColorMap->Colors[i];
-      platform::machine.shownDac[3 * i] = colour.Red >> 2;
-      platform::machine.shownDac[3 * i + 1] = colour.Green >> 2;
-      platform::machine.shownDac[3 * i + 2] = colour.Blue >> 2;
+      platform::WriteDac(static_cast<uint8_t>(i), colour.Red >> 2, colour.Green >> 2, colour.Blue >> 2);
     }
+    platform::LatchShownState();
     for (int y = 0; y < height; ++y)
-      std::memcpy(&platform::machine.svgaMemory[size_t(y) * 640], image.RasterBits + size_t(y) * width, width);
+      std::memcpy(platform::SvgaMemory() + size_t(y) * 640, image.RasterBits + size_t(y) * width, width);
     platform::Frame screen;
     platform::ComposeFrame(screen);
     platform::Frame picture{width, height, {}};

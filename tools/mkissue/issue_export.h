@@ -19,7 +19,7 @@
 
 #include "issue/catalogue.h"
 #include "issue_image.h"
-#include "platform/machine.h"
+#include "platform/embed.h"
 
 namespace mkissue {
 

@@ -1,0 +1,31 @@
+// Time on the machine: the vertical retrace the screens wait for (input
+// status port 3DAh) and the millisecond wait of the run-time library.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/video.h"
+
+namespace platform {
+
+// Time in nanoseconds since Start, virtual or real depending on the host.
+using Nanos = int64_t;
+inline constexpr Nanos kSecond = 1'000'000'000;
+
+// The retrace periods of the two VGA timings the program uses.
+Nanos RetracePeriod(DisplayMode mode);
+// The vertical retrace lasts this share of a frame (about 45 of 449 lines).
+Nanos RetraceDuration(DisplayMode mode);
+
+// Returns at the start of the next vertical retrace; a wait that starts
+// during a retrace returns at the following one. Text mode and mode 13h run
+// at 70.086 Hz, 640x480 at 59.94 Hz.
+void WaitForRetrace();
+
+// Returns when the vertical retrace in progress has ended (input status bit
+// 3 clear again); at once when none is in progress.
+void WaitForRetraceEnd();
+
+void WaitMilliseconds(uint32_t ms);
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+// ZELTO_RECORD: what the user does in the window, written down as a script
+// for the headless backend. A command seen while the display was at retrace
+// c is replayed at retrace c + 1, where the script's first commands run.
+#include <cstdio>
+#include <memory>
+
+#include "platform/harness/recorder.h"
+
+#include "platform/machine/machine.h"
+
+namespace platform {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct Recorder {
+  std::unique_ptr<std::FILE, FileCloser> file;
+  uint64_t lastFrame = 0;
+  bool moveWaiting = false;
+  int moveX = 0, moveY = 0;
+  int lastX = -1, lastY = -1;
+};
+
+Recorder recorder;
+
+// A command of frame `frame`, after the wait that gets there.
+void WriteLine(const std::string& command, uint64_t frame) {
+  if (frame > recorder.lastFrame) {
+    std::fprintf(recorder.file.get(), "wait %llu\n", static_cast<unsigned long long>(frame - recorder.lastFrame));
+    recorder.lastFrame = frame;
+  }
+  std::fprintf(recorder.file.get(), "%s\n", command.c_str());
+  std::fflush(recorder.file.get());
+}
+
+void WriteWaitingMove(uint64_t frame) {
+  if (!recorder.moveWaiting) return;
+  recorder.moveWaiting = false;
+  if (recorder.moveX == recorder.lastX && recorder.moveY == recorder.lastY) return;
+  recorder.lastX = recorder.moveX;
+  recorder.lastY = recorder.moveY;
+  WriteLine("move " + std::to_string(recorder.moveX) + " " + std::to_string(recorder.moveY), frame);
+}
+
+// At each retrace start, the new frame already counted: the last move of
+// the frame that has just ended.
+void FlushRecording() {
+  if (Recording()) WriteWaitingMove(machine.frameCounter - 1);
+}
+
+}  // namespace
+
+bool StartRecording(const std::string& path, std::string& error) {
+  recorder = Recorder{};
+  recorder.file.reset(std::fopen(path.c_str(), "w"));
+  if (!recorder.file) {
+    error = "cannot write the recording " + path;
+    return false;
+  }
+  std::fprintf(recorder.file.get(), "# recorded by zelto: replay with ZELTO_BACKEND=headless ZELTO_SCRIPT=%s\n",
+               path.c_str());
+  AddRetraceHook(RetraceEdge::Start, FlushRecording);
+  return true;
+}
+
+bool Recording() { return recorder.file != nullptr; }
+
+void RecordCommand(const std::string& command) {
+  if (!Recording()) return;
+  WriteWaitingMove(machine.frameCounter);  // the pointer got there before the button or key
+  WriteLine(command, machine.frameCounter);
+}
+
+void RecordMouseMove(int x, int y) {
+  if (!Recording()) return;
+  recorder.moveWaiting = true;
+  recorder.moveX = x;
+  recorder.moveY = y;
+}
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+// The screenshot key of the window: what the display shows, as a PNG at the
+// mode's own size, in the current directory.
+#pragma once
+
+#include <string>
+
+#include "platform/harness/capture.h"
+
+namespace platform {
+
+// Writes the frame as "zelto0001.png", or the first of "zelto0002.png" ...
+// "zelto9999.png" whose name is free. A name that exists in any form (a
+// file, a directory, a link, even one that points nowhere) is never opened,
+// so nothing is replaced and no link is followed. Returns the name written,
+// or an empty string when no name was free or the write failed.
+std::string WriteScreenshot(const Frame& frame);
+
+}  // namespace platform

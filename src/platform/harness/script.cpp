@@ -1,0 +1,191 @@
+// Scripted input: a file of commands, one a line, played against the
+// retrace clock. `wait N` lets N retraces pass; every other command takes
+// effect at the retrace where the script has got to.
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/harness/script.h"
+
+#include "platform/harness/capture.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pc_keys.h"
+
+namespace platform {
+
+namespace {
+
+enum class Op { Wait, Move, Press, Release, Click, KeyDown, KeyUp, Key, Type, Shot, Dump, Close };
+
+struct Command {
+  Op op;
+  int a = 0, b = 0;  // wait count, coordinates, button, scan code
+  uint8_t character = 0;
+  std::string text;  // typed text (code page 866), file name
+};
+
+// A named key, or a letter in either case (its character keeps the case).
+bool LookUpKey(const std::string& name, uint8_t& scanCode, uint8_t& character) {
+  std::string lookup = name;
+  if (lookup.size() == 1) lookup[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lookup[0])));
+  const PcKey* key = FindPcKeyByName(lookup);
+  if (!key) return false;
+  scanCode = key->makeCode;
+  character = key->extended ? 0 : (name.size() == 1 ? static_cast<uint8_t>(name[0]) : key->character);
+  return true;
+}
+
+}  // namespace
+
+std::string ScriptKeyName(uint8_t scanCode, uint8_t character) {
+  const PcKey* key = FindPcKeyByMakeCode(scanCode);
+  if (!key || key->name[0] == '\0') return {};
+  // Letters and digits are named by the character they typed.
+  if (key->name[1] == '\0')
+    return std::isalnum(character) ? std::string(1, static_cast<char>(character)) : std::string{};
+  return key->name;
+}
+
+namespace {
+
+struct ScriptState {
+  std::vector<Command> commands;
+  size_t next = 0;
+  int retracesToWait = 0;
+  bool loaded = false;
+};
+
+ScriptState script;
+
+bool ParseButton(const std::string& word, int& button) {
+  if (word == "left")
+    button = 0;
+  else if (word == "right")
+    button = 1;
+  else
+    return false;
+  return true;
+}
+
+bool ParseLine(const std::string& line, std::vector<Command>& out, std::string& error) {
+  std::istringstream in(line);
+  std::string verb;
+  if (!(in >> verb)) return true;
+  Command command{};
+  if (verb == "wait") {
+    command.op = Op::Wait;
+    if (!(in >> command.a) || command.a < 0) return error = "wait needs a frame count", false;
+  } else if (verb == "move") {
+    command.op = Op::Move;
+    if (!(in >> command.a >> command.b)) return error = "move needs X and Y", false;
+  } else if (verb == "press" || verb == "release" || verb == "click") {
+    command.op = verb == "press" ? Op::Press : verb == "release" ? Op::Release : Op::Click;
+    std::string word;
+    if (!(in >> word) || !ParseButton(word, command.a)) return error = verb + " needs left or right", false;
+  } else if (verb == "keydown" || verb == "keyup" || verb == "key") {
+    command.op = verb == "keydown" ? Op::KeyDown : verb == "keyup" ? Op::KeyUp : Op::Key;
+    std::string name;
+    uint8_t scan = 0, character = 0;
+    if (!(in >> name) || !LookUpKey(name, scan, character)) return error = "unknown key '" + name + "'", false;
+    command.b = scan;
+    command.character = character;
+  } else if (verb == "type") {
+    command.op = Op::Type;
+    std::string rest;
+    std::getline(in, rest);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    command.text = Utf8ToCp866(rest);
+  } else if (verb == "shot" || verb == "dump") {
+    command.op = verb == "shot" ? Op::Shot : Op::Dump;
+    if (!(in >> command.text)) return error = verb + " needs a file name", false;
+  } else if (verb == "close") {
+    command.op = Op::Close;
+  } else {
+    return error = "unknown command '" + verb + "'", false;
+  }
+  std::string extra;
+  if (in >> extra) return error = "unexpected '" + extra + "'", false;
+  out.push_back(command);
+  // A click and a key stroke hold for one frame, then let go.
+  if (command.op == Op::Click || command.op == Op::Key) {
+    Command hold{};
+    hold.a = 1;
+    out.push_back(hold);
+    Command up = command;
+    up.op = command.op == Op::Click ? Op::Release : Op::KeyUp;
+    out.push_back(up);
+  }
+  return true;
+}
+
+void KeyDown(uint8_t scanCode, uint8_t character) {
+  SetPort60(scanCode);
+  PushKeystroke({character, scanCode});
+}
+
+void Execute(const Command& command) {
+  switch (command.op) {
+    case Op::Wait: script.retracesToWait = command.a; break;
+    case Op::Move: SetMousePosition(command.a, command.b); break;
+    case Op::Press:
+    case Op::Click: SetMouseButton(command.a, true); break;
+    case Op::Release: SetMouseButton(command.a, false); break;
+    case Op::KeyDown:
+    case Op::Key: KeyDown(static_cast<uint8_t>(command.b), command.character); break;
+    case Op::KeyUp: SetPort60(static_cast<uint8_t>(command.b + 128)); break;
+    case Op::Type:
+      for (char c : command.text) PushKeystroke({static_cast<uint8_t>(c), 0});
+      break;
+    case Op::Shot: {
+      Frame frame;
+      ComposeFrame(frame);
+      if (!WritePng(command.text, frame)) std::fprintf(stderr, "zelto: cannot write shot %s\n", command.text.c_str());
+      break;
+    }
+    case Op::Dump:
+      if (!WriteDump(command.text)) std::fprintf(stderr, "zelto: cannot write dump %s\n", command.text.c_str());
+      break;
+    case Op::Close: RequestClose(); break;
+  }
+}
+
+}  // namespace
+
+void RunDueScriptCommands() {
+  if (!script.loaded) return;
+  if (script.retracesToWait > 0 && --script.retracesToWait > 0) return;
+  while (script.retracesToWait == 0 && script.next < script.commands.size()) Execute(script.commands[script.next++]);
+  // A headless run whose script is played out leaves as if the window closed.
+  if (script.next == script.commands.size() && script.retracesToWait == 0 && backend && !backend->RealTime()) {
+    script.loaded = false;
+    if (machine.closeRequests == 0) RequestClose();
+  }
+}
+
+bool LoadScript(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot open script " + path;
+    return false;
+  }
+  script = ScriptState{};
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (const auto hash = line.find('#'); hash != std::string::npos && line.rfind("type", 0) != 0) line.erase(hash);
+    std::string problem;
+    if (!ParseLine(line, script.commands, problem)) {
+      error = path + ":" + std::to_string(number) + ": " + problem;
+      return false;
+    }
+  }
+  script.loaded = true;
+  AddRetraceHook(RetraceEdge::Start, RunDueScriptCommands);
+  return true;
+}
+
+}  // namespace platform

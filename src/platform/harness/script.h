@@ -1,0 +1,21 @@
+// Scripted input (ZELTO_SCRIPT): a file of commands, one a line, played
+// against the retrace clock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Parses the script; from the next retrace on its commands run as they fall
+// due. False, with the file and line in `error`, for a script with a fault.
+bool LoadScript(const std::string& path, std::string& error);
+// Runs the script's commands that are due now: the retrace-start hook that
+// LoadScript adds.
+void RunDueScriptCommands();
+
+// The name a script gives a key (a letter or digit as its character), or
+// nothing for keys a script cannot name.
+std::string ScriptKeyName(uint8_t scanCode, uint8_t character);
+
+}  // namespace platform

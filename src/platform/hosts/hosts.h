@@ -1,0 +1,42 @@
+// Inside the platform: what the hosts share. A host is a Backend (see
+// platform/backend.h) in a folder of its own under hosts/, made by a
+// function listed in MakeHost (host.cpp); the environment, the signals and
+// the end of the process are the same for every host and live here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+// What the environment asked of the host and the harness, read once by
+// Start.
+struct HostSettings {
+  uint64_t maxFrames = 0;        // ZELTO_MAX_FRAMES (0: never)
+  std::string audioRecordPath;   // ZELTO_AUDIO: a WAV file of what the sound device plays
+  bool startFullscreen = false;  // ZELTO_FULLSCREEN=1: the window starts full screen
+  bool integerScale = false;     // ZELTO_INTEGER_SCALE=1: whole multiples of the mode's size only
+  int windowScale = 0;           // ZELTO_WINDOW_SCALE=N: a fixed window of N x 640x480 (0: resizable)
+  bool vsync = false;            // ZELTO_VSYNC=1: present through a renderer on the display's refresh
+};
+extern HostSettings hostSettings;
+
+std::unique_ptr<Backend> MakeHeadlessBackend();
+std::unique_ptr<Backend> MakeSdlBackend();  // in a build with the SDL host
+
+// SIGINT and SIGTERM become close requests: the handlers count them, and a
+// host's PumpEvents hands them to the machine here.
+void InstallSignalHandlers();
+void TakeSignalRequests();
+
+// The rule of every host: a second close request means the user will not
+// wait for the way out, and the process ends at once with exit code 130,
+// nothing of the program's shutdown run. `requests` counts the requests
+// so far; a signal handler passes inSignalHandler, which skips the
+// console's flush (not safe there).
+void EndOnSecondCloseRequest(int requests, bool inSignalHandler = false);
+
+}  // namespace platform

@@ -1,0 +1,221 @@
+// Inside the platform: the emulated PC that every host shares, its state
+// and the helpers its devices and the platform's hosts and harness use.
+// Each device is a file of this folder with its operations in the header of
+// its name one folder up (video.cpp and platform/video.h, ...); the machine
+// calls no SDL and no operating system, only its host through Backend.
+// Nothing outside src/platform includes this (the unit tests do, to drive
+// the machine directly).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/embed.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/run_error.h"
+#include "platform/sound_device.h"
+#include "platform/speaker.h"
+#include "platform/text_conversion.h"
+#include "platform/video.h"
+#include "platform/xms.h"
+
+namespace platform {
+
+// Polls of the mouse or keyboard let this much time pass, so that loops that
+// wait without a retrace still move the clock.
+inline constexpr Nanos kPollQuantum = 250'000;
+// A loop that polls this many times without waiting otherwise is waiting
+// for input: its frames are shown, and in a real window it sleeps.
+inline constexpr int kPollsBeforeIdle = 8;
+
+struct Machine {
+  DisplayMode mode = DisplayMode::Text80x25;
+
+  // 640x480: five banks plus a sink for window positions beyond them.
+  std::vector<uint8_t> svgaMemory = std::vector<uint8_t>(kSvgaMemoryBytes, 0);
+  std::array<uint8_t, kBankBytes> windowSink{};
+  uint32_t windowBase = 0;  // byte offset of the window into video memory
+  uint16_t windowGranularityKb = 64;
+  std::vector<uint8_t> mode13hMemory = std::vector<uint8_t>(kBankBytes, 0);
+  std::vector<uint8_t> textMemory = std::vector<uint8_t>(kTextMemoryBytes, 0);
+
+  std::array<uint8_t, 768> dac{};
+  uint16_t crtcStartAddress = 0;
+  uint8_t presetRowScan = 0;
+  uint8_t cursorStart = 13, cursorEnd = 14;
+
+  // What the display shows: latched at the retrace (start address at its
+  // start, DAC and row scan at its end).
+  std::array<uint8_t, 768> shownDac{};
+  uint16_t shownStartAddress = 0;
+  uint8_t shownRowScan = 0;
+  // The start address of the frame on the display: the one latched at the
+  // last retrace's start, taken over with the row scan at its end. From a
+  // retrace's start to its end the display still shows the frame before.
+  uint16_t displayedStartAddress = 0;
+  uint64_t frameCounter = 0;  // retraces since start, drives the blink
+
+  // Keyboard.
+  uint8_t port60 = 0;
+  std::deque<Keystroke> keyBuffer;
+  int pendingScanCode = -1;  // second half of an extended key taken by TakeKey
+
+  // Mouse.
+  bool mousePresent = true;
+  uint16_t mouseX = 0, mouseY = 0;
+  uint16_t minX = 0, maxX = 639, minY = 0, maxY = 479;
+  uint16_t buttons = 0;
+
+  // XMS.
+  bool xmsPresent = true;
+  uint32_t xmsReportedKb = 16384;
+  std::map<uint16_t, std::vector<uint8_t>> xmsBlocks;
+  uint16_t nextXmsHandle = 1;
+
+  // Time.
+  Nanos now = 0;
+  Nanos nextRetraceStart = 0;
+  Nanos nextRetraceEnd = -1;  // -1: no retrace in progress
+  Nanos retracePhase = 0;     // retraces start at this plus whole periods
+  int pollsSinceWait = 0;
+  // Frames are shown only while the program waits (for a retrace, a timer
+  // or input): a retrace end that passes while it is busy, say between
+  // erasing and drawing the pointer, leaves its frame due until it waits.
+  bool waiting = false;
+  bool frameDue = false;
+
+  // A close request (window closed, SIGINT, SIGTERM): the program is made to
+  // leave as if Esc were held down.
+  int closeRequests = 0;
+
+  uint16_t speakerHertz = 0;
+};
+
+extern Machine machine;
+
+// What the environment asked of the machine, read once by Start; the
+// power-on state of every run takes the devices' settings from here. (What
+// it asks of the host is HostSettings, in hosts/hosts.h.)
+struct MachineSettings {
+  bool mousePresent = true;        // ZELTO_MOUSE=none: no driver answers
+  bool xmsPresent = true;          // ZELTO_XMS_KB=none: no driver
+  uint32_t xmsReportedKb = 16384;  // ZELTO_XMS_KB
+  bool soundPresent = true;        // ZELTO_SOUND=none: the host has no sound device
+};
+extern MachineSettings settings;
+
+// Shared between the device files.
+void PumpHost();  // host events in, the close request's Esc held
+void HoldEscForCloseRequest();
+void RefillEscForCloseRequest();
+void ScheduleRetraceAfter(Nanos time);
+Nanos RetraceStartAfter(Nanos time);   // the next retrace start strictly after time
+void EnterMode(DisplayMode mode);      // a new timing for the retraces
+void BlankTextMemory(uint32_t cells);  // spaces in grey on black
+
+// Lets time pass up to `until`, handling every retrace edge on the way. The
+// backend sleeps in real time first.
+void AdvanceTo(Nanos until);
+// A poll of an input device: a quantum of time passes.
+void PollTick();
+
+// What else runs at the retrace edges, after the machine's own latches: at
+// a retrace's start (the new frame already counted) the sound device plays
+// up to it, a recording writes the last frame's pointer, a script runs the
+// commands due and the frame limit closes; at its end the finished frame
+// is shown (the host's Present, the first End hook), at once when the
+// program waits, else as soon as it next waits. Hooks of one edge run in
+// the order they were added; adding one that is there already changes
+// nothing, so a part adds its hook whenever it starts.
+enum class RetraceEdge : uint8_t { Start, End };
+using RetraceHook = void (*)();
+void AddRetraceHook(RetraceEdge edge, RetraceHook hook);
+
+// What a composed frame is made of: the mode, the mode's memory, the DAC as
+// latched and, in text mode, the latched start address and row scan, the
+// blink phase and the character generator. Kept by a backend to compose a
+// frame only when one of them changed (the program writes video memory
+// through raw pointers, so the memory itself is compared).
+struct ShownInputs {
+  bool valid = false;
+  DisplayMode mode = DisplayMode::Text80x25;
+  std::array<uint8_t, 768> dac{};
+  uint16_t startAddress = 0;
+  uint8_t rowScan = 0;
+  bool blinkHidden = false;
+  std::vector<uint8_t> memory;
+  std::array<uint8_t, 4096> font{};
+};
+// True when what the display shows now differs from `last`, which then
+// becomes a copy of it.
+bool TakeShownInputs(ShownInputs& last);
+
+// Rows top..bottom-1 of a frame.
+struct RowBand {
+  int top, bottom;
+};
+// What changed in the frame since the inputs were last taken: the frame as
+// composed then, its rows moved up by `moved` (down when negative; text
+// mode gliding), and the bands of rows that are new, top to bottom, or all
+// of it (`whole`). A host composes only that (ComposeChange) and sends to
+// its screen the bands, or everything when whole or moved.
+struct FrameChange {
+  bool whole = false;
+  int moved = 0;
+  std::vector<RowBand> rows;
+  bool Any() const { return whole || moved != 0 || !rows.empty(); }
+};
+// What the display shows now against `last`, which then becomes a copy of
+// it: nothing when they are the same.
+FrameChange TakeShownChange(ShownInputs& last);
+// Brings a frame composed from the inputs before `change` up to date:
+// moves it, then composes the new bands (or all of it when whole, or when
+// the frame is not of the mode's size).
+void ComposeChange(Frame& frame, const FrameChange& change);
+
+// The default DAC contents that the BIOS loads with a mode set.
+void LoadDefaultTextPalette(std::array<uint8_t, 768>& dac);
+void LoadDefaultMode13hPalette(std::array<uint8_t, 768>& dac);
+
+// The character generator's glyphs (blank until the program loads a font).
+extern std::array<uint8_t, 4096> textModeFont;
+
+// The sound device (sound_device.cpp). FillSound gives the next `bytes`
+// bytes the device plays in its output format (a host device's callback
+// calls it from the audio thread).
+void FillSound(uint8_t* out, size_t bytes);
+// Tests: the player plays one more tick; what is left of the last one is
+// dropped.
+void PlaySoundTick();
+// Loads a module from its bytes (the kit's LoadModule reads the file).
+audio::Result LoadModuleBytes(std::string_view fileName, const std::vector<uint8_t>& bytes);
+// Whoever listens to what the device plays (a WAV recording): told the
+// format when the device opens, handed every block it plays (under the
+// device's lock, from the audio thread in a window), told when it closes.
+struct SoundListener {
+  void (*opened)(const audio::OutputFormat& format);
+  void (*played)(const uint8_t* bytes, size_t count);
+  void (*closed)();
+};
+void SetSoundListener(const SoundListener* listener);
+
+// What the run-time error stop does after writing its line: nothing here
+// ends the process through ExitProcess. A harness that must live on after a
+// stop (a fuzzer) puts a function here that leaves by throwing.
+extern void (*runErrorStop)(int code);
+// The same for ExitProcess: called with the exit code after the console is
+// flushed and the sound device closed, before the process would end.
+extern void (*processEndStop)(int code);
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// The INT 33h mouse driver: reset, position ranges, position and buttons.
+#include <algorithm>
+
+#include "platform/machine/machine.h"
+
+namespace platform {
+
+void SetMousePosition(int x, int y) {
+  machine.mouseX = static_cast<uint16_t>(std::clamp<int>(x, machine.minX, machine.maxX));
+  machine.mouseY = static_cast<uint16_t>(std::clamp<int>(y, machine.minY, machine.maxY));
+}
+
+void SetMouseButton(int button, bool down) {
+  const uint16_t bit = static_cast<uint16_t>(1u << button);
+  machine.buttons = down ? (machine.buttons | bit) : (machine.buttons & ~bit);
+}
+
+bool MouseReset() {
+  if (!machine.mousePresent) return false;
+  // The driver centres the pointer on the screen of the current mode.
+  machine.minX = 0;
+  machine.maxX = 639;
+  machine.minY = 0;
+  machine.maxY = machine.mode == DisplayMode::Svga640x480 ? 479 : 199;
+  SetMousePosition(320, machine.mode == DisplayMode::Svga640x480 ? 240 : 100);
+  return true;
+}
+
+void MouseSetHorizontalRange(uint16_t minX, uint16_t maxX) {
+  machine.minX = std::min(minX, maxX);
+  machine.maxX = std::max(minX, maxX);
+  SetMousePosition(machine.mouseX, machine.mouseY);
+}
+
+void MouseSetVerticalRange(uint16_t minY, uint16_t maxY) {
+  machine.minY = std::min(minY, maxY);
+  machine.maxY = std::max(minY, maxY);
+  SetMousePosition(machine.mouseX, machine.mouseY);
+}
+
+void MouseRead(uint16_t& x, uint16_t& y, uint16_t& buttons) {
+  PollTick();
+  x = machine.mouseX;
+  y = machine.mouseY;
+  buttons = machine.mousePresent ? machine.buttons : 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,373 @@
+// The sound device: libxmp plays S3M modules into one output of the sound
+// card's settings (rate, mono or stereo, 8 or 16 bits). The window backend
+// pulls samples from FillSound on its audio thread; the headless backend
+// renders, at each retrace, exactly the samples of the virtual time that
+// passed. libxmp is not thread-safe, so the player, its output and the VU
+// levels live under one lock. libxmp always mixes 16-bit samples; the
+// global volume is applied to them (see s3m_global_volume.h) before they
+// take the device's format. What the device plays can be listened to (the
+// harness records it as a WAV file).
+#include <xmp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/machine/machine.h"
+#include "platform/machine/s3m_global_volume.h"
+
+namespace platform {
+
+namespace {
+
+// libxmp's effect numbers for the S3M commands that decide whether a note
+// in the pattern starts a new note, and when.
+constexpr int kXmpTonePortamento = 0x03;        // G: glides to the note instead
+constexpr int kXmpTonePortaVolumeSlide = 0x05;  // L: likewise
+constexpr int kXmpExtended = 0x0e;              // S: SDx delays the note by x ticks
+constexpr int kXmpNoteDelay = 0xd;
+constexpr int kFullVolume = 64;
+
+// "SCRM" at offset 44 marks a Scream Tracker 3 module, the only kind the
+// S3M player takes.
+constexpr uint32_t kS3mSignatureOffset = 44;
+constexpr char kS3mSignature[] = "SCRM";
+
+// The level each channel's VU bar shows, kept per player tick, and what
+// tells a sample's end from a lowered volume: libxmp reports 0 for a
+// channel whose one-shot sample has ended and leaves its position where it
+// last was, while a live voice moves on even at volume 0.
+struct VuLevels {
+  uint8_t level[audio::kMaxChannels] = {};   // before the global volume
+  uint8_t shown[audio::kMaxChannels] = {};   // scaled by the global volume
+  uint8_t volume[audio::kMaxChannels] = {};  // the note's volume while its sample played
+  unsigned position[audio::kMaxChannels] = {};
+  uint16_t channelCount = 0;
+};
+
+struct Device {
+  std::mutex lock;
+  bool open = false;
+  bool virtualTime = false;
+  audio::OutputFormat format;
+  uint32_t frameBytes = 1;  // bytes of one sample frame (all channels)
+  xmp_context player = nullptr;
+  bool loaded = false;
+  bool playing = false;
+  uint16_t moduleChannels = 0;
+  GlobalVolumePlan globalVolumes;  // of the loaded module
+  int globalVolume = kFullVolume;
+  std::vector<uint8_t> tick;  // the output of the tick being played
+  size_t tickPosition = 0;
+  VuLevels vu;
+  Nanos openedAt = 0;
+  Nanos longestFill = 0;  // the longest a host callback took, waiting for the lock included
+  Nanos fillCpu = 0;      // processor time the host callbacks took
+  bool awaitingFirstOutput = false;
+  Nanos firstOutputAt = -1;     // when the playing module's first samples went out
+  uint64_t framesRendered = 0;  // virtual time: frames played since the device opened
+  std::vector<uint8_t> scratch;
+  const SoundListener* listener = nullptr;
+};
+
+Device device;
+
+Nanos ThreadCpuTime() { return backend ? backend->ThreadCpuTime() : 0; }
+
+uint8_t Silence() { return device.format.sixteenBit ? 0 : 0x80; }
+
+// libxmp mixes signed 16-bit samples, in mono or stereo as the device plays.
+int XmpFormat(const audio::OutputFormat& format) { return format.stereo ? 0 : XMP_FORMAT_MONO; }
+
+// The tick's samples scaled by the global volume, in the device's format.
+// An 8-bit sample is the top byte of the 16-bit one plus 80h, which is what
+// libxmp's own 8-bit output gives.
+void StoreTick(const int16_t* samples, size_t count) {
+  const int scale = device.globalVolume;
+  const bool eightBit = !device.format.sixteenBit;
+  device.tick.resize(count * (eightBit ? 1 : 2));
+  for (size_t i = 0; i < count; ++i) {
+    const int sample = samples[i] * scale >> 6;
+    if (eightBit) {
+      device.tick[i] = static_cast<uint8_t>((sample >> 8) + 0x80);
+    } else {
+      device.tick[2 * i] = static_cast<uint8_t>(sample & 0xFF);
+      device.tick[2 * i + 1] = static_cast<uint8_t>((sample >> 8) & 0xFF);
+    }
+  }
+}
+
+// A V takes effect at the first tick of its row.
+void FollowGlobalVolume(const xmp_frame_info& info) {
+  if (info.frame != 0) return;
+  const auto set = device.globalVolumes.setAtRow.find(GlobalVolumeRowKey(info.pattern, info.row));
+  if (set != device.globalVolumes.setAtRow.end()) device.globalVolume = set->second;
+}
+
+// Whether the pattern event this channel plays starts a note at this tick:
+// a note (not a key-off or cut) without a tone portamento, at tick 0 or at
+// the tick a note delay names.
+bool NoteStartsAt(const xmp_event& event, int tick) {
+  if (event.note == 0 || event.note > 0x80) return false;
+  int startTick = 0;
+  for (const auto& [effect, parameter] : {std::pair{event.fxt, event.fxp}, std::pair{event.f2t, event.f2p}}) {
+    if (effect == kXmpTonePortamento || effect == kXmpTonePortaVolumeSlide) return false;
+    if (effect == kXmpExtended && (parameter >> 4) == kXmpNoteDelay) startTick = parameter & 0x0F;
+  }
+  return tick == startTick;
+}
+
+// The channel's volume as the level follows it: what libxmp reports (the
+// note's volume, as libxmp never sees a global volume), except after a
+// one-shot sample ended, where the note keeps the volume it had; a "^^"
+// stops the note.
+int FollowedVolume(const xmp_channel_info& channel, int c, bool noteStarts, int frame) {
+  VuLevels& vu = device.vu;
+  const int reported = std::clamp(static_cast<int>(channel.volume), 0, kFullVolume);
+  const bool sampleEnded = !noteStarts && reported == 0 && channel.position == vu.position[c];
+  vu.position[c] = channel.position;
+  if (frame == 0 && channel.event.note == XMP_KEY_OFF) vu.volume[c] = 0;
+  if (!sampleEnded) vu.volume[c] = static_cast<uint8_t>(reported);
+  return vu.volume[c];
+}
+
+void UpdateVuLevels(const xmp_frame_info& info) {
+  device.vu.channelCount = device.moduleChannels;
+  for (int c = 0; c < device.moduleChannels; ++c) {
+    const xmp_channel_info& channel = info.channel_info[c];
+    const bool noteStarts = NoteStartsAt(channel.event, info.frame);
+    const int volume = FollowedVolume(channel, c, noteStarts, info.frame);
+    int level = device.vu.level[c];
+    if (noteStarts) {
+      level = volume;
+    } else {
+      level = std::min(std::max(level - 1, 0), volume);
+    }
+    device.vu.level[c] = static_cast<uint8_t>(level);
+    device.vu.shown[c] = static_cast<uint8_t>(level * device.globalVolume / kFullVolume);
+  }
+}
+
+void ClearVuLevels() { device.vu = VuLevels{}; }
+
+// One player tick into the tick buffer; the player stops when libxmp has
+// nothing more to play.
+void PlayTickLocked() {
+  device.tick.clear();
+  device.tickPosition = 0;
+  if (!device.playing) return;
+  if (xmp_play_frame(device.player) != 0) {
+    device.playing = false;
+    ClearVuLevels();
+    return;
+  }
+  xmp_frame_info info;
+  xmp_get_frame_info(device.player, &info);
+  if (device.awaitingFirstOutput) {
+    device.awaitingFirstOutput = false;
+    device.firstOutputAt = backend ? backend->Clock() : machine.now;
+  }
+  FollowGlobalVolume(info);
+  StoreTick(static_cast<const int16_t*>(info.buffer), static_cast<size_t>(std::max(info.buffer_size, 0)) / 2);
+  UpdateVuLevels(info);
+}
+
+void FillLocked(uint8_t* out, size_t bytes) {
+  while (bytes > 0) {
+    if (device.tickPosition == device.tick.size()) PlayTickLocked();
+    if (device.tick.empty()) {
+      std::memset(out, Silence(), bytes);
+      return;
+    }
+    const size_t count = std::min(bytes, device.tick.size() - device.tickPosition);
+    std::memcpy(out, device.tick.data() + device.tickPosition, count);
+    device.tickPosition += count;
+    out += count;
+    bytes -= count;
+  }
+}
+
+void StopLocked() {
+  if (device.playing) xmp_end_player(device.player);
+  device.playing = false;
+  device.tick.clear();
+  device.tickPosition = 0;
+  ClearVuLevels();
+}
+
+void FreeModuleLocked() {
+  StopLocked();
+  if (device.loaded) xmp_release_module(device.player);
+  device.loaded = false;
+  device.moduleChannels = 0;
+  device.globalVolumes = GlobalVolumePlan{};
+}
+
+bool IsS3m(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= kS3mSignatureOffset + 4 &&
+         std::memcmp(bytes.data() + kS3mSignatureOffset, kS3mSignature, 4) == 0;
+}
+
+}  // namespace
+
+void FillSound(uint8_t* out, size_t bytes) {
+  const Nanos start = backend ? backend->Clock() : 0;
+  const Nanos cpuStart = ThreadCpuTime();
+  std::lock_guard guard(device.lock);
+  if (!device.open) {
+    std::memset(out, Silence(), bytes);
+    return;
+  }
+  FillLocked(out, bytes);
+  if (device.listener) device.listener->played(out, bytes);
+  if (!device.virtualTime) {
+    device.longestFill = std::max(device.longestFill, backend->Clock() - start);
+    device.fillCpu += ThreadCpuTime() - cpuStart;
+  }
+}
+
+namespace {
+
+// At each retrace start, on a device without a host behind it: the samples
+// of the virtual time up to now.
+void RenderVirtualSound() {
+  const Nanos now = machine.now;
+  uint64_t frames = 0;
+  {
+    std::lock_guard guard(device.lock);
+    if (!device.open || !device.virtualTime || now <= device.openedAt) return;
+    const auto target = static_cast<uint64_t>((now - device.openedAt) / 1000 * device.format.rate / 1'000'000);
+    if (target <= device.framesRendered) return;
+    frames = target - device.framesRendered;
+    device.framesRendered = target;
+  }
+  device.scratch.resize(frames * device.frameBytes);
+  FillSound(device.scratch.data(), device.scratch.size());
+}
+
+}  // namespace
+
+void SetSoundListener(const SoundListener* listener) {
+  std::lock_guard guard(device.lock);
+  device.listener = listener;
+}
+
+audio::Result LoadModuleBytes(std::string_view fileName, const std::vector<uint8_t>& bytes) {
+  using audio::Failure;
+  std::lock_guard guard(device.lock);
+  FreeModuleLocked();
+  if (!IsS3m(bytes)) return {Failure::InvalidModule, std::string(fileName) + " is not an S3M module"};
+  device.globalVolumes = TakeOutGlobalVolume(bytes);
+  std::vector<uint8_t>& module = device.globalVolumes.module;
+  const int error = xmp_load_module_from_memory(device.player, module.data(), static_cast<long>(module.size()));
+  if (error == -XMP_ERROR_SYSTEM) return {Failure::OutOfMemory, std::string(fileName)};
+  if (error != 0) return {Failure::InvalidModule, std::string(fileName)};
+  xmp_module_info info;
+  xmp_get_module_info(device.player, &info);
+  device.loaded = true;
+  device.moduleChannels = static_cast<uint16_t>(std::clamp(info.mod->chn, 0, audio::kMaxChannels));
+  return {};
+}
+
+Nanos FirstSamplesOfPlayAt() {
+  std::lock_guard guard(device.lock);
+  return device.firstOutputAt;
+}
+
+Nanos LongestSoundFill() {
+  std::lock_guard guard(device.lock);
+  return device.longestFill;
+}
+
+Nanos SoundFillCpu() {
+  std::lock_guard guard(device.lock);
+  return device.fillCpu;
+}
+
+void PlaySoundTick() {
+  std::lock_guard guard(device.lock);
+  PlayTickLocked();
+}
+
+namespace audio {
+
+bool DevicePresent() { return settings.soundPresent && backend && backend->SoundDevicePresent(); }
+
+Result Open(const OutputFormat& format) {
+  if (format.rate < kMinRate || format.rate > kMaxRate) return {Failure::BadRate, std::to_string(format.rate) + " Hz"};
+  // A host whose device exists but will not open says why in OpenSound.
+  if (!settings.soundPresent || !backend) return {Failure::NoDevice, {}};
+  Close();
+  xmp_context player = xmp_create_context();
+  if (!player) return {Failure::OutOfMemory, {}};
+  {
+    std::lock_guard guard(device.lock);
+    device.player = player;
+    device.format = format;
+    device.frameBytes = (format.stereo ? 2 : 1) * (format.sixteenBit ? 2 : 1);
+    device.virtualTime = !backend->RealTime();
+    device.openedAt = machine.now;
+    device.framesRendered = 0;
+    device.open = true;
+  }
+  if (device.virtualTime) AddRetraceHook(RetraceEdge::Start, RenderVirtualSound);
+  // The host's audio thread may call FillSound as soon as the device opens,
+  // so the lock is not held here.
+  Result opened = backend->OpenSound(format);
+  if (!opened) {
+    Close();
+    return opened;
+  }
+  // Nothing plays before the first Play, so a recording misses no music.
+  std::lock_guard guard(device.lock);
+  if (device.listener) device.listener->opened(format);
+  return opened;
+}
+
+void Play() {
+  std::lock_guard guard(device.lock);
+  if (!device.loaded) return;
+  StopLocked();
+  // The rate was checked when the device opened, so libxmp takes it.
+  device.playing = xmp_start_player(device.player, static_cast<int>(device.format.rate), XmpFormat(device.format)) == 0;
+  device.vu.channelCount = device.playing ? device.moduleChannels : 0;
+  device.globalVolume = device.globalVolumes.initial;
+  device.awaitingFirstOutput = device.playing;
+  device.firstOutputAt = -1;
+}
+
+void Stop() {
+  std::lock_guard guard(device.lock);
+  StopLocked();
+}
+
+void FreeModule() {
+  std::lock_guard guard(device.lock);
+  FreeModuleLocked();
+}
+
+void Close() {
+  {
+    std::lock_guard guard(device.lock);
+    if (!device.open) return;
+    device.open = false;
+  }
+  // The host's audio thread has ended when CloseSound returns.
+  if (backend) backend->CloseSound();
+  std::lock_guard guard(device.lock);
+  FreeModuleLocked();
+  xmp_free_context(device.player);
+  device.player = nullptr;
+  if (device.listener) device.listener->closed();
+}
+
+void Snapshot(ChannelLevels& levels) {
+  std::lock_guard guard(device.lock);
+  levels.channelCount = device.vu.channelCount;
+  std::copy(std::begin(device.vu.shown), std::end(device.vu.shown), std::begin(levels.level));
+}
+
+}  // namespace audio
+
+}  // namespace platform
