@@ -26,7 +26,8 @@ struct SteppedClockBackend final : platform::Backend {
   std::vector<Nanos> idleTargets;
   Nanos inputAt = -1;
   void PumpEvents() override {}
-  void Present() override {}
+  void Present() override { presentedAt.push_back(clock); }
+  std::vector<Nanos> presentedAt;
   void StartTone(uint16_t) override {}
   void StopTone() override {}
 };
@@ -62,21 +63,34 @@ TEST_F(RealClockTest, AWaitAfterABusyStretchEndsAtTheStartOfALaterRetrace) {
   }
 }
 
-bool IsRetraceEdge(Nanos time) {
-  const Nanos period = platform::RetracePeriod(platform::DisplayMode::Text80x25);
-  const Nanos phase = time % period;
-  return phase == 0 || phase == platform::RetraceDuration(platform::DisplayMode::Text80x25);
-}
-
-TEST_F(RealClockTest, ALoopThatOnlyPollsSleepsFromRetraceEdgeToEdge) {
+// A loop that only polls sleeps once a frame, to the next retrace's start;
+// the retrace's end in between is taken without a sleep of its own, and
+// every frame is still shown, before the sleep.
+TEST_F(RealClockTest, ALoopThatOnlyPollsSleepsOnceAFrameAndShowsEveryFrame) {
   const Nanos period = platform::RetracePeriod(platform::DisplayMode::Text80x25);
   platform::WaitForRetrace();
   const Nanos from = platform::machine.now;
+  backend->presentedAt.clear();
   uint16_t x, y, buttons;
   while (platform::machine.now < from + 10 * period) platform::MouseRead(x, y, buttons);
-  // One sleep to each edge: a retrace's start and its end.
-  EXPECT_EQ(backend->idleTargets.size(), 20u);
-  for (const Nanos target : backend->idleTargets) EXPECT_TRUE(IsRetraceEdge(target)) << target;
+  EXPECT_EQ(backend->idleTargets.size(), 10u);
+  for (const Nanos target : backend->idleTargets) EXPECT_EQ(target % period, 0) << "not a retrace start: " << target;
+  ASSERT_EQ(backend->presentedAt.size(), 10u);
+  for (size_t i = 0; i < backend->presentedAt.size(); ++i)
+    EXPECT_EQ(backend->presentedAt[i], from + Nanos(i) * period) << "frame " << i << " shown late";
+}
+
+// Text mode's glide waits for a retrace's start and then for its end: in a
+// window only the start is slept to.
+TEST_F(RealClockTest, AWaitForTheRetraceEndDoesNotSleep) {
+  const Nanos period = platform::RetracePeriod(platform::DisplayMode::Text80x25);
+  platform::WaitForRetrace();
+  const Nanos start = backend->clock;
+  platform::WaitForRetraceEnd();
+  EXPECT_EQ(backend->clock, start);
+  EXPECT_EQ(platform::machine.now, start + platform::RetraceDuration(platform::DisplayMode::Text80x25));
+  platform::WaitForRetrace();
+  EXPECT_EQ(backend->clock, start + period);
 }
 
 TEST_F(RealClockTest, InputEndsAnIdleSleepAtOnce) {

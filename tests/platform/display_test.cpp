@@ -14,15 +14,22 @@ namespace {
 
 using platform::DisplayMode;
 
-// What a backend that composes only on a change, as the window does, makes
-// of the frames it is shown.
+// What a backend that composes only what changed, as the window does,
+// makes of the frames it is shown; each frame it composes is held against
+// one composed whole.
 struct ComposeOnChange {
   platform::ShownInputs inputs;
   platform::Frame frame;
+  platform::FrameChange last;
   int composed = 0;
   void Present() {
-    if (!platform::TakeShownInputs(inputs)) return;
-    platform::ComposeFrame(frame);
+    platform::FrameChange change = platform::TakeShownChange(inputs);
+    if (!change.Any()) return;
+    platform::ComposeChange(frame, change);
+    platform::Frame whole;
+    platform::ComposeFrame(whole);
+    EXPECT_EQ(frame.rgb, whole.rgb) << "composing only the change missed part of it";
+    last = change;
     ++composed;
   }
 };
@@ -125,6 +132,52 @@ const Change kChanges[] = {
      }},
     {"TextToMode13h", DisplayMode::Text80x25, [] { platform::SetBiosMode(0x13); }},
 };
+
+// Only what changed is composed again: a pixel its row, a cell its cell
+// row, a blink flip the cell rows with a blinking cell, a glide by a few
+// scan lines the lines that came in.
+TEST_F(ShownChangeTest, OnlyTheChangedRowsAreComposed) {
+  using platform::RowBand;
+  auto rowsOf = [](const platform::FrameChange& change) {
+    std::vector<std::pair<int, int>> rows;
+    for (const RowBand& band : change.rows) rows.emplace_back(band.top, band.bottom);
+    return rows;
+  };
+  using Rows = std::vector<std::pair<int, int>>;
+  platform::SetVesaMode(0x101);
+  ShowNextFrame();
+  platform::GraphicsWindow()[100 * 640 + 5] = 9;
+  platform::GraphicsWindow()[102 * 640 + 5] = 9;
+  ShowNextFrame();
+  EXPECT_FALSE(display.last.whole);
+  EXPECT_EQ(rowsOf(display.last), (Rows{{100, 101}, {102, 103}}));
+
+  platform::SetBiosMode(3);
+  for (int i = 0; i < 2000; ++i) platform::TextMemory()[2 * i] = static_cast<uint8_t>('a' + i % 26);
+  platform::TextMemory()[2 * 80 * 3 + 1] = 0x8F;  // a blinking cell in row 3
+  ShowNextFrame();
+  EXPECT_TRUE(display.last.whole);
+  platform::TextMemory()[2 * 80 * 10] = '#';
+  ShowNextFrame();
+  EXPECT_EQ(rowsOf(display.last), (Rows{{160, 176}}));
+  const int before = display.composed;
+  while (display.composed == before) ShowNextFrame();  // the next blink flip
+  EXPECT_FALSE(display.last.whole);
+  EXPECT_EQ(rowsOf(display.last), (Rows{{48, 64}}));
+
+  platform::SetPresetRowScan(5);
+  ShowNextFrame();
+  EXPECT_EQ(display.last.moved, 5);
+  EXPECT_EQ(rowsOf(display.last), (Rows{{395, 400}}));
+  platform::SetCrtcStartAddress(80);
+  platform::SetPresetRowScan(2);
+  ShowNextFrame();
+  EXPECT_EQ(display.last.moved, 13);
+  platform::SetCrtcStartAddress(0);
+  ShowNextFrame();
+  EXPECT_EQ(display.last.moved, -16);
+  EXPECT_EQ(rowsOf(display.last), (Rows{{0, 16}}));
+}
 
 INSTANTIATE_TEST_SUITE_P(Changes, ShownChangeTest, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -1,7 +1,9 @@
 #include "platform/hosts/window_mapping.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,3 +104,42 @@ TEST(WindowMapping, StartWindowSizeFollowsTheScale) {
 }
 
 }  // namespace
+
+// The scaler paints every window pixel of a band with the frame pixel that
+// WindowToScreen maps it back to, and nothing outside the rows it answers.
+TEST(WindowMapping, ScaledBandsShowThePixelsPointsMapTo) {
+  struct ScaleCase {
+    int windowWidth, windowHeight, frameWidth, frameHeight, top, bottom;
+  };
+  const ScaleCase cases[] = {
+      {960, 720, 640, 480, 100, 140},   // 1.5x: frame rows on one or two window rows
+      {960, 720, 720, 400, 0, 400},     // text mode stretched to 4:3
+      {1000, 700, 320, 200, 199, 200},  // the last row, letterboxed
+  };
+  for (const ScaleCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frameWidth << "x" << c.frameHeight << " in " << c.windowWidth << "x"
+                                    << c.windowHeight);
+    std::vector<uint8_t> rgb(size_t(c.frameWidth) * c.frameHeight * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 13 + i / 977);
+    const platform::Viewport v = platform::FitViewport(c.windowWidth, c.windowHeight);
+    constexpr uint32_t kUntouched = 0xDEADBEEF;
+    std::vector<uint32_t> pixels(size_t(c.windowWidth) * c.windowHeight, kUntouched);
+    const platform::WindowRows rows = platform::ScaleRows(rgb.data(), c.frameWidth, c.frameHeight, c.top, c.bottom, v,
+                                                          pixels.data(), c.windowWidth, {16, 8, 0});
+    for (int y = 0; y < c.windowHeight; ++y) {
+      const platform::ScreenPoint row = platform::WindowToScreen(v, c.frameWidth, c.frameHeight, v.x, y);
+      const bool inBand = y >= v.y && y < v.y + v.height && row.y >= c.top && row.y < c.bottom;
+      ASSERT_EQ(inBand, y >= rows.first && y < rows.end) << "window row " << y;
+      for (int x = 0; x < c.windowWidth; ++x) {
+        const uint32_t got = pixels[size_t(y) * c.windowWidth + x];
+        if (!inBand || x < v.x || x >= v.x + v.width) {
+          ASSERT_EQ(got, kUntouched) << x << "," << y;
+          continue;
+        }
+        const platform::ScreenPoint p = platform::WindowToScreen(v, c.frameWidth, c.frameHeight, x, y);
+        const uint8_t* in = &rgb[(size_t(p.y) * c.frameWidth + p.x) * 3];
+        ASSERT_EQ(got, uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2]) << x << "," << y;
+      }
+    }
+  }
+}

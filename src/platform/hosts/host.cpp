@@ -86,6 +86,7 @@ bool ReadSwitch(const char* name) {
 void ReadWindowSettings() {
   hostSettings.startFullscreen = ReadSwitch("ZELTO_FULLSCREEN");
   hostSettings.integerScale = ReadSwitch("ZELTO_INTEGER_SCALE");
+  hostSettings.vsync = ReadSwitch("ZELTO_VSYNC");
   hostSettings.windowScale = 0;
   const char* value = std::getenv("ZELTO_WINDOW_SCALE");
   if (!value) return;

@@ -21,6 +21,7 @@ struct HostSettings {
   bool startFullscreen = false;  // ZELTO_FULLSCREEN=1: the window starts full screen
   bool integerScale = false;     // ZELTO_INTEGER_SCALE=1: whole multiples of the mode's size only
   int windowScale = 0;           // ZELTO_WINDOW_SCALE=N: a fixed window of N x 640x480 (0: resizable)
+  bool vsync = false;            // ZELTO_VSYNC=1: present through a renderer on the display's refresh
 };
 extern HostSettings hostSettings;
 

@@ -2,6 +2,8 @@
 // window point falls on. Pure functions, so the mapping is testable.
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 struct Viewport {
@@ -36,5 +38,22 @@ struct ScreenPoint {
 // screenWidth x screenHeight shown in the viewport; points outside the
 // viewport map to the nearest edge pixel.
 ScreenPoint WindowToScreen(const Viewport& viewport, int screenWidth, int screenHeight, int wx, int wy);
+
+// Where each colour component goes in a 32-bit window pixel.
+struct PixelShifts {
+  int red, green, blue;
+};
+
+struct WindowRows {
+  int first, end;  // window rows first..end-1
+};
+
+// Frame rows top..bottom-1 (8-bit RGB, frameWidth wide) scaled
+// nearest-neighbour into the viewport of a 32-bit pixel buffer (`pitch`
+// pixels a row): window pixel (x, y) shows frame pixel ((x - vx) * fw / vw,
+// (y - vy) * fh / vh), as WindowToScreen maps back. Answers the window rows
+// written, so that only they need to reach the screen.
+WindowRows ScaleRows(const uint8_t* rgb, int frameWidth, int frameHeight, int top, int bottom, const Viewport& viewport,
+                     uint32_t* pixels, int pitch, PixelShifts shifts);
 
 }  // namespace platform

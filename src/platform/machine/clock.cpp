@@ -134,24 +134,36 @@ void PumpHost() {
   HoldEscForCloseRequest();
 }
 
-void AdvanceTo(Nanos until) {
+namespace {
+
+// In a window the clock sleeps to retrace starts and to the end of a timed
+// wait, never to a retrace end: the end is handled as soon as the clock
+// passes it, so the frame the program finished is shown at once, and a
+// loop that waits once a frame wakes once a frame. `sleepToUntil` false
+// leaves the last stretch unslept too (a wait for the retrace's end).
+void AdvanceThrough(Nanos until, bool sleepToUntil) {
   const bool realTime = backend && backend->RealTime();
   if (realTime) CatchUpWithRealTime();
   while (true) {
     const Nanos edge = NextRetraceEdge();
     if (edge > until) break;
-    if (realTime) backend->SleepUntil(edge);
+    const bool retraceEnd = edge == machine.nextRetraceEnd;
+    if (realTime && !retraceEnd) backend->SleepUntil(edge);
     machine.now = edge;
-    if (edge == machine.nextRetraceEnd) {
+    if (retraceEnd) {
       OnRetraceEnd();
     } else {
       ScheduleRetraceAfter(edge);
       OnRetraceStart();
     }
   }
-  if (realTime) backend->SleepUntil(until);
+  if (realTime && sleepToUntil) backend->SleepUntil(until);
   machine.now = std::max(machine.now, until);
 }
+
+}  // namespace
+
+void AdvanceTo(Nanos until) { AdvanceThrough(until, true); }
 
 // A few polls between two waits belong to the program's work (a pass that
 // erased the pointer reads port 60h); from the kPollsBeforeIdle-th on, the
@@ -176,7 +188,10 @@ void PollTick() {
   // next few polls run without sleeping.
   machine.pollsSinceWait = 0;
   AdvanceTo(std::max(machine.now, backend->Clock()));
-  backend->IdleUntil(NextRetraceEdge());
+  // The retrace end ahead, and with it the frame, is taken at once: the
+  // loop then sleeps once a frame, to the next retrace start or input.
+  if (machine.nextRetraceEnd >= 0) AdvanceThrough(machine.nextRetraceEnd, false);
+  backend->IdleUntil(machine.nextRetraceStart);
   PumpHost();
   AdvanceTo(std::max(machine.now, backend->Clock()));
 }
@@ -199,7 +214,7 @@ void WaitForRetraceEnd() {
   Waiting waiting;
   PumpHost();
   machine.pollsSinceWait = 0;
-  if (machine.nextRetraceEnd >= 0) AdvanceTo(machine.nextRetraceEnd);
+  if (machine.nextRetraceEnd >= 0) AdvanceThrough(machine.nextRetraceEnd, false);
 }
 
 void WaitMilliseconds(uint32_t ms) {

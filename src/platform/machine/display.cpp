@@ -1,6 +1,8 @@
 // What the monitor shows: the current mode's memory through the DAC as it
 // was latched at the last retrace, and the BIOS default palettes.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -40,13 +42,23 @@ void PutRgb(uint8_t* out, const Rgb& colour) {
   out[2] = colour.b;
 }
 
-void ComposeIndexed(Frame& frame, const uint8_t* pixels, int width, int height) {
+void SizeFrame(Frame& frame, int width, int height) {
   frame.width = width;
   frame.height = height;
   frame.rgb.resize(size_t(width) * height * 3);
-  const std::array<Rgb, 256> palette = WidenedPalette();
-  uint8_t* out = frame.rgb.data();
-  for (int i = 0; i < width * height; ++i, out += 3) PutRgb(out, palette[pixels[i]]);
+}
+
+// Rows top..bottom-1 of an indexed picture of the frame's width.
+void ComposeIndexedRows(Frame& frame, const uint8_t* pixels, const std::array<Rgb, 256>& palette, int top, int bottom) {
+  const size_t first = size_t(top) * frame.width;
+  const size_t end = size_t(bottom) * frame.width;
+  uint8_t* out = frame.rgb.data() + first * 3;
+  for (size_t i = first; i < end; ++i, out += 3) PutRgb(out, palette[pixels[i]]);
+}
+
+void ComposeIndexed(Frame& frame, const uint8_t* pixels, int width, int height) {
+  SizeFrame(frame, width, height);
+  ComposeIndexedRows(frame, pixels, WidenedPalette(), 0, height);
 }
 
 // The 9th dot of a cell repeats the 8th for the line-drawing characters, so
@@ -55,13 +67,10 @@ bool NinthDotRepeats(uint8_t character) { return character >= 0xC0 && character 
 
 bool BlinkHidden() { return (machine.frameCounter / kBlinkHalfPeriod) % 2 == 1; }
 
-void ComposeText(Frame& frame) {
-  frame.width = kTextColumns * kCellWidth;
-  frame.height = kTextRows * kCellHeight;
-  frame.rgb.assign(size_t(frame.width) * frame.height * 3, 0);
-  const std::array<Rgb, 256> palette = WidenedPalette();
+// Scan lines top..bottom-1 of the text screen; every dot of them is written.
+void ComposeTextLines(Frame& frame, const std::array<Rgb, 256>& palette, int top, int bottom) {
   const bool blinkHidden = BlinkHidden();
-  for (int y = 0; y < frame.height; ++y) {
+  for (int y = top; y < bottom; ++y) {
     // The preset row scan moves the picture up by that many scan lines.
     const int line = y + machine.shownRowScan;
     const int row = line / kCellHeight;
@@ -81,6 +90,11 @@ void ComposeText(Frame& frame) {
       }
     }
   }
+}
+
+void ComposeText(Frame& frame) {
+  SizeFrame(frame, kTextColumns * kCellWidth, kTextRows * kCellHeight);
+  ComposeTextLines(frame, WidenedPalette(), 0, frame.height);
 }
 
 // Whether a cell on the text screen has its blink bit set: only then does
@@ -105,20 +119,98 @@ std::pair<const uint8_t*, size_t> ShownMemory() {
   return {machine.textMemory.data(), machine.textMemory.size()};
 }
 
+// Adds rows top..bottom-1 to the bands, joined to the last band when they
+// follow it (bands come top to bottom).
+void AddBand(std::vector<RowBand>& bands, int top, int bottom) {
+  if (bottom <= top) return;
+  if (!bands.empty() && top <= bands.back().bottom) {
+    bands.back().bottom = std::max(bands.back().bottom, bottom);
+    return;
+  }
+  bands.push_back({top, bottom});
+}
+
+// The rows of an indexed picture that differ from the copy, which takes
+// them on.
+void AddChangedRows(uint8_t* copy, const uint8_t* memory, int width, int height, std::vector<RowBand>& bands) {
+  for (int y = 0; y < height; ++y) {
+    const size_t at = size_t(y) * width;
+    if (std::memcmp(copy + at, memory + at, width) == 0) continue;
+    std::memcpy(copy + at, memory + at, width);
+    AddBand(bands, y, y + 1);
+  }
+}
+
+// Scan lines of the text screen that cell row `row` (from the top of the
+// screen) covers under the preset row scan.
+RowBand CellRowLines(int row, int rowScan) {
+  return {std::max(0, row * kCellHeight - rowScan),
+          std::min(kTextRows * kCellHeight, (row + 1) * kCellHeight - rowScan)};
+}
+
+// The text screen against the last inputs: scrolled as a whole while
+// nothing else changed (the new lines only), or the cell rows whose bytes
+// changed, and on a blink flip the cell rows with a blinking cell.
+void TextChange(const ShownInputs& last, const uint8_t* memory, uint16_t startAddress, uint8_t rowScan,
+                bool blinkHidden, FrameChange& change) {
+  const bool memorySame = std::memcmp(last.memory.data(), memory, kTextMemoryBytes) == 0;
+  if (last.startAddress != startAddress || last.rowScan != rowScan) {
+    if (!memorySame || last.blinkHidden != blinkHidden ||
+        last.startAddress % kTextColumns != startAddress % kTextColumns) {
+      change.whole = true;
+      return;
+    }
+    const int lines = kTextRows * kCellHeight;
+    const int moved =
+        (startAddress / kTextColumns - last.startAddress / kTextColumns) * kCellHeight + rowScan - last.rowScan;
+    if (std::abs(moved) >= lines) {
+      change.whole = true;
+      return;
+    }
+    change.moved = moved;
+    change.rows.push_back(moved > 0 ? RowBand{lines - moved, lines} : RowBand{0, -moved});
+    return;
+  }
+  // 26 cell rows: the preset row scan can show part of one more.
+  for (int row = 0; row <= kTextRows; ++row) {
+    const uint32_t first = (uint32_t{startAddress} + uint32_t(row) * kTextColumns) * 2;
+    const uint32_t end = std::min<uint32_t>(first + kTextColumns * 2, kTextMemoryBytes);
+    bool changed =
+        !memorySame && first < end && std::memcmp(last.memory.data() + first, memory + first, end - first) != 0;
+    if (!changed && last.blinkHidden != blinkHidden)
+      for (uint32_t attribute = first + 1; attribute < end; attribute += 2)
+        changed = changed || (memory[attribute] & 0x80);
+    if (changed) {
+      const RowBand lines = CellRowLines(row, rowScan);
+      AddBand(change.rows, lines.top, lines.bottom);
+    }
+  }
+}
+
 }  // namespace
 
-bool TakeShownInputs(ShownInputs& last) {
+bool TakeShownInputs(ShownInputs& last) { return TakeShownChange(last).Any(); }
+
+FrameChange TakeShownChange(ShownInputs& last) {
+  FrameChange change;
   const auto [memory, size] = ShownMemory();
   const bool text = machine.mode == DisplayMode::Text80x25;
   // The start address, row scan, blink and font only matter in text mode.
   const uint16_t startAddress = text ? machine.displayedStartAddress : 0;
   const uint8_t rowScan = text ? machine.shownRowScan : 0;
   const bool blinkHidden = text && BlinkHidden() && AnyShownCellBlinks();
-  const bool same = last.valid && last.mode == machine.mode && last.startAddress == startAddress &&
-                    last.rowScan == rowScan && last.blinkHidden == blinkHidden && last.dac == machine.shownDac &&
-                    last.memory.size() == size && std::memcmp(last.memory.data(), memory, size) == 0 &&
-                    (!text || last.font == textModeFont);
-  if (same) return false;
+  const bool sameMode = last.valid && last.mode == machine.mode && last.memory.size() == size &&
+                        last.dac == machine.shownDac && (!text || last.font == textModeFont);
+  if (!sameMode) {
+    change.whole = true;
+  } else if (text) {
+    TextChange(last, memory, startAddress, rowScan, blinkHidden, change);
+  } else {
+    // Only the rows that changed are copied.
+    const int width = machine.mode == DisplayMode::Svga640x480 ? 640 : 320;
+    AddChangedRows(last.memory.data(), memory, width, static_cast<int>(size) / width, change.rows);
+    return change;
+  }
   last.valid = true;
   last.mode = machine.mode;
   last.startAddress = startAddress;
@@ -127,7 +219,33 @@ bool TakeShownInputs(ShownInputs& last) {
   last.dac = machine.shownDac;
   last.memory.assign(memory, memory + size);
   if (text) last.font = textModeFont;
-  return true;
+  return change;
+}
+
+void ComposeChange(Frame& frame, const FrameChange& change) {
+  const bool text = machine.mode == DisplayMode::Text80x25;
+  const uint8_t* pixels =
+      machine.mode == DisplayMode::Svga640x480 ? machine.svgaMemory.data() : machine.mode13hMemory.data();
+  const int width = text ? kTextColumns * kCellWidth : machine.mode == DisplayMode::Svga640x480 ? 640 : 320;
+  const int height = text ? kTextRows * kCellHeight : machine.mode == DisplayMode::Svga640x480 ? 480 : 200;
+  if (change.whole || frame.width != width || frame.height != height ||
+      frame.rgb.size() != size_t(width) * height * 3 || std::abs(change.moved) >= height) {
+    ComposeFrame(frame);
+    return;
+  }
+  const size_t rowBytes = size_t(width) * 3;
+  if (change.moved > 0) {
+    std::memmove(frame.rgb.data(), frame.rgb.data() + change.moved * rowBytes, (height - change.moved) * rowBytes);
+  } else if (change.moved < 0) {
+    std::memmove(frame.rgb.data() - change.moved * rowBytes, frame.rgb.data(), (height + change.moved) * rowBytes);
+  }
+  const std::array<Rgb, 256> palette = WidenedPalette();
+  for (const RowBand& band : change.rows) {
+    if (text)
+      ComposeTextLines(frame, palette, band.top, band.bottom);
+    else
+      ComposeIndexedRows(frame, pixels, palette, band.top, band.bottom);
+  }
 }
 
 void ComposeFrame(Frame& frame) {

@@ -161,6 +161,29 @@ struct ShownInputs {
 // becomes a copy of it.
 bool TakeShownInputs(ShownInputs& last);
 
+// Rows top..bottom-1 of a frame.
+struct RowBand {
+  int top, bottom;
+};
+// What changed in the frame since the inputs were last taken: the frame as
+// composed then, its rows moved up by `moved` (down when negative; text
+// mode gliding), and the bands of rows that are new, top to bottom, or all
+// of it (`whole`). A host composes only that (ComposeChange) and sends to
+// its screen the bands, or everything when whole or moved.
+struct FrameChange {
+  bool whole = false;
+  int moved = 0;
+  std::vector<RowBand> rows;
+  bool Any() const { return whole || moved != 0 || !rows.empty(); }
+};
+// What the display shows now against `last`, which then becomes a copy of
+// it: nothing when they are the same.
+FrameChange TakeShownChange(ShownInputs& last);
+// Brings a frame composed from the inputs before `change` up to date:
+// moves it, then composes the new bands (or all of it when whole, or when
+// the frame is not of the mode's size).
+void ComposeChange(Frame& frame, const FrameChange& change);
+
 // The default DAC contents that the BIOS loads with a mode set.
 void LoadDefaultTextPalette(std::array<uint8_t, 768>& dac);
 void LoadDefaultMode13hPalette(std::array<uint8_t, 768>& dac);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <thread>
+#include <vector>
 
 #include "platform/harness/recorder.h"
 #include "platform/harness/screenshot.h"
@@ -30,6 +31,10 @@ class SdlBackend final : public Backend {
   SdlBackend() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Without vsync the frame goes into the window's own surface, which
+    // the window system takes in shared memory and only where it changed;
+    // SDL would otherwise draw that surface through a renderer, whole.
+    if (!hostSettings.vsync) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "zelto: cannot open a window (%s); ZELTO_BACKEND=headless runs without one\n",
                    SDL_GetError());
@@ -40,8 +45,8 @@ class SdlBackend final : public Backend {
     const WindowSize size = StartWindowSize(hostSettings.windowScale);
     window_ = SDL_CreateWindow("zelto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                                hostSettings.windowScale > 0 ? 0 : SDL_WINDOW_RESIZABLE);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!window_ || !renderer_) {
+    if (window_ && hostSettings.vsync) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!window_ || (hostSettings.vsync && !renderer_)) {
       std::fprintf(stderr, "zelto: cannot open a window (%s)\n", SDL_GetError());
       std::exit(2);
     }
@@ -101,21 +106,77 @@ class SdlBackend final : public Backend {
   }
 
   void Present() override {
-    // A frame is composed only when something it shows changed, and drawn
-    // only then or when the window was exposed or resized: the idle menu
-    // then costs a comparison of its video memory a retrace.
-    const bool changed = TakeShownInputs(shownInputs_);
-    if (!changed && !mustRedraw_) return;
-    if (changed) ComposeFrame(frame_);
+    // Only what changed is composed and sent to the window, and a frame in
+    // which nothing changed is not drawn at all, unless the window was
+    // exposed or resized: the idle menu then costs a comparison of its
+    // video memory a retrace.
+    const FrameChange change = TakeShownChange(shownInputs_);
+    if (!change.Any() && !mustRedraw_) return;
+    ComposeChange(frame_, change);
+    if (renderer_)
+      PresentThroughRenderer(change);
+    else
+      PresentThroughSurface(change);
     mustRedraw_ = false;
+  }
+
+  // The bands of the frame to send, or all of it.
+  std::vector<RowBand> BandsToSend(const FrameChange& change, bool everything) const {
+    if (everything || change.whole || change.moved != 0) return {{0, frame_.height}};
+    return change.rows;
+  }
+
+  void PresentThroughSurface(const FrameChange& change) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    const Viewport viewport = ShownViewport(surface->w, surface->h);
+    const bool everything = mustRedraw_ || surface != shownSurface_ || viewport.x != shownViewport_.x ||
+                            viewport.y != shownViewport_.y || viewport.width != shownViewport_.width ||
+                            viewport.height != shownViewport_.height;
+    shownSurface_ = surface;
+    shownViewport_ = viewport;
+    if (everything) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (surface->format->BytesPerPixel != 4) {
+      // Not a 32-bit window: SDL scales the whole frame.
+      SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(frame_.rgb.data(), frame_.width, frame_.height, 24,
+                                                               frame_.width * 3, SDL_PIXELFORMAT_RGB24);
+      SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
+      if (source) SDL_BlitScaled(source, nullptr, surface, &target);
+      SDL_FreeSurface(source);
+      SDL_UpdateWindowSurface(window_);
+      return;
+    }
+    const PixelShifts shifts{surface->format->Rshift, surface->format->Gshift, surface->format->Bshift};
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    std::vector<SDL_Rect> rects;
+    for (const RowBand& band : BandsToSend(change, everything)) {
+      const WindowRows rows = ScaleRows(frame_.rgb.data(), frame_.width, frame_.height, band.top, band.bottom, viewport,
+                                        static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, shifts);
+      if (rows.end > rows.first) rects.push_back({viewport.x, rows.first, viewport.width, rows.end - rows.first});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (everything)
+      SDL_UpdateWindowSurface(window_);
+    else if (!rects.empty())
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  }
+
+  // With vsync: the changed bands go into the texture, and the renderer
+  // draws the whole window on the display's refresh.
+  void PresentThroughRenderer(const FrameChange& change) {
+    bool everything = mustRedraw_;
     if (!texture_ || textureWidth_ != frame_.width || textureHeight_ != frame_.height) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ =
           SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame_.width, frame_.height);
       textureWidth_ = frame_.width;
       textureHeight_ = frame_.height;
+      everything = true;
     }
-    SDL_UpdateTexture(texture_, nullptr, frame_.rgb.data(), frame_.width * 3);
+    for (const RowBand& band : BandsToSend(change, everything)) {
+      const SDL_Rect rows{0, band.top, frame_.width, band.bottom - band.top};
+      SDL_UpdateTexture(texture_, &rows, frame_.rgb.data() + size_t(band.top) * frame_.width * 3, frame_.width * 3);
+    }
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const Viewport viewport = ShownViewport(width, height);
@@ -291,7 +352,10 @@ class SdlBackend final : public Backend {
     // display has more of than the window has points.
     int width = 0, height = 0, outputWidth = 0, outputHeight = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    if (renderer_)
+      SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    else
+      SDL_GetWindowSizeInPixels(window_, &outputWidth, &outputHeight);
     if (width > 0 && height > 0 && outputWidth > 0 && outputHeight > 0) {
       windowX = static_cast<int>(static_cast<long long>(windowX) * outputWidth / width);
       windowY = static_cast<int>(static_cast<long long>(windowY) * outputHeight / height);
@@ -359,6 +423,8 @@ class SdlBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Surface* shownSurface_ = nullptr;  // the window surface last drawn on, and where
+  Viewport shownViewport_{};
   int textureWidth_ = 0, textureHeight_ = 0;
   bool fullscreen_ = false;
   SDL_Rect windowed_{};      // the window's place before it went full screen
