@@ -1,7 +1,9 @@
 // The input script (ZELTO_SCRIPT) on any text: parsed, then played against
-// a fresh machine for a few thousand retraces. Scripts that name a shot or
-// a dump are parsed but not played: those commands write wherever their
-// file name says, and a fuzzer must not write outside its directory.
+// a fresh machine for a few thousand retraces. Some scripts are parsed but
+// not played: those that name a shot or a dump, which write wherever their
+// file name says, and a fuzzer must not write outside its directory; and
+// those that close more than once, since a second close request ends the
+// process at once, as it should.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::ResetMachine();
   std::string error;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const size_t firstClose = text.find("close");
+  const bool closesTwice =
+      firstClose != std::string_view::npos && text.find("close", firstClose + 1) != std::string_view::npos;
   if (platform::LoadScript("fuzz.script", error) && text.find("shot") == std::string_view::npos &&
-      text.find("dump") == std::string_view::npos) {
+      text.find("dump") == std::string_view::npos && !closesTwice) {
     for (int retrace = 0; retrace < kRetraces; ++retrace) platform::RunDueScriptCommands();
   }
   fuzz::CleanUp(firstFreeHandle);
