@@ -1,13 +1,15 @@
 """The reader in a real browser: headless chromium through chromedriver loads
 the page from a local server.
 
-- The tour runs from the address (?ZELTO_SCRIPT=tour.script, and the sound
-  setup with ?args=-S); its shots, downloaded from the page, are the bytes
-  the native headless reader writes (the music menu's meter follows the
-  browser's audio clock, so that shot is only checked for its size).
-- Real WebDriver input: a quick click on a label opens its list, Esc goes
-  back, S in an article offers the saved text, which downloads as the bytes
-  the native reader writes.
+- The tour runs from the address on the virtual clock
+  (?ZELTO_BACKEND=headless&ZELTO_SCRIPT=tour.script, and the sound setup
+  with ?args=-S); its shots, downloaded from the page, are the bytes the
+  native headless reader writes.
+- The page's own host with real WebDriver input: the canvas shows what the
+  native reader shows at each step; a quick click on a label opens its
+  list, Esc goes back, a quick click on a row opens the article, S offers
+  the saved text, which downloads as the bytes the native reader writes;
+  the browser plays the music.
 
 Every wait is for something the page shows (a frame, a file, the end of the
 run), never a fixed time.
@@ -82,7 +84,6 @@ wait 30
 # the reader starts.
 SETUP_SCRIPT = "wait 700\nshot setup.png\nkey Esc\nwait 100\nclose\n"
 TOUR_SHOTS = ["logo", "menu", "list", "article", "music", "picture", "ansi"]
-REAL_TIME_SHOTS = {"music"}
 
 
 def read(path):
@@ -171,8 +172,6 @@ class BrowserTest(unittest.TestCase):
         shutil.copytree(SITE, cls.served)
         with open(os.path.join(cls.served, "setup.script"), "w") as f:
             f.write(SETUP_SCRIPT)
-        with open(TOUR) as f, open(os.path.join(cls.served, "tour-then-close.script"), "w") as out:
-            out.write(f.read() + "close\n")
         handler = functools.partial(QuietHandler, directory=cls.served)
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
@@ -266,20 +265,18 @@ class BrowserTest(unittest.TestCase):
 
     def test_tour_shots_are_the_native_ones(self):
         downloads = os.path.join(self.scratch, "tour")
-        self.open_page("?ZELTO_SCRIPT=tour-then-close.script&ZELTO_MAX_FRAMES=20000&ZELTO_WINDOW_SCALE=1", downloads)
+        # On the virtual clock, as natively: a script played against the
+        # real clock lands its input where the program happens to be, which
+        # a loaded machine moves.
+        self.open_page("?ZELTO_BACKEND=headless&ZELTO_SCRIPT=tour.script&ZELTO_MAX_FRAMES=20000", downloads)
         self.wait_for_exit()
-        # The music played from the logo on: the browser took its samples.
-        self.assertGreater(self.driver.execute_script("return Number(document.body.dataset.audioFrames || 0)"), 0)
         for shot in TOUR_SHOTS:
             with self.subTest(shot=shot):
                 path = self.download(shot + ".png", downloads)
-                native = os.path.join(self.native, "tour", shot + ".png")
-                if shot in REAL_TIME_SHOTS:
-                    self.assertEqual(png_pixels(path)[1:], png_pixels(native)[1:])
-                else:
-                    self.assertEqual(read(path), read(native), shot + ".png differs")
+                self.assertEqual(read(path), read(os.path.join(self.native, "tour", shot + ".png")),
+                                 shot + ".png differs")
         downloads = os.path.join(self.scratch, "setup")
-        self.open_page("?args=-S&ZELTO_SCRIPT=setup.script&ZELTO_MAX_FRAMES=20000", downloads)
+        self.open_page("?ZELTO_BACKEND=headless&args=-S&ZELTO_SCRIPT=setup.script&ZELTO_MAX_FRAMES=20000", downloads)
         self.wait_for_exit()
         path = self.download("setup.png", downloads)
         self.assertEqual(read(path), read(os.path.join(self.native, "setup", "setup.png")))
@@ -321,6 +318,9 @@ class BrowserTest(unittest.TestCase):
         ActionChains(self.driver).send_keys("s").perform()
         path = self.download("c--.txt", downloads)
         self.assertEqual(read(path), read(os.path.join(native, "c--.txt")))
+        # The music plays from the logo on: the browser takes its samples.
+        self.wait_for(lambda: self.driver.execute_script("return Number(document.body.dataset.audioFrames || 0)") > 0,
+                      FRAME_TIMEOUT, "the browser to play the music")
 
 
 if __name__ == "__main__":
