@@ -28,4 +28,12 @@ void WaitForRetraceEnd();
 
 void WaitMilliseconds(uint32_t ms);
 
+// For a host: whether a display refreshing every displayPeriod shows retrace `retrace`
+// of a mode retracing every retracePeriod: it does when a refresh falls
+// after the retrace before it, up to this one. A mode faster than the
+// display (70 Hz text mode on a 60 Hz display) drops its frames evenly,
+// one in seven, and every refresh gets a new frame; a slower one shows
+// every frame.
+bool ShownOnDisplay(uint64_t retrace, Nanos retracePeriod, Nanos displayPeriod);
+
 }  // namespace platform

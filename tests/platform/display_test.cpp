@@ -179,6 +179,33 @@ TEST_F(ShownChangeTest, OnlyTheChangedRowsAreComposed) {
   EXPECT_EQ(rowsOf(display.last), (Rows{{0, 16}}));
 }
 
+// On a 60 Hz display, 70 Hz text mode drops one frame in seven (six at
+// times: 70.086 is a little more than 70), evenly, and every refresh gets
+// a new frame; 640x480 at 59.94 Hz drops none.
+TEST(ShownOnDisplay, AFasterModeDropsFramesEvenlyAndNeverLeavesARefreshWithout) {
+  const platform::Nanos display = platform::kSecond / 60;
+  const platform::Nanos text = platform::RetracePeriod(DisplayMode::Text80x25);
+  int dropped = 0;
+  uint64_t lastDrop = 0;
+  for (uint64_t k = 1; k <= 70 * 60; ++k) {
+    if (platform::ShownOnDisplay(k, text, display)) continue;
+    ++dropped;
+    ASSERT_TRUE(platform::ShownOnDisplay(k - 1, text, display)) << "two drops in a row at " << k;
+    if (lastDrop > 0) {
+      EXPECT_GE(k - lastDrop, 6u) << "drops bunched at " << k;
+      EXPECT_LE(k - lastDrop, 7u) << "drops spread at " << k;
+    }
+    lastDrop = k;
+  }
+  // 70.086 - 60 frames a second go, over the minute's 4200 frames.
+  EXPECT_NEAR(dropped, 4200 * 10.086 / 70.086, 1.0);
+  // Each refresh of the minute shows a frame that no earlier refresh showed:
+  // as many frames shown as refreshes passed.
+  EXPECT_NEAR(4200 - dropped, 4200.0 * text / display, 1.0);
+  const platform::Nanos svga = platform::RetracePeriod(DisplayMode::Svga640x480);
+  for (uint64_t k = 1; k <= 600; ++k) EXPECT_TRUE(platform::ShownOnDisplay(k, svga, display)) << k;
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, ShownChangeTest, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -248,6 +248,15 @@ void ComposeChange(Frame& frame, const FrameChange& change) {
   }
 }
 
+bool ShownOnDisplay(uint64_t retrace, Nanos retracePeriod, Nanos displayPeriod) {
+  if (retrace == 0 || retracePeriod >= displayPeriod || displayPeriod <= 0) return true;
+  // The refreshes up to retrace k's time, k * retracePeriod.
+  auto refreshes = [&](uint64_t k) {
+    return k * static_cast<uint64_t>(retracePeriod) / static_cast<uint64_t>(displayPeriod);
+  };
+  return refreshes(retrace) != refreshes(retrace - 1);
+}
+
 void ComposeFrame(Frame& frame) {
   switch (machine.mode) {
     case DisplayMode::Svga640x480: ComposeIndexed(frame, machine.svgaMemory.data(), 640, 480); break;

@@ -56,6 +56,10 @@ class SdlBackend final : public Backend {
       std::exit(2);
     }
     SDL_ShowCursor(SDL_DISABLE);
+    // The display's refresh, 60 Hz when the system does not say.
+    SDL_DisplayMode display{};
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &display) == 0 && display.refresh_rate > 0)
+      displayPeriod_ = kSecond / display.refresh_rate;
     if (hostSettings.startFullscreen) ToggleFullscreen();
     start_ = std::chrono::steady_clock::now();
   }
@@ -115,6 +119,9 @@ class SdlBackend final : public Backend {
     // which nothing changed is not drawn at all, unless the window was
     // exposed or resized: the idle menu then costs a comparison of its
     // video memory a retrace.
+    // A mode faster than the display drops frames evenly (one in seven of
+    // 70 Hz text mode on 60 Hz); what changed in one shows in the next.
+    if (!ShownOnDisplay(machine.frameCounter, RetracePeriod(machine.mode), displayPeriod_)) return;
     const FrameChange change = TakeShownChange(shownInputs_);
     if (!change.Any() && !mustRedraw_) return;
     ComposeChange(frame_, change);
@@ -440,6 +447,7 @@ class SdlBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  Nanos displayPeriod_ = kSecond / 60;
   SDL_Surface* shownSurface_ = nullptr;  // the window surface last drawn on, and where
   Viewport shownViewport_{};
   int textureWidth_ = 0, textureHeight_ = 0;
