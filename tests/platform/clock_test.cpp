@@ -80,8 +80,8 @@ TEST_F(RealClockTest, ALoopThatOnlyPollsSleepsOnceAFrameAndShowsEveryFrame) {
     EXPECT_EQ(backend->presentedAt[i], from + Nanos(i) * period) << "frame " << i << " shown late";
 }
 
-// Text mode's glide waits for a retrace's start and then for its end: in a
-// window only the start is slept to.
+// Text mode's glide waits for a retrace's start and then for its end, and
+// polls the keyboard: in a window only the start is slept to.
 TEST_F(RealClockTest, AWaitForTheRetraceEndDoesNotSleep) {
   const Nanos period = platform::RetracePeriod(platform::DisplayMode::Text80x25);
   platform::WaitForRetrace();
@@ -89,6 +89,9 @@ TEST_F(RealClockTest, AWaitForTheRetraceEndDoesNotSleep) {
   platform::WaitForRetraceEnd();
   EXPECT_EQ(backend->clock, start);
   EXPECT_EQ(platform::machine.now, start + platform::RetraceDuration(platform::DisplayMode::Text80x25));
+  // Nor does the poll of the keyboard after it, with the clock ahead.
+  platform::KeyWaiting();
+  EXPECT_EQ(backend->clock, start);
   platform::WaitForRetrace();
   EXPECT_EQ(backend->clock, start + period);
 }

@@ -174,7 +174,9 @@ void PollTick() {
   const bool idle = machine.pollsSinceWait >= kPollsBeforeIdle - 1;
   if (!idle) {
     ++machine.pollsSinceWait;
-    AdvanceTo(realTime ? std::max(machine.now, backend->Clock()) : machine.now + kPollQuantum);
+    // In a window the poll takes the real time that passed, never sleeps:
+    // the clock may be a little ahead, past a retrace end taken early.
+    AdvanceThrough(realTime ? std::max(machine.now, backend->Clock()) : machine.now + kPollQuantum, false);
     return;
   }
   Waiting waiting;
@@ -187,13 +189,13 @@ void PollTick() {
   // host has input, so a key or a mouse move is seen within a retrace; the
   // next few polls run without sleeping.
   machine.pollsSinceWait = 0;
-  AdvanceTo(std::max(machine.now, backend->Clock()));
+  AdvanceThrough(std::max(machine.now, backend->Clock()), false);
   // The retrace end ahead, and with it the frame, is taken at once: the
   // loop then sleeps once a frame, to the next retrace start or input.
   if (machine.nextRetraceEnd >= 0) AdvanceThrough(machine.nextRetraceEnd, false);
   backend->IdleUntil(machine.nextRetraceStart);
   PumpHost();
-  AdvanceTo(std::max(machine.now, backend->Clock()));
+  AdvanceThrough(std::max(machine.now, backend->Clock()), false);
 }
 
 void WaitForRetrace() {
