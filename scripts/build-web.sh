@@ -8,6 +8,7 @@
 # end-to-end scripts against.
 #   scripts/build-web.sh            everything that is missing or stale
 #   ZELTO_WEB_JOBS=N                parallel jobs (default: the processors)
+#   ZELTO_WEB_TESTS=1               also what the tests compare with
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/build-web"
@@ -77,10 +78,17 @@ build_libxmp() {
     emmake make -j"$jobs" && emmake make install)
 }
 
-# The build-time tools (fonts, art, mkissue, the demo issue) run natively.
+# The build-time tools (fonts, art, mkissue, the demo issue) run natively;
+# for the tests (ZELTO_WEB_TESTS=1, as scripts/test-web.sh sets) also the
+# native reader and dump_check they compare with.
 build_host() {
-  cmake -S "$top" -B "$out/host" -DCMAKE_BUILD_TYPE=Release -DZELTO_BENCH=OFF >/dev/null
-  cmake --build "$out/host" -j"$jobs" --target zelto zelto_font_data zelto_art_data demo_issue dump_check
+  local targets=(zelto_font_data zelto_art_data demo_issue) tests=OFF
+  if [ "${ZELTO_WEB_TESTS:-0}" = 1 ]; then
+    targets+=(zelto dump_check)
+    tests=ON
+  fi
+  cmake -S "$top" -B "$out/host" -DCMAKE_BUILD_TYPE=Release -DZELTO_BENCH=OFF -DZELTO_TESTS=$tests >/dev/null
+  cmake --build "$out/host" -j"$jobs" --target "${targets[@]}"
 }
 
 build_wasm() {

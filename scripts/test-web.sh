@@ -16,6 +16,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-"$top/scripts/build-web.sh"
+ZELTO_WEB_TESTS=1 "$top/scripts/build-web.sh"
 cd "$top/build-web/wasm"
 ctest --output-on-failure -j"$(nproc)" "$@"

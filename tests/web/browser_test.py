@@ -141,7 +141,8 @@ def run_native(workdir, script_text, *args):
         f.write(script_text)
     env = dict(os.environ, ZELTO_BACKEND="headless", ZELTO_SCRIPT="input.script", ZELTO_MAX_FRAMES="20000",
                ASAN_OPTIONS="detect_leaks=0")
-    subprocess.run([NATIVE, *args], cwd=workdir, env=env, check=True, stdout=subprocess.DEVNULL)
+    with open(os.path.join(workdir, "console.txt"), "wb") as console:
+        subprocess.run([NATIVE, *args], cwd=workdir, env=env, check=True, stdout=console)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -275,6 +276,12 @@ class BrowserTest(unittest.TestCase):
                 path = self.download(shot + ".png", downloads)
                 self.assertEqual(read(path), read(os.path.join(self.native, "tour", shot + ".png")),
                                  shot + ".png differs")
+        # The exit screen in the console panel, in its colours.
+        panel = self.driver.find_element(By.ID, "console")
+        with open(os.path.join(self.native, "tour", "console.txt"), encoding="utf-8") as f:
+            last_line = [line for line in f.read().replace("\r", "").split("\n") if line.strip()][-1]
+        self.assertIn(last_line.strip(), panel.text)
+        self.assertTrue(panel.find_elements(By.CSS_SELECTOR, "span[style*=color]"))
         downloads = os.path.join(self.scratch, "setup")
         self.open_page("?ZELTO_BACKEND=headless&args=-S&ZELTO_SCRIPT=setup.script&ZELTO_MAX_FRAMES=20000", downloads)
         self.wait_for_exit()
@@ -318,6 +325,10 @@ class BrowserTest(unittest.TestCase):
         ActionChains(self.driver).send_keys("s").perform()
         path = self.download("c--.txt", downloads)
         self.assertEqual(read(path), read(os.path.join(native, "c--.txt")))
+        # Ctrl+F5 belongs to the page's host, which writes what it shows.
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.F5).key_up(Keys.CONTROL).perform()
+        path = self.download("zelto0001.png", downloads)
+        self.assertEqual(png_pixels(path), png_pixels(os.path.join(native, "article.png")))
         # The music plays from the logo on: the browser takes its samples.
         self.wait_for(lambda: self.driver.execute_script("return Number(document.body.dataset.audioFrames || 0)") > 0,
                       FRAME_TIMEOUT, "the browser to play the music")
