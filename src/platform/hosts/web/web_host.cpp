@@ -130,10 +130,13 @@ class WebBackend final : public Backend {
   }
 
  private:
+  // A short sleep is skipped: the machine's clock simply runs ahead of the
+  // real one until the next wait. An idle wait always yields: its caller
+  // polls again at once, so skipping it would spin until the edge.
   void Wait(Nanos when, bool wakeOnInput) {
     FeedSound();
     const Nanos now = Clock();
-    if (when - now < kShortestYield) return;
+    if (when <= now || (!wakeOnInput && when - now < kShortestYield)) return;
     zelto_web_wait(static_cast<int>((when - now + 999'999) / 1'000'000), wakeOnInput ? 1 : 0);
   }
 
