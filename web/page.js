@@ -437,7 +437,7 @@
         rgba[j + 3] = 255;
       }
       context.putImageData(this.image, 0, 0, 0, top, width, bottom - top);
-      ++this.presents;
+      if (++this.presents === 1) document.body.dataset.firstPresentMs = Math.round(performance.now());
       document.body.dataset.presents = this.presents;
     }
     place(x, y, width, height) {

@@ -1,5 +1,6 @@
-"""What the idle main menu costs the browser, beside a blank page of the same
-size: headless chromium's own count of main-thread task time
+"""How soon the logo's first frame is on the page's canvas after loading from
+a local server, and what the idle main menu costs the browser, beside a
+blank page of the same size: headless chromium's own count of main-thread task time
 (Performance.getMetrics), over the same stretch of seconds for each, and the
 frames the page presented meanwhile (none: nothing changed).
 
@@ -78,6 +79,7 @@ def main():
 
         driver.get(base + "index.html?ZELTO_WINDOW_SCALE=1&ZELTO_SOUND=none")
         WebDriverWait(driver, 60).until(lambda d: d.execute_script("return document.body.dataset.presents"))
+        first_frame = driver.execute_script("return Number(document.body.dataset.firstPresentMs)")
         ActionChains(driver).send_keys(Keys.SPACE).perform()
         # The menu is up once the frames stop coming.
         last = -1
@@ -93,6 +95,7 @@ def main():
         server.shutdown()
         shutil.rmtree(scratch, ignore_errors=True)
 
+    print("the logo's first frame %d ms after the page's navigation began" % first_frame)
     print("main-thread task time over %.0f s:" % seconds)
     print("  blank page     %7.1f ms" % (blank * 1000))
     print("  idle main menu %7.1f ms  (%.2f x the blank page), %d presents to the canvas" %
