@@ -13,8 +13,7 @@ start() {
   rm -f menu.png
   ZELTO_BACKEND=headless ZELTO_SCRIPT=input.script "$zelto" > console.txt 2>&1 &
   pid=$!
-  for i in $(seq 1 300); do [ -f menu.png ] && break; sleep 0.05; done
-  [ -f menu.png ] || { echo "the reader never reached the menu"; kill -9 $pid; exit 1; }
+  wait_for_png menu.png 120 || { echo "the reader never reached the menu"; kill -9 $pid; exit 1; }
 }
 status=0
 start

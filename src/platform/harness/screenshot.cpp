@@ -44,4 +44,15 @@ std::string WriteScreenshot(const Frame& frame) {
   return {};
 }
 
+void TakeScreenshot(const Frame& shown) {
+  Frame frame = shown;
+  if (frame.width == 0) ComposeFrame(frame);
+  const std::string name = WriteScreenshot(frame);
+  if (name.empty()) {
+    std::fprintf(stderr, "zelto: no screenshot written\n");
+  } else {
+    std::fprintf(stderr, "zelto: screenshot %s\n", name.c_str());
+  }
+}
+
 }  // namespace platform

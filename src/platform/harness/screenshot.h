@@ -15,4 +15,9 @@ namespace platform {
 // or an empty string when no name was free or the write failed.
 std::string WriteScreenshot(const Frame& frame);
 
+// The screenshot key of a host: the frame it shows (or, before it showed
+// one, the display now) written by WriteScreenshot, its name said on
+// standard error.
+void TakeScreenshot(const Frame& shown);
+
 }  // namespace platform

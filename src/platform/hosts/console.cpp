@@ -7,12 +7,23 @@
 
 #include "platform/machine/machine.h"
 
+#ifdef __EMSCRIPTEN__
+// isatty answers 1 for every stream under emscripten: the page's console
+// panel is a terminal, and node knows whether its standard output is one
+// (library_zelto.js).
+extern "C" int zelto_web_stdout_is_terminal(void);
+#endif
+
 namespace platform {
 
 namespace {
 
 bool toTerminal() {
+#ifdef __EMSCRIPTEN__
+  static const bool terminal = zelto_web_stdout_is_terminal() == 1;
+#else
   static const bool terminal = isatty(STDOUT_FILENO) == 1;
+#endif
   return terminal;
 }
 

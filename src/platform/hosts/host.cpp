@@ -25,6 +25,9 @@ struct HostChoice {
   std::unique_ptr<Backend> (*make)();
 };
 constexpr HostChoice kHosts[] = {
+#ifdef ZELTO_HOST_WEB
+    {"web", MakeWebBackend},
+#endif
 #ifdef ZELTO_HOST_SDL
     {"sdl", MakeSdlBackend},
 #endif

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/machine/pc_keys.h"
 
 namespace platform {
 
@@ -26,6 +27,14 @@ extern HostSettings hostSettings;
 
 std::unique_ptr<Backend> MakeHeadlessBackend();
 std::unique_ptr<Backend> MakeSdlBackend();  // in a build with the SDL host
+std::unique_ptr<Backend> MakeWebBackend();  // in a browser build, the page
+
+// Keys whose character a host does not send as text (Esc, Enter, Tab,
+// Backspace) and extended keys go into the keyboard buffer from the key
+// event; printable characters arrive as text input, in the user's layout.
+inline bool BufferedFromKeyEvent(const PcKey& key) {
+  return key.extended || (key.character != 0 && key.character < 0x20);
+}
 
 // SIGINT and SIGTERM become close requests: the handlers count them, and a
 // host's PumpEvents hands them to the machine here.

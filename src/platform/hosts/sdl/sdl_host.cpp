@@ -13,7 +13,7 @@
 #include "platform/harness/screenshot.h"
 #include "platform/harness/script.h"
 #include "platform/hosts/hosts.h"
-#include "platform/hosts/sdl/window_mapping.h"
+#include "platform/hosts/window_mapping.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc_keys.h"
 
@@ -23,11 +23,6 @@ namespace {
 
 // SDL's scan codes are the USB keyboard usages.
 const PcKey* FindKey(SDL_Scancode code) { return FindPcKeyByUsbUsage(static_cast<uint16_t>(code)); }
-
-// Keys whose character the host does not send as text (Esc, Enter, Tab,
-// Backspace) and extended keys go into the keyboard buffer from the key
-// event; printable characters arrive as text input, in the user's layout.
-bool BufferedFromKeyEvent(const PcKey& key) { return key.extended || (key.character != 0 && key.character < 0x20); }
 
 constexpr int kSampleRate = 44100;
 
@@ -303,7 +298,8 @@ class SdlBackend final : public Backend {
       return;
     }
     if (key.keysym.scancode == SDL_SCANCODE_F5 && (key.keysym.mod & KMOD_CTRL)) {
-      if (!key.repeat) TakeScreenshot();
+      // Ctrl+F5, as in the best-known DOS emulator.
+      if (!key.repeat) TakeScreenshot(frame_);
       return;
     }
     const PcKey* pcKey = FindKey(key.keysym.scancode);
@@ -324,19 +320,6 @@ class SdlBackend final : public Backend {
       return static_cast<uint8_t>((key.keysym.mod & (KMOD_SHIFT | KMOD_CAPS)) ? code - 32 : code);
     if (code >= SDLK_0 && code <= SDLK_9) return static_cast<uint8_t>(code);
     return 0;
-  }
-
-  // Ctrl+F5, as in the best-known DOS emulator: the frame the window shows,
-  // at the mode's own size, into a new file of the current directory.
-  void TakeScreenshot() {
-    Frame frame = frame_;
-    if (frame.width == 0) ComposeFrame(frame);
-    const std::string name = WriteScreenshot(frame);
-    if (name.empty()) {
-      std::fprintf(stderr, "zelto: no screenshot written\n");
-    } else {
-      std::fprintf(stderr, "zelto: screenshot %s\n", name.c_str());
-    }
   }
 
   // Full screen is a borderless window over the whole display, not the

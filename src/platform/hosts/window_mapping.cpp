@@ -1,4 +1,4 @@
-#include "platform/hosts/sdl/window_mapping.h"
+#include "platform/hosts/window_mapping.h"
 
 #include <algorithm>
 #include <cstring>

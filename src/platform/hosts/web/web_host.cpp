@@ -1,0 +1,261 @@
+// The browser page as the host: the program's frames go to a canvas, the
+// page's keyboard and mouse come in as the window's would, the sound goes to
+// Web Audio. The program is written as blocking loops; its waits hand the
+// thread back to the browser (Asyncify unwinds the stack and rewinds it when
+// the wait is over), so the page stays live and nothing spins.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <vector>
+
+#include "codepage/code_page.h"
+#include "platform/harness/screenshot.h"
+#include "platform/hosts/hosts.h"
+#include "platform/hosts/window_mapping.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pc_keys.h"
+
+// The page's side, in library_zelto.js.
+extern "C" {
+void zelto_web_present(const uint8_t* rgb, int width, int height);
+void zelto_web_place(int x, int y, int width, int height);
+void zelto_web_stage_size(int* width, int* height);
+int zelto_web_next_event(int32_t* event);
+void zelto_web_wait(int milliseconds, int wakeOnInput);
+void zelto_web_tone(int hertz);
+int zelto_web_audio_open(int rate, int channels);
+int zelto_web_audio_wanted(void);
+void zelto_web_audio_push(const float* samples, int frames);
+void zelto_web_audio_close(void);
+int zelto_web_audio_available(void);
+}
+
+namespace platform {
+
+namespace {
+
+// What the page puts into its queue, in the order the browser saw it.
+enum class WebEvent : int32_t {
+  KeyDown = 1,      // USB usage
+  KeyUp = 2,        // USB usage
+  Text = 3,         // a Unicode character typed
+  PointerMove = 4,  // x, y in the stage's device pixels
+  Button = 5,       // button (0 left, 1 right), down
+  StageResized = 6,
+  Screenshot = 7,  // Ctrl+F5
+};
+
+struct QueuedEvent {
+  WebEvent type;
+  int32_t a = 0, b = 0;
+};
+
+// A release that follows its press within this many retrace starts waits
+// until then: a press and release in one task of the browser (a WebDriver
+// click, a quick tap) would otherwise be gone before the program's loop read
+// the mouse once. A human click lasts longer than that.
+constexpr uint64_t kShortestPressFrames = 2;
+
+// Waits shorter than this are not worth a trip to the browser: its timers
+// fire no sooner than after about 4 ms once they nest, and the program
+// would be a frame late for nothing.
+constexpr Nanos kShortestYield = 3'000'000;
+
+class WebBackend final : public Backend {
+ public:
+  WebBackend() { start_ = emscripten_get_now(); }
+  ~WebBackend() override {
+    CloseSound();
+    zelto_web_tone(0);
+  }
+
+  bool RealTime() const override { return true; }
+
+  Nanos Clock() override { return static_cast<Nanos>((emscripten_get_now() - start_) * 1e6); }
+
+  void SleepUntil(Nanos when) override { Wait(when, false); }
+  void IdleUntil(Nanos when) override { Wait(when, true); }
+
+  void PumpEvents() override {
+    TakeSignalRequests();
+    FeedSound();
+    // A release held back for its press stays first in line, and so does
+    // everything after it.
+    QueuedEvent event;
+    while (NextEvent(event)) {
+      if (MustHold(event)) {
+        held_.push_front(event);
+        break;
+      }
+      Handle(event);
+    }
+  }
+
+  void Present() override {
+    if (!TakeShownInputs(shownInputs_)) return;
+    const int width = frame_.width, height = frame_.height;
+    ComposeFrame(frame_);
+    zelto_web_present(frame_.rgb.data(), frame_.width, frame_.height);
+    if (frame_.width != width || frame_.height != height) Place();
+  }
+
+  // There is no window to close: a second request can only come from a
+  // script, and ends the run as everywhere.
+  void CloseRequested(int requests) override { EndOnSecondCloseRequest(requests); }
+
+  void StartTone(uint16_t hertz) override { zelto_web_tone(hertz); }
+  void StopTone() override { zelto_web_tone(0); }
+
+  bool SoundDevicePresent() override { return zelto_web_audio_available() != 0; }
+
+  // The page's audio context plays at the sound card's rate; the samples
+  // are pulled from the player at every wait and pump, enough to keep a
+  // little ahead of what the browser plays.
+  audio::Result OpenSound(const audio::OutputFormat& format) override {
+    CloseSound();
+    if (!zelto_web_audio_open(static_cast<int>(format.rate), format.stereo ? 2 : 1))
+      return {audio::Failure::DeviceRefused, "the browser gives no audio output"};
+    format_ = format;
+    soundOpen_ = true;
+    FeedSound();
+    return {};
+  }
+
+  void CloseSound() override {
+    if (soundOpen_) zelto_web_audio_close();
+    soundOpen_ = false;
+  }
+
+ private:
+  // A short sleep is skipped: the machine's clock simply runs ahead of the
+  // real one until the next wait. An idle wait always yields: its caller
+  // polls again at once, so skipping it would spin until the edge.
+  void Wait(Nanos when, bool wakeOnInput) {
+    FeedSound();
+    const Nanos now = Clock();
+    if (when <= now || (!wakeOnInput && when - now < kShortestYield)) return;
+    zelto_web_wait(static_cast<int>((when - now + 999'999) / 1'000'000), wakeOnInput ? 1 : 0);
+  }
+
+  bool NextEvent(QueuedEvent& event) {
+    if (!held_.empty()) {
+      event = held_.front();
+      held_.pop_front();
+      return true;
+    }
+    int32_t raw[3] = {};
+    if (!zelto_web_next_event(raw)) return false;
+    event = {static_cast<WebEvent>(raw[0]), raw[1], raw[2]};
+    return true;
+  }
+
+  bool MustHold(const QueuedEvent& event) const {
+    uint64_t pressedAt = 0;
+    if (event.type == WebEvent::Button && event.b == 0 && event.a >= 0 && event.a < 2) {
+      pressedAt = buttonPressedAt_[event.a];
+    } else if (event.type == WebEvent::KeyUp) {
+      const PcKey* key = FindPcKeyByUsbUsage(static_cast<uint16_t>(event.a));
+      if (!key) return false;
+      pressedAt = keyPressedAt_[key->makeCode & 0x7F];
+    } else {
+      return false;
+    }
+    return pressedAt != 0 && machine.frameCounter + 1 < pressedAt + kShortestPressFrames;
+  }
+
+  void Handle(const QueuedEvent& event) {
+    switch (event.type) {
+      case WebEvent::KeyDown: OnKeyDown(static_cast<uint16_t>(event.a)); break;
+      case WebEvent::KeyUp:
+        if (const PcKey* key = FindPcKeyByUsbUsage(static_cast<uint16_t>(event.a))) {
+          SetPort60(static_cast<uint8_t>(key->makeCode + 128));
+          keyPressedAt_[key->makeCode & 0x7F] = 0;
+        }
+        break;
+      case WebEvent::Text:
+        // What the code page has no byte for types '?', as in the window.
+        PushKeystroke({codepage::EncodeCp866(static_cast<char32_t>(event.a)).value_or('?'), 0});
+        break;
+      case WebEvent::PointerMove: MovePointer(event.a, event.b); break;
+      case WebEvent::Button:
+        if (event.a < 0 || event.a > 1) break;
+        SetMouseButton(event.a, event.b != 0);
+        buttonPressedAt_[event.a] = event.b != 0 ? machine.frameCounter + 1 : 0;
+        break;
+      case WebEvent::StageResized: Place(); break;
+      case WebEvent::Screenshot: TakeScreenshot(frame_); break;  // the page offers the file
+    }
+  }
+
+  void OnKeyDown(uint16_t usage) {
+    const PcKey* key = FindPcKeyByUsbUsage(usage);
+    if (!key) return;
+    SetPort60(key->makeCode);
+    keyPressedAt_[key->makeCode & 0x7F] = machine.frameCounter + 1;
+    if (BufferedFromKeyEvent(*key)) PushKeystroke({key->extended ? uint8_t{0} : key->character, key->makeCode});
+  }
+
+  // The frame's place on the stage, as the window places it in itself.
+  Viewport Shown() const {
+    int width = 0, height = 0;
+    zelto_web_stage_size(&width, &height);
+    const int frameWidth = frame_.width > 0 ? frame_.width : 640;
+    const int frameHeight = frame_.height > 0 ? frame_.height : 480;
+    return PlaceFrame(width, height, frameWidth, frameHeight, hostSettings.integerScale);
+  }
+
+  void Place() {
+    const Viewport viewport = Shown();
+    zelto_web_place(viewport.x, viewport.y, viewport.width, viewport.height);
+  }
+
+  void MovePointer(int stageX, int stageY) {
+    // The driver counts in pixels of 640x480, and of its virtual 640x200
+    // screen in text mode and mode 13h.
+    const int screenHeight = machine.mode == DisplayMode::Svga640x480 ? 480 : 200;
+    const ScreenPoint point = WindowToScreen(Shown(), 640, screenHeight, stageX, stageY);
+    SetMousePosition(point.x, point.y);
+  }
+
+  // The player's output as the page's float samples, as much as the page
+  // asks for to stay ahead.
+  void FeedSound() {
+    if (!soundOpen_) return;
+    const int frames = zelto_web_audio_wanted();
+    if (frames <= 0) return;
+    const int channels = format_.stereo ? 2 : 1;
+    const int sampleBytes = format_.sixteenBit ? 2 : 1;
+    bytes_.resize(static_cast<size_t>(frames) * channels * sampleBytes);
+    FillSound(bytes_.data(), bytes_.size());
+    samples_.resize(static_cast<size_t>(frames) * channels);
+    for (size_t i = 0; i < samples_.size(); ++i) {
+      if (format_.sixteenBit) {
+        const auto value = static_cast<int16_t>(bytes_[2 * i] | (bytes_[2 * i + 1] << 8));
+        samples_[i] = static_cast<float>(value) / 32768.0f;
+      } else {
+        samples_[i] = (static_cast<float>(bytes_[i]) - 128.0f) / 128.0f;
+      }
+    }
+    zelto_web_audio_push(samples_.data(), frames);
+  }
+
+  double start_ = 0;
+  ShownInputs shownInputs_;
+  Frame frame_;
+  std::deque<QueuedEvent> held_;
+  uint64_t buttonPressedAt_[2] = {};  // retrace count at the press plus 1; 0 while up
+  uint64_t keyPressedAt_[128] = {};   // likewise, by make code
+  bool soundOpen_ = false;
+  audio::OutputFormat format_;
+  std::vector<uint8_t> bytes_;
+  std::vector<float> samples_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeWebBackend() { return std::make_unique<WebBackend>(); }
+
+}  // namespace platform

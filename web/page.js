@@ -1,0 +1,636 @@
+// The page around the reader: it loads the issue, starts the WebAssembly
+// program and is its host: the canvas, the keyboard and mouse, Web Audio,
+// the console panel, and the files the program writes, offered as downloads.
+// Settings come from the address: ZELTO_* as in the environment natively,
+// and the command line from ?args=.
+'use strict';
+
+(function () {
+  const kDirectory = '/issue';
+  const kDataFile = 'zelto#3.dat';
+  const kDemoIssue = 'zelto3.dat';
+  const kSettingsFile = /^zelto#3\.cfg$/i;
+  const kSettingsStorage = 'zelto.settings';
+  // How long a written file must stay before it is offered: the reader
+  // extracts pictures and music for a moment, and a picture waits through a
+  // fade before it is read and deleted. A file read back after its writing
+  // (the settings after the setup) is offered once it has stayed longer.
+  const kSettleMs = 1500;
+  const kSettleReadMs = 5000;
+  // Sound is fed this far ahead of what the browser plays.
+  const kAudioLeadSeconds = 0.15;
+
+  // KeyboardEvent.code names USB keyboard usages; the program's one key
+  // table knows the keys by their usage.
+  const kUsbUsage = (() => {
+    const table = {
+      Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46, BracketLeft: 47,
+      BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52, Backquote: 53, Comma: 54, Period: 55,
+      Slash: 56, Insert: 73, Home: 74, PageUp: 75, Delete: 76, End: 77, PageDown: 78, ArrowRight: 79,
+      ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82, NumpadEnter: 88, ControlLeft: 224, ShiftLeft: 225,
+      AltLeft: 226, ShiftRight: 229,
+    };
+    for (let i = 0; i < 26; ++i) table['Key' + String.fromCharCode(65 + i)] = 4 + i;
+    for (let i = 1; i <= 9; ++i) table['Digit' + i] = 29 + i;
+    table.Digit0 = 39;
+    for (let i = 1; i <= 12; ++i) table['F' + i] = 57 + i;
+    return table;
+  })();
+
+  const Event = { KeyDown: 1, KeyUp: 2, Text: 3, PointerMove: 4, Button: 5, StageResized: 6, Screenshot: 7 };
+
+  const query = new URLSearchParams(location.search);
+  const stage = document.getElementById('stage');
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const consolePanel = document.getElementById('console');
+  const filesPanel = document.getElementById('files');
+  const statusLine = document.getElementById('status');
+
+  // --- settings -----------------------------------------------------------
+
+  function Environment() {
+    const env = {};
+    for (const [name, value] of query) if (name.startsWith('ZELTO_')) env[name] = value;
+    return env;
+  }
+
+  function Arguments() {
+    const args = [];
+    for (const value of query.getAll('args')) for (const word of value.split(' ')) if (word) args.push(word);
+    return args;
+  }
+
+  // ZELTO_WINDOW_SCALE gives the stage a fixed size of N x 640x480, as it
+  // gives the window.
+  function SizeStage() {
+    const scale = Number(query.get('ZELTO_WINDOW_SCALE'));
+    if (Number.isInteger(scale) && scale >= 1 && scale <= 8) {
+      stage.style.width = 640 * scale + 'px';
+      stage.style.height = 480 * scale + 'px';
+      stage.classList.add('fixed');
+    }
+  }
+
+  // --- the console panel ---------------------------------------------------
+
+  // The VGA's sixteen text colours, by ANSI number (bright ones from 8).
+  const kAnsiColours = ['#000000', '#aa0000', '#00aa00', '#aa5500', '#0000aa', '#aa00aa', '#00aaaa', '#aaaaaa',
+    '#555555', '#ff5555', '#55ff55', '#ffff55', '#5555ff', '#ff55ff', '#55ffff', '#ffffff'];
+
+  class ConsolePanel {
+    constructor(element) {
+      this.element = element;
+      this.decoder = new TextDecoder();
+      this.pending = '';
+      this.Reset();
+    }
+    Reset() {
+      this.ink = null;
+      this.paper = null;
+      this.blink = false;
+    }
+    Clear() {
+      this.element.textContent = '';
+      this.span = null;
+    }
+    // Bytes of standard output or error, UTF-8 with ANSI colour sequences.
+    Write(byte) {
+      if (byte === null) return;
+      this.pending += this.decoder.decode(new Uint8Array([byte]), { stream: true });
+      if (this.pending.startsWith('\x1b')) {
+        const match = /^\x1b\[([0-9;]*)([A-Za-z])/.exec(this.pending);
+        if (!match) {
+          if (this.pending.length > 16) this.pending = '';
+          return;
+        }
+        this.pending = '';
+        this.Sequence(match[1], match[2]);
+        return;
+      }
+      // Lines end in CR LF, as on DOS; the panel needs only the LF.
+      const text = this.pending.replace(/\r/g, '');
+      this.pending = '';
+      if (text) this.Append(text);
+    }
+    Sequence(parameters, command) {
+      if (command === 'J') {
+        this.Clear();
+        return;
+      }
+      if (command !== 'm') return;
+      for (const part of parameters.split(';')) {
+        const n = Number(part || 0);
+        if (n === 0) this.Reset();
+        else if (n === 5) this.blink = true;
+        else if (n >= 30 && n <= 37) this.ink = n - 30;
+        else if (n >= 90 && n <= 97) this.ink = n - 90 + 8;
+        else if (n >= 40 && n <= 47) this.paper = n - 40;
+      }
+      this.span = null;
+    }
+    Append(text) {
+      if (!this.span) {
+        this.span = document.createElement('span');
+        if (this.ink !== null) this.span.style.color = kAnsiColours[this.ink];
+        if (this.paper !== null) this.span.style.backgroundColor = kAnsiColours[this.paper];
+        if (this.blink) this.span.className = 'blink';
+        this.element.appendChild(this.span);
+      }
+      this.span.textContent += text;
+      this.element.scrollTop = this.element.scrollHeight;
+    }
+    Line(text, className) {
+      const span = document.createElement('span');
+      span.className = className;
+      span.textContent = text + '\n';
+      this.element.appendChild(span);
+      this.span = null;
+    }
+  }
+  const consoleOutput = new ConsolePanel(consolePanel);
+
+  // --- files --------------------------------------------------------------
+
+  // Files the program wrote in its directory, offered for download once
+  // they have settled.
+  class WrittenFiles {
+    constructor() {
+      this.pending = new Map();  // name -> { closedAt, readBack }
+      this.offered = new Map();  // name -> object URL
+      this.timer = setInterval(() => this.Settle(false), 250);
+    }
+    Watch(FS) {
+      this.FS = FS;
+      const files = this;
+      const inDirectory = (path) => path && path.startsWith(kDirectory + '/') ? path.slice(kDirectory.length + 1) : null;
+      const close = FS.close;
+      FS.close = function (stream) {
+        const name = inDirectory(stream.path);
+        const wrote = (stream.flags & 3) !== 0;
+        const result = close.apply(this, arguments);
+        if (name && wrote) files.pending.set(name, { closedAt: performance.now(), readBack: false });
+        return result;
+      };
+      const open = FS.open;
+      FS.open = function (path, flags) {
+        const stream = open.apply(this, arguments);
+        const name = inDirectory(stream.path);
+        const entry = name && files.pending.get(name);
+        if (entry && (stream.flags & 3) === 0) entry.readBack = true;
+        return stream;
+      };
+      const unlink = FS.unlink;
+      FS.unlink = function (path) {
+        const result = unlink.apply(this, arguments);
+        const text = String(path);
+        const name = inDirectory(text.startsWith('/') ? text : FS.cwd() + '/' + text);
+        if (name) files.Withdraw(name);
+        return result;
+      };
+    }
+    // At the end of the run everything still there is offered.
+    Settle(all) {
+      const now = performance.now();
+      for (const [name, entry] of this.pending) {
+        const age = now - entry.closedAt;
+        if (!all && age < (entry.readBack ? kSettleReadMs : kSettleMs)) continue;
+        this.pending.delete(name);
+        let bytes;
+        try {
+          bytes = this.FS.readFile(kDirectory + '/' + name);
+        } catch (e) {
+          continue;  // gone meanwhile
+        }
+        this.Offer(name, bytes);
+      }
+    }
+    Offer(name, bytes) {
+      if (kSettingsFile.test(name)) KeepSettings(bytes);
+      const old = this.offered.get(name);
+      if (old) URL.revokeObjectURL(old.url);
+      const url = URL.createObjectURL(new Blob([bytes]));
+      let link = old ? old.link : null;
+      if (!link) {
+        const item = document.createElement('li');
+        link = document.createElement('a');
+        item.appendChild(link);
+        filesPanel.appendChild(item);
+      }
+      link.href = url;
+      link.download = name;
+      link.textContent = name + ' (' + bytes.length + ' bytes)';
+      link.dataset.name = name;
+      this.offered.set(name, { url, link });
+    }
+    // A file the program deletes is no longer its to offer.
+    Withdraw(name) {
+      this.pending.delete(name);
+      const old = this.offered.get(name);
+      if (!old) return;
+      URL.revokeObjectURL(old.url);
+      old.link.parentNode.remove();
+      this.offered.delete(name);
+    }
+    Stop() {
+      clearInterval(this.timer);
+    }
+  }
+
+  function KeepSettings(bytes) {
+    try {
+      localStorage.setItem(kSettingsStorage, btoa(String.fromCharCode.apply(null, bytes)));
+    } catch (e) {
+      // Storage may be off; the settings then last for this visit.
+    }
+  }
+
+  function KeptSettings() {
+    try {
+      const kept = localStorage.getItem(kSettingsStorage);
+      if (kept) return Uint8Array.from(atob(kept), (c) => c.charCodeAt(0));
+    } catch (e) {
+      // nothing kept
+    }
+    return null;
+  }
+
+  // --- audio --------------------------------------------------------------
+
+  // The worklet plays the chunks it is sent and says how many frames it
+  // took, so the program knows how far ahead it is.
+  const kFeedProcessor = `
+    class ZeltoFeed extends AudioWorkletProcessor {
+      constructor(options) {
+        super();
+        this.channels = options.processorOptions.channels;
+        this.chunks = [];
+        this.offset = 0;
+        this.consumed = 0;
+        this.unreported = 0;
+        this.stopped = false;
+        this.port.onmessage = (e) => { if (e.data === 'stop') this.stopped = true; else this.chunks.push(e.data); };
+      }
+      process(inputs, outputs) {
+        const out = outputs[0];
+        const frames = out[0].length;
+        for (let i = 0; i < frames; ++i) {
+          const chunk = this.chunks[0];
+          if (!chunk) { for (const channel of out) channel[i] = 0; continue; }
+          for (let c = 0; c < out.length; ++c) out[c][i] = chunk[this.offset + (this.channels === 2 ? c & 1 : 0)];
+          this.offset += this.channels;
+          ++this.consumed;
+          if (this.offset >= chunk.length) { this.chunks.shift(); this.offset = 0; }
+        }
+        this.unreported += frames;
+        if (this.unreported >= 1024) { this.port.postMessage(this.consumed); this.unreported = 0; }
+        return !this.stopped;
+      }
+    }
+    registerProcessor('zelto-feed', ZeltoFeed);`;
+
+  // Browsers start audio only after a gesture: every context made before
+  // one waits for it.
+  const audioContexts = new Set();
+  function ResumeAudio() {
+    for (const audio of audioContexts) if (audio.state === 'suspended') audio.resume();
+  }
+  for (const type of ['pointerdown', 'keydown']) document.addEventListener(type, ResumeAudio, true);
+
+  class MusicOutput {
+    constructor(rate, channels) {
+      // What the outputs before this one played, for the page's count.
+      this.played = Number(document.body.dataset.audioFrames || 0);
+      this.rate = rate;
+      this.channels = channels;
+      this.sent = 0;
+      this.consumed = 0;
+      this.waiting = [];
+      try {
+        this.context = new AudioContext({ sampleRate: rate });
+      } catch (e) {
+        this.context = null;
+        return;
+      }
+      audioContexts.add(this.context);
+      if (this.context.audioWorklet) {
+        const url = URL.createObjectURL(new Blob([kFeedProcessor], { type: 'text/javascript' }));
+        this.context.audioWorklet.addModule(url).then(() => this.StartWorklet(), () => this.StartScriptProcessor());
+      } else {
+        this.StartScriptProcessor();
+      }
+    }
+    get ok() {
+      return this.context !== null;
+    }
+    StartWorklet() {
+      if (!this.context) return;
+      this.node = new AudioWorkletNode(this.context, 'zelto-feed', {
+        numberOfInputs: 0, outputChannelCount: [2], processorOptions: { channels: this.channels },
+      });
+      this.node.port.onmessage = (e) => {
+        this.consumed = e.data;
+        document.body.dataset.audioFrames = this.played + this.consumed;
+      };
+      this.post = (chunk) => this.node.port.postMessage(chunk, [chunk.buffer]);
+      this.node.connect(this.context.destination);
+      for (const chunk of this.waiting) this.post(chunk);
+      this.waiting = [];
+    }
+    // Where there is no worklet (an address that is not a secure context).
+    StartScriptProcessor() {
+      if (!this.context) return;
+      const chunks = this.waiting;
+      this.waiting = [];
+      let offset = 0;
+      this.node = this.context.createScriptProcessor(2048, 0, 2);
+      this.node.onaudioprocess = (e) => {
+        const left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
+        for (let i = 0; i < left.length; ++i) {
+          const chunk = chunks[0];
+          if (!chunk) { left[i] = right[i] = 0; continue; }
+          left[i] = chunk[offset];
+          right[i] = chunk[offset + (this.channels === 2 ? 1 : 0)];
+          offset += this.channels;
+          ++this.consumed;
+          if (offset >= chunk.length) { chunks.shift(); offset = 0; }
+        }
+        document.body.dataset.audioFrames = this.played + this.consumed;
+      };
+      this.post = (chunk) => chunks.push(chunk);
+      this.node.connect(this.context.destination);
+    }
+    Wanted() {
+      if (!this.context) return 0;
+      const queued = this.sent - this.consumed;
+      return Math.max(0, Math.round(kAudioLeadSeconds * this.rate) - queued);
+    }
+    Push(samples) {
+      this.sent += samples.length / this.channels;
+      if (this.post) this.post(samples);
+      else this.waiting.push(samples);
+    }
+    Close() {
+      if (!this.context) return;
+      if (this.node && this.node.port) this.node.port.postMessage('stop');
+      audioContexts.delete(this.context);
+      this.context.close();
+      this.context = null;
+    }
+  }
+
+  // The PC speaker: a square wave while a tone sounds.
+  class Speaker {
+    Tone(hertz) {
+      if (this.oscillator) {
+        this.oscillator.stop();
+        this.oscillator.disconnect();
+        this.oscillator = null;
+      }
+      if (hertz === 0 || typeof AudioContext === 'undefined') return;
+      if (!this.context) {
+        this.context = new AudioContext();
+        audioContexts.add(this.context);
+        this.gain = this.context.createGain();
+        this.gain.gain.value = 0.08;
+        this.gain.connect(this.context.destination);
+      }
+      this.oscillator = this.context.createOscillator();
+      this.oscillator.type = 'square';
+      this.oscillator.frequency.value = hertz;
+      this.oscillator.connect(this.gain);
+      this.oscillator.start();
+    }
+  }
+
+  // --- the host the program runs on --------------------------------------
+
+  class PageHost {
+    constructor() {
+      this.events = [];
+      this.stopped = false;
+      this.speaker = new Speaker();
+      this.music = null;
+      this.image = null;
+      this.presents = 0;
+      this.files = new WrittenFiles();
+    }
+    // The stage in device pixels: the program places the frame in it as the
+    // window places it in itself, and maps the pointer back.
+    stageSize() {
+      const ratio = window.devicePixelRatio || 1;
+      return [Math.round(stage.clientWidth * ratio), Math.round(stage.clientHeight * ratio)];
+    }
+    present(rgb, width, height) {
+      if (this.stopped) return;
+      if (canvas.width !== width || canvas.height !== height || !this.image) {
+        canvas.width = width;
+        canvas.height = height;
+        this.image = context.createImageData(width, height);
+      }
+      const rgba = this.image.data;
+      for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+        rgba[j] = rgb[i];
+        rgba[j + 1] = rgb[i + 1];
+        rgba[j + 2] = rgb[i + 2];
+        rgba[j + 3] = 255;
+      }
+      context.putImageData(this.image, 0, 0);
+      ++this.presents;
+      document.body.dataset.presents = this.presents;
+    }
+    place(x, y, width, height) {
+      const ratio = window.devicePixelRatio || 1;
+      canvas.style.left = x / ratio + 'px';
+      canvas.style.top = y / ratio + 'px';
+      canvas.style.width = width / ratio + 'px';
+      canvas.style.height = height / ratio + 'px';
+    }
+    Push(event) {
+      if (this.stopped) return;
+      this.events.push(event);
+      if (this.wakeOnInput) this.wakeOnInput();
+    }
+    nextEvent() {
+      return this.events.shift();
+    }
+    wait(milliseconds, wakeOnInput, wakeUp) {
+      let done = false;
+      const resume = () => {
+        if (done) return;
+        done = true;
+        clearTimeout(timer);
+        this.wakeOnInput = null;
+        if (!this.stopped) wakeUp();
+      };
+      const timer = setTimeout(resume, milliseconds);
+      if (wakeOnInput) {
+        if (this.events.length > 0) {
+          // Input came while the program was busy: no need to sleep.
+          clearTimeout(timer);
+          done = true;
+          setTimeout(() => { if (!this.stopped) wakeUp(); }, 0);
+          return;
+        }
+        this.wakeOnInput = resume;
+      }
+    }
+    tone(hertz) {
+      if (!this.stopped) this.speaker.Tone(hertz);
+    }
+    audioAvailable() {
+      return typeof AudioContext !== 'undefined';
+    }
+    audioOpen(rate, channels) {
+      this.audioClose();
+      this.music = new MusicOutput(rate, channels);
+      if (!this.music.ok) this.music = null;
+      return this.music !== null;
+    }
+    audioWanted() {
+      return this.music ? this.music.Wanted() : 0;
+    }
+    audioChannels() {
+      return this.music ? this.music.channels : 1;
+    }
+    audioPush(samples) {
+      if (this.music) this.music.Push(samples);
+    }
+    audioClose() {
+      if (this.music) this.music.Close();
+      this.music = null;
+    }
+    Stop() {
+      this.stopped = true;
+      this.audioClose();
+      this.speaker.Tone(0);
+      this.files.Stop();
+    }
+  }
+
+  let host = null;
+
+  // --- input --------------------------------------------------------------
+
+  function StagePoint(e) {
+    const rect = stage.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    return [Math.floor((e.clientX - rect.left) * ratio), Math.floor((e.clientY - rect.top) * ratio)];
+  }
+
+  function ToggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen();
+  }
+
+  function OnKey(e, down) {
+    if (!host) return;
+    // Alt+Enter and Ctrl+F5 belong to the page, as they belong to the
+    // window natively.
+    if (down && e.code === 'Enter' && e.altKey) {
+      e.preventDefault();
+      if (!e.repeat) ToggleFullscreen();
+      return;
+    }
+    if (down && e.code === 'F5' && e.ctrlKey) {
+      e.preventDefault();
+      if (!e.repeat) host.Push([Event.Screenshot]);
+      return;
+    }
+    const usage = kUsbUsage[e.code];
+    if (usage === undefined || e.metaKey) return;
+    e.preventDefault();
+    host.Push([down ? Event.KeyDown : Event.KeyUp, usage]);
+    if (down && !e.ctrlKey && !e.altKey && [...e.key].length === 1) host.Push([Event.Text, e.key.codePointAt(0)]);
+  }
+  document.addEventListener('keydown', (e) => OnKey(e, true));
+  document.addEventListener('keyup', (e) => OnKey(e, false));
+
+  function OnButton(e, down) {
+    if (!host) return;
+    const button = e.button === 0 ? 0 : e.button === 2 ? 1 : -1;
+    if (button < 0) return;
+    e.preventDefault();
+    host.Push([Event.PointerMove, ...StagePoint(e)]);
+    host.Push([Event.Button, button, down ? 1 : 0]);
+  }
+  stage.addEventListener('pointerdown', (e) => {
+    stage.focus();
+    OnButton(e, true);
+  });
+  stage.addEventListener('pointerup', (e) => OnButton(e, false));
+  stage.addEventListener('pointermove', (e) => { if (host) host.Push([Event.PointerMove, ...StagePoint(e)]); });
+  stage.addEventListener('contextmenu', (e) => e.preventDefault());
+  new ResizeObserver(() => { if (host) host.Push([Event.StageResized]); }).observe(stage);
+  document.getElementById('fullscreen').addEventListener('click', ToggleFullscreen);
+
+  // --- starting a run -------------------------------------------------------
+
+  async function Fetch(url) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // One run of the program on an issue file; a new file starts a new run
+  // and the old one is left where it waits, never to be woken.
+  async function Run(issueBytes, issueName) {
+    if (host) host.Stop();
+    host = new PageHost();
+    const runHost = host;
+    const env = Environment();
+    let script = null;
+    if (env.ZELTO_SCRIPT) {
+      // A script is named by its address, relative to the page.
+      script = { name: env.ZELTO_SCRIPT.split('/').pop() || 'input.script', bytes: await Fetch(env.ZELTO_SCRIPT) };
+      env.ZELTO_SCRIPT = script.name;
+    }
+    consoleOutput.Clear();
+    statusLine.textContent = 'Reading ' + issueName;
+    const settings = KeptSettings();
+    const module = {
+      arguments: Arguments(),
+      zeltoEnv: env,
+      zeltoHost: runHost,
+      stdout: (byte) => consoleOutput.Write(byte),
+      stderr: (byte) => consoleOutput.Write(byte),
+      preRun: [() => {
+        const FS = module.FS;
+        FS.mkdir(kDirectory);
+        FS.writeFile(kDirectory + '/' + kDataFile, issueBytes);
+        if (settings) FS.writeFile(kDirectory + '/ZELTO#3.CFG', settings);
+        if (script) FS.writeFile(kDirectory + '/' + script.name, script.bytes);
+        FS.chdir(kDirectory);
+        runHost.files.Watch(FS);
+      }],
+      onExit: (code) => {
+        runHost.files.Settle(true);
+        runHost.Stop();
+        consoleOutput.Line('[exit ' + code + ']', 'exit');
+        statusLine.textContent = 'The reader has ended (exit code ' + code + '). Reload the page to start again.';
+        document.body.dataset.exitCode = code;
+      },
+    };
+    await createZelto(module);
+    statusLine.textContent = issueName;
+    runHost.Push([Event.StageResized]);
+  }
+
+  function RunFile(file) {
+    file.arrayBuffer().then((buffer) => Run(new Uint8Array(buffer), file.name));
+  }
+
+  document.getElementById('open').addEventListener('change', (e) => {
+    if (e.target.files.length > 0) RunFile(e.target.files[0]);
+  });
+  document.addEventListener('dragover', (e) => e.preventDefault());
+  document.addEventListener('drop', (e) => {
+    e.preventDefault();
+    if (e.dataTransfer.files.length > 0) RunFile(e.dataTransfer.files[0]);
+  });
+
+  SizeStage();
+  Fetch(kDemoIssue)
+    .then((bytes) => Run(bytes, 'the demo issue'))
+    .catch((error) => { statusLine.textContent = 'The reader could not start: ' + error.message; });
+})();
