@@ -421,7 +421,8 @@
       const ratio = window.devicePixelRatio || 1;
       return [Math.round(stage.clientWidth * ratio), Math.round(stage.clientHeight * ratio)];
     }
-    present(rgb, width, height) {
+    // The rows top to bottom (exclusive) of a frame, as RGB.
+    present(rgb, width, height, top, bottom) {
       if (this.stopped) return;
       if (canvas.width !== width || canvas.height !== height || !this.image) {
         canvas.width = width;
@@ -429,13 +430,13 @@
         this.image = context.createImageData(width, height);
       }
       const rgba = this.image.data;
-      for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+      for (let i = 0, j = top * width * 4; i < rgb.length; i += 3, j += 4) {
         rgba[j] = rgb[i];
         rgba[j + 1] = rgb[i + 1];
         rgba[j + 2] = rgb[i + 2];
         rgba[j + 3] = 255;
       }
-      context.putImageData(this.image, 0, 0);
+      context.putImageData(this.image, 0, 0, 0, top, width, bottom - top);
       ++this.presents;
       document.body.dataset.presents = this.presents;
     }

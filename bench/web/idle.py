@@ -95,7 +95,7 @@ def main():
 
     print("main-thread task time over %.0f s:" % seconds)
     print("  blank page     %7.1f ms" % (blank * 1000))
-    print("  idle main menu %7.1f ms  (%.2f x the blank page), %d frames presented" %
+    print("  idle main menu %7.1f ms  (%.2f x the blank page), %d presents to the canvas" %
           (menu * 1000, menu / blank if blank > 0 else float("inf"), presents))
 
 

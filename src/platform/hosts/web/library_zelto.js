@@ -2,8 +2,9 @@
 // page hands the module (web/page.js), which owns the canvas, the input
 // queue, the audio and the files.
 mergeInto(LibraryManager.library, {
-  zelto_web_present: function (rgb, width, height) {
-    Module['zeltoHost'].present(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+  zelto_web_present: function (rgb, width, height, top, bottom) {
+    Module['zeltoHost'].present(HEAPU8.subarray(rgb + top * width * 3, rgb + bottom * width * 3), width, height,
+                                top, bottom);
   },
   zelto_web_place: function (x, y, width, height) {
     Module['zeltoHost'].place(x, y, width, height);

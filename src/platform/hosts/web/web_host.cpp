@@ -20,7 +20,8 @@
 
 // The page's side, in library_zelto.js.
 extern "C" {
-void zelto_web_present(const uint8_t* rgb, int width, int height);
+// Rows top to bottom (exclusive) of a frame of width x height.
+void zelto_web_present(const uint8_t* rgb, int width, int height, int top, int bottom);
 void zelto_web_place(int x, int y, int width, int height);
 void zelto_web_stage_size(int* width, int* height);
 int zelto_web_next_event(int32_t* event);
@@ -94,12 +95,21 @@ class WebBackend final : public Backend {
     }
   }
 
+  // Only what changed is composed and put on the canvas, band by band of
+  // rows; a frame in which nothing changed costs the comparison alone.
   void Present() override {
-    if (!TakeShownInputs(shownInputs_)) return;
+    const FrameChange change = TakeShownChange(shownInputs_);
+    if (!change.Any()) return;
     const int width = frame_.width, height = frame_.height;
-    ComposeFrame(frame_);
-    zelto_web_present(frame_.rgb.data(), frame_.width, frame_.height);
-    if (frame_.width != width || frame_.height != height) Place();
+    ComposeChange(frame_, change);
+    const bool resized = frame_.width != width || frame_.height != height;
+    if (resized || change.whole || change.moved != 0) {
+      zelto_web_present(frame_.rgb.data(), frame_.width, frame_.height, 0, frame_.height);
+    } else {
+      for (const RowBand& band : change.rows)
+        zelto_web_present(frame_.rgb.data(), frame_.width, frame_.height, band.top, band.bottom);
+    }
+    if (resized) Place();
   }
 
   // There is no window to close: a second request can only come from a
