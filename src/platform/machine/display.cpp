@@ -133,6 +133,8 @@ void AddBand(std::vector<RowBand>& bands, int top, int bottom) {
 // The rows of an indexed picture that differ from the copy, which takes
 // them on.
 void AddChangedRows(uint8_t* copy, const uint8_t* memory, int width, int height, std::vector<RowBand>& bands) {
+  // Most frames change nothing: one comparison of the whole says so.
+  if (std::memcmp(copy, memory, size_t(width) * height) == 0) return;
   for (int y = 0; y < height; ++y) {
     const size_t at = size_t(y) * width;
     if (std::memcmp(copy + at, memory + at, width) == 0) continue;
