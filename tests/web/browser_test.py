@@ -271,6 +271,10 @@ class BrowserTest(unittest.TestCase):
         # a loaded machine moves.
         self.open_page("?ZELTO_BACKEND=headless&ZELTO_SCRIPT=tour.script&ZELTO_MAX_FRAMES=20000", downloads)
         self.wait_for_exit()
+        # What the run left in its directory is offered, and nothing else:
+        # none of the pictures and modules it extracted for a moment.
+        offered = {link.get_attribute("data-name") for link in self.driver.find_elements(By.CSS_SELECTOR, "#files a")}
+        self.assertEqual(offered, {shot + ".png" for shot in TOUR_SHOTS})
         for shot in TOUR_SHOTS:
             with self.subTest(shot=shot):
                 path = self.download(shot + ".png", downloads)
