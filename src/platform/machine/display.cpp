@@ -2,7 +2,6 @@
 // was latched at the last retrace, and the BIOS default palettes.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
