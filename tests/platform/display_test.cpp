@@ -111,6 +111,37 @@ const Change kChanges[] = {
        platform::SetWindowPosition(4);
        platform::GraphicsWindow()[0xAFFF] = 1;  // the bottom right pixel
      }},
+    // The program may keep the last window it got across a bank switch and
+    // a wait, and write through it afterwards.
+    {"SvgaThroughAWindowKeptAcrossABankSwitchAndAWait", DisplayMode::Svga640x480,
+     [] {
+       platform::SetWindowPosition(1);
+       uint8_t* window = platform::GraphicsWindow();
+       platform::SetWindowPosition(3);
+       ShowNextFrame();
+       window[5] = 1;
+     }},
+    {"SvgaThroughTheWindowBeforeTheLastOne", DisplayMode::Svga640x480,
+     [] {
+       platform::SetWindowPosition(1);
+       uint8_t* window = platform::GraphicsWindow();
+       platform::SetWindowPosition(3);
+       platform::GraphicsWindow();
+       window[5] = 1;
+     }},
+    {"SvgaXmsMoveIntoTheWindow", DisplayMode::Svga640x480,
+     [] {
+       const uint16_t handle = platform::XmsAllocate(1);
+       platform::machine.xmsBlocks[handle][0] = 12;
+       platform::SetWindowPosition(2);
+       platform::XmsMove({2, handle, 0, 0, platform::RealModeAddress(0xA000, 0)});
+     }},
+    {"SvgaThroughTheWholeMemoryKeptAcrossAWait", DisplayMode::Svga640x480,
+     [] {
+       uint8_t* memory = platform::SvgaMemory();
+       ShowNextFrame();
+       memory[300 * 640] = 4;
+     }},
     {"SvgaDacEntryInUse", DisplayMode::Svga640x480, [] { platform::WriteDac(0, 0, 0, 20); }},
     {"SvgaToText", DisplayMode::Svga640x480, [] { platform::SetBiosMode(3); }},
     {"Mode13hPixel", DisplayMode::Mode13h, [] { platform::GraphicsWindow()[320 * 200 - 1] = 15; }},
@@ -178,6 +209,128 @@ TEST_F(ShownChangeTest, OnlyTheChangedRowsAreComposed) {
   EXPECT_EQ(display.last.moved, -16);
   EXPECT_EQ(rowsOf(display.last), (Rows{{0, 16}}));
 }
+
+// In 640x480 a frame compares only the rows that may have been written
+// since the last one: the rows of every window position handed out since,
+// of the one handed out last, of what was written without the window. Each
+// case ends with every byte of memory changed behind the bookkeeping's
+// back, so the rows that show as changed are exactly the rows compared.
+struct ComparedRowsCase {
+  const char* name;
+  std::function<void(platform::ShownInputs&)> sequence;
+  std::vector<std::pair<int, int>> compared;
+};
+
+const ComparedRowsCase kComparedRows[] = {
+    {"NothingHandedOutSinceTheModeSet", [](platform::ShownInputs&) {}, {}},
+    {"TheWindowHandedOut", [](platform::ShownInputs&) { platform::GraphicsWindow(); }, {{0, 103}}},
+    {"TheLastWindowAgainAtTheNextFrames",
+     [](platform::ShownInputs& inputs) {
+       platform::SetWindowPosition(1);
+       platform::GraphicsWindow();
+       platform::TakeShownChange(inputs);
+       platform::TakeShownChange(inputs);
+       platform::SetWindowPosition(3);  // moved, but not handed out
+     },
+     {{102, 205}}},
+    {"EveryWindowHandedOutSinceTheLastFrame",
+     [](platform::ShownInputs&) {
+       platform::GraphicsWindow();
+       platform::SetWindowPosition(2);
+       platform::GraphicsWindow();
+       platform::SetWindowPosition(3);
+       platform::GraphicsWindow();
+     },
+     {{0, 103}, {204, 410}}},
+    {"OnlyTheLastWindowAfterAFrame",
+     [](platform::ShownInputs& inputs) {
+       platform::GraphicsWindow();
+       platform::SetWindowPosition(2);
+       platform::GraphicsWindow();
+       platform::TakeShownChange(inputs);
+     },
+     {{204, 308}}},
+    {"TheLastBankEndsWithTheScreen",
+     [](platform::ShownInputs&) {
+       platform::SetWindowPosition(4);
+       platform::GraphicsWindow();
+     },
+     {{409, 480}}},
+    {"AWindowBeyondMemoryKeepsTheLastOne",
+     [](platform::ShownInputs& inputs) {
+       platform::GraphicsWindow();
+       platform::TakeShownChange(inputs);
+       platform::SetWindowPosition(5);
+       platform::GraphicsWindow()[0] = 1;
+     },
+     {{0, 103}}},
+    {"AFinerGranularity",
+     [](platform::ShownInputs& inputs) {
+       platform::machine.windowGranularityKb = 4;
+       platform::SetWindowPosition(1);
+       platform::GraphicsWindow();
+       platform::TakeShownChange(inputs);
+     },
+     {{6, 109}}},
+    {"AnXmsMoveIntoTheWindow",
+     [](platform::ShownInputs& inputs) {
+       platform::GraphicsWindow();
+       platform::TakeShownChange(inputs);
+       const uint16_t handle = platform::XmsAllocate(1);
+       platform::SetWindowPosition(3);
+       platform::XmsMove({2, handle, 0, 0, platform::RealModeAddress(0xA000, 0)});
+     },
+     {{0, 103}, {307, 410}}},
+    {"AnXmsMoveOutOfTheWindow",
+     [](platform::ShownInputs& inputs) {
+       platform::GraphicsWindow();
+       platform::TakeShownChange(inputs);
+       const uint16_t handle = platform::XmsAllocate(1);
+       platform::SetWindowPosition(2);
+       platform::XmsMove({2, 0, platform::RealModeAddress(0xA000, 0), handle, 0});
+       platform::TakeShownChange(inputs);
+     },
+     {{204, 308}}},
+    {"AModeSetClearsEverything",
+     [](platform::ShownInputs& inputs) {
+       platform::GraphicsWindow();
+       platform::TakeShownChange(inputs);
+       platform::SetVesaMode(0x101);
+     },
+     {{0, 480}}},
+    {"TheWholeMemoryHandedOut",
+     [](platform::ShownInputs& inputs) {
+       platform::SvgaMemory();
+       platform::TakeShownChange(inputs);
+     },
+     {{0, 480}}},
+};
+
+class ComparedRowsTest : public ::testing::TestWithParam<ComparedRowsCase> {
+ protected:
+  void SetUp() override {
+    InstallTestBackend();
+    platform::settings = platform::MachineSettings{};
+    platform::ResetMachine();
+  }
+  void TearDown() override { platform::backend.reset(); }
+};
+
+TEST_P(ComparedRowsTest, AreTheRowsThatMayHaveBeenWritten) {
+  platform::SetVesaMode(0x101);
+  platform::ShownInputs inputs;
+  ASSERT_TRUE(platform::TakeShownChange(inputs).whole);
+  GetParam().sequence(inputs);
+  for (size_t i = 0; i < size_t{640} * 480; ++i) ++platform::machine.svgaMemory[i];
+  const platform::FrameChange change = platform::TakeShownChange(inputs);
+  ASSERT_FALSE(change.whole);
+  std::vector<std::pair<int, int>> rows;
+  for (const platform::RowBand& band : change.rows) rows.emplace_back(band.top, band.bottom);
+  EXPECT_EQ(rows, GetParam().compared);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, ComparedRowsTest, ::testing::ValuesIn(kComparedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // On a 60 Hz display, 70 Hz text mode drops one frame in seven (six at
 // times: 70.086 is a little more than 70), evenly, and every refresh gets

@@ -130,15 +130,50 @@ void AddBand(std::vector<RowBand>& bands, int top, int bottom) {
 }
 
 // The rows of an indexed picture that differ from the copy, which takes
-// them on.
-void AddChangedRows(uint8_t* copy, const uint8_t* memory, int width, int height, std::vector<RowBand>& bands) {
+// them on; row 0 of them is row `firstRow` of the frame.
+void AddChangedRows(uint8_t* copy, const uint8_t* memory, int width, int height, std::vector<RowBand>& bands,
+                    int firstRow = 0) {
   // Most frames change nothing: one comparison of the whole says so.
   if (std::memcmp(copy, memory, size_t(width) * height) == 0) return;
   for (int y = 0; y < height; ++y) {
     const size_t at = size_t(y) * width;
     if (std::memcmp(copy + at, memory + at, width) == 0) continue;
     std::memcpy(copy + at, memory + at, width);
-    AddBand(bands, y, y + 1);
+    AddBand(bands, firstRow + y, firstRow + y + 1);
+  }
+}
+
+// The rows of 640x480 memory that may have changed since `last` took them
+// in: those marked since, those of the window handed out last, or all of
+// them once the memory was handed out whole.
+std::array<bool, kSvgaShownRows> SvgaRowsToCompare(const ShownInputs& last) {
+  std::array<bool, kSvgaShownRows> compare;
+  for (int row = 0; row < kSvgaShownRows; ++row)
+    compare[row] = machine.svgaHandedWhole || machine.svgaRowMarks[row] > last.svgaMarkSeen;
+  if (machine.handedWindowBase >= 0) {
+    const auto base = static_cast<uint32_t>(machine.handedWindowBase);
+    const uint32_t end = std::min<uint32_t>((base + kBankBytes + 639) / 640, kSvgaShownRows);
+    for (uint32_t row = base / 640; row < end; ++row) compare[row] = true;
+  }
+  return compare;
+}
+
+// The rows of 640x480 memory that differ from the copy, which takes them
+// on; only the rows that may have changed are looked at, each run of them
+// compared first as a whole, since most frames change nothing.
+void AddChangedSvgaRows(ShownInputs& last, std::vector<RowBand>& bands) {
+  const std::array<bool, kSvgaShownRows> compare = SvgaRowsToCompare(last);
+  last.svgaMarkSeen = NextSvgaMark();
+  for (int top = 0; top < kSvgaShownRows;) {
+    if (!compare[top]) {
+      ++top;
+      continue;
+    }
+    int bottom = top;
+    while (bottom < kSvgaShownRows && compare[bottom]) ++bottom;
+    const size_t at = size_t(top) * 640;
+    AddChangedRows(last.memory.data() + at, machine.svgaMemory.data() + at, 640, bottom - top, bands, top);
+    top = bottom;
   }
 }
 
@@ -206,10 +241,12 @@ FrameChange TakeShownChange(ShownInputs& last) {
     change.whole = true;
   } else if (text) {
     TextChange(last, memory, startAddress, rowScan, blinkHidden, change);
-  } else {
+  } else if (machine.mode == DisplayMode::Svga640x480) {
     // Only the rows that changed are copied.
-    const int width = machine.mode == DisplayMode::Svga640x480 ? 640 : 320;
-    AddChangedRows(last.memory.data(), memory, width, static_cast<int>(size) / width, change.rows);
+    AddChangedSvgaRows(last, change.rows);
+    return change;
+  } else {
+    AddChangedRows(last.memory.data(), memory, 320, 200, change.rows);
     return change;
   }
   last.valid = true;
@@ -219,6 +256,7 @@ FrameChange TakeShownChange(ShownInputs& last) {
   last.blinkHidden = blinkHidden;
   last.dac = machine.shownDac;
   last.memory.assign(memory, memory + size);
+  last.svgaMarkSeen = NextSvgaMark();
   if (text) last.font = textModeFont;
   return change;
 }

@@ -28,7 +28,11 @@ void LatchShownState() {
   machine.shownRowScan = machine.presetRowScan;
 }
 
-uint8_t* SvgaMemory() { return machine.svgaMemory.data(); }
+uint8_t* SvgaMemory() {
+  // Its holder may write anywhere at any time: every frame compares it all.
+  machine.svgaHandedWhole = true;
+  return machine.svgaMemory.data();
+}
 
 uint64_t FrameCount() { return machine.frameCounter; }
 

@@ -39,6 +39,14 @@ inline constexpr Nanos kPollQuantum = 250'000;
 // for input: its frames are shown, and in a real window it sleeps.
 inline constexpr int kPollsBeforeIdle = 8;
 
+// The rows of 640x480 video memory that a frame shows.
+inline constexpr int kSvgaShownRows = 480;
+// Write marks of 640x480 memory: each mark takes the next number of one
+// count that never goes back, not even when the machine is reset, so a
+// ShownInputs that saw number N compares exactly the rows marked after it.
+uint64_t NextSvgaMark();
+std::array<uint64_t, kSvgaShownRows> SvgaRowsMarkedNow();
+
 struct Machine {
   DisplayMode mode = DisplayMode::Text80x25;
 
@@ -46,6 +54,17 @@ struct Machine {
   std::vector<uint8_t> svgaMemory = std::vector<uint8_t>(kSvgaMemoryBytes, 0);
   std::array<uint8_t, kBankBytes> windowSink{};
   uint32_t windowBase = 0;  // byte offset of the window into video memory
+  // Where 640x480 memory may have been written, so that a frame compares
+  // only those rows with what it showed last. The program reaches this
+  // memory only through the window GraphicsWindow hands out, and may keep
+  // the last pointer it got across a wait: the window handed out last is
+  // compared at every frame, and when another position is handed out, the
+  // rows of the one before are marked. Whatever writes the memory in
+  // another way marks the rows it wrote (MarkSvgaWritten); the one who
+  // takes all of it (SvgaMemory) makes every frame compare everything.
+  std::array<uint64_t, kSvgaShownRows> svgaRowMarks = SvgaRowsMarkedNow();
+  int64_t handedWindowBase = -1;  // -1: none handed out since the reset
+  bool svgaHandedWhole = false;
   uint16_t windowGranularityKb = 64;
   std::vector<uint8_t> mode13hMemory = std::vector<uint8_t>(kBankBytes, 0);
   std::vector<uint8_t> textMemory = std::vector<uint8_t>(kTextMemoryBytes, 0);
@@ -123,6 +142,8 @@ void ScheduleRetraceAfter(Nanos time);
 Nanos RetraceStartAfter(Nanos time);   // the next retrace start strictly after time
 void EnterMode(DisplayMode mode);      // a new timing for the retraces
 void BlankTextMemory(uint32_t cells);  // spaces in grey on black
+// Bytes begin..end-1 of 640x480 memory were written without the window.
+void MarkSvgaWritten(uint32_t begin, uint32_t end);
 
 // Lets time pass up to `until`, handling every retrace edge on the way. The
 // backend sleeps in real time first.
@@ -146,7 +167,8 @@ void AddRetraceHook(RetraceEdge edge, RetraceHook hook);
 // latched and, in text mode, the latched start address and row scan, the
 // blink phase and the character generator. Kept by a backend to compose a
 // frame only when one of them changed (the program writes video memory
-// through raw pointers, so the memory itself is compared).
+// through raw pointers, so the memory itself is compared; in 640x480 only
+// the rows that may have been written since, see Machine::svgaRowMarks).
 struct ShownInputs {
   bool valid = false;
   DisplayMode mode = DisplayMode::Text80x25;
@@ -156,6 +178,7 @@ struct ShownInputs {
   bool blinkHidden = false;
   std::vector<uint8_t> memory;
   std::array<uint8_t, 4096> font{};
+  uint64_t svgaMarkSeen = 0;  // the last 640x480 write mark taken in
 };
 // True when what the display shows now differs from `last`, which then
 // becomes a copy of it.

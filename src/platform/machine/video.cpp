@@ -11,8 +11,17 @@ std::array<uint8_t, 4096> textModeFont{};
 
 namespace {
 
+uint64_t svgaMarks = 0;
+
+void MarkSvgaRows(uint32_t begin, uint32_t end, uint64_t mark) {
+  const uint32_t first = begin / 640;
+  const uint32_t last = std::min<uint32_t>((end + 639) / 640, kSvgaShownRows);
+  for (uint32_t row = first; row < last; ++row) machine.svgaRowMarks[row] = mark;
+}
+
 void ClearVideoState() {
   std::fill(machine.svgaMemory.begin(), machine.svgaMemory.end(), 0);
+  MarkSvgaWritten(0, kSvgaMemoryBytes);
   std::fill(machine.mode13hMemory.begin(), machine.mode13hMemory.end(), 0);
   machine.windowBase = 0;
   machine.crtcStartAddress = 0;
@@ -20,6 +29,18 @@ void ClearVideoState() {
 }
 
 }  // namespace
+
+uint64_t NextSvgaMark() { return ++svgaMarks; }
+
+std::array<uint64_t, kSvgaShownRows> SvgaRowsMarkedNow() {
+  std::array<uint64_t, kSvgaShownRows> marks;
+  marks.fill(NextSvgaMark());
+  return marks;
+}
+
+void MarkSvgaWritten(uint32_t begin, uint32_t end) {
+  if (end > begin) MarkSvgaRows(begin, end, NextSvgaMark());
+}
 
 void BlankTextMemory(uint32_t cells) {
   for (uint32_t i = 0; i < cells; ++i) {
@@ -63,6 +84,14 @@ uint8_t* GraphicsWindow() {
   if (machine.windowBase + kBankBytes > machine.svgaMemory.size()) {
     machine.windowSink.fill(0);
     return machine.windowSink.data();
+  }
+  // The window handed out before may have been written through up to now.
+  if (machine.handedWindowBase != int64_t{machine.windowBase}) {
+    if (machine.handedWindowBase >= 0) {
+      const auto before = static_cast<uint32_t>(machine.handedWindowBase);
+      MarkSvgaWritten(before, before + kBankBytes);
+    }
+    machine.handedWindowBase = machine.windowBase;
   }
   return machine.svgaMemory.data() + machine.windowBase;
 }
