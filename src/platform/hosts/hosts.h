@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/pc_keys.h"
 
 namespace platform {
@@ -34,6 +36,14 @@ std::unique_ptr<Backend> MakeWebBackend();  // in a browser build, the page
 // event; printable characters arrive as text input, in the user's layout.
 inline bool BufferedFromKeyEvent(const PcKey& key) {
   return key.extended || (key.character != 0 && key.character < 0x20);
+}
+
+// The bands of a frame of frameHeight rows that a host sends on after
+// `change`: the whole frame when it moved or changed whole, or when the host
+// must draw everything anyway; the changed bands otherwise.
+inline std::vector<RowBand> BandsToSend(const FrameChange& change, int frameHeight, bool everything) {
+  if (everything || change.whole || change.moved != 0) return {{0, frameHeight}};
+  return change.rows;
 }
 
 // SIGINT and SIGTERM become close requests: the handlers count them, and a

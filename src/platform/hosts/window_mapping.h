@@ -8,6 +8,7 @@ namespace platform {
 
 struct Viewport {
   int x, y, width, height;  // in window pixels
+  bool operator==(const Viewport&) const = default;
 };
 
 // The largest 4:3 rectangle centred in the window (every mode is shown 4:3,

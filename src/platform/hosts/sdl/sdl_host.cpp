@@ -127,19 +127,11 @@ class SdlBackend final : public Backend {
     mustRedraw_ = false;
   }
 
-  // The bands of the frame to send, or all of it.
-  std::vector<RowBand> BandsToSend(const FrameChange& change, bool everything) const {
-    if (everything || change.whole || change.moved != 0) return {{0, frame_.height}};
-    return change.rows;
-  }
-
   void PresentThroughSurface(const FrameChange& change) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     const Viewport viewport = ShownViewport(surface->w, surface->h);
-    const bool everything = mustRedraw_ || surface != shownSurface_ || viewport.x != shownViewport_.x ||
-                            viewport.y != shownViewport_.y || viewport.width != shownViewport_.width ||
-                            viewport.height != shownViewport_.height;
+    const bool everything = mustRedraw_ || surface != shownSurface_ || viewport != shownViewport_;
     shownSurface_ = surface;
     shownViewport_ = viewport;
     if (everything) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -156,7 +148,7 @@ class SdlBackend final : public Backend {
     const PixelShifts shifts{surface->format->Rshift, surface->format->Gshift, surface->format->Bshift};
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     std::vector<SDL_Rect> rects;
-    for (const RowBand& band : BandsToSend(change, everything)) {
+    for (const RowBand& band : BandsToSend(change, frame_.height, everything)) {
       const WindowRows rows = ScaleRows(frame_.rgb.data(), frame_.width, frame_.height, band.top, band.bottom, viewport,
                                         static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, shifts);
       if (rows.end > rows.first) rects.push_back({viewport.x, rows.first, viewport.width, rows.end - rows.first});
@@ -180,7 +172,7 @@ class SdlBackend final : public Backend {
       textureHeight_ = frame_.height;
       everything = true;
     }
-    for (const RowBand& band : BandsToSend(change, everything)) {
+    for (const RowBand& band : BandsToSend(change, frame_.height, everything)) {
       const SDL_Rect rows{0, band.top, frame_.width, band.bottom - band.top};
       SDL_UpdateTexture(texture_, &rows, frame_.rgb.data() + size_t(band.top) * frame_.width * 3, frame_.width * 3);
     }

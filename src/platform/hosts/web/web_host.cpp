@@ -103,12 +103,8 @@ class WebBackend final : public Backend {
     const int width = frame_.width, height = frame_.height;
     ComposeChange(frame_, change);
     const bool resized = frame_.width != width || frame_.height != height;
-    if (resized || change.whole || change.moved != 0) {
-      zelto_web_present(frame_.rgb.data(), frame_.width, frame_.height, 0, frame_.height);
-    } else {
-      for (const RowBand& band : change.rows)
-        zelto_web_present(frame_.rgb.data(), frame_.width, frame_.height, band.top, band.bottom);
-    }
+    for (const RowBand& band : BandsToSend(change, frame_.height, resized))
+      zelto_web_present(frame_.rgb.data(), frame_.width, frame_.height, band.top, band.bottom);
     if (resized) Place();
   }
 
