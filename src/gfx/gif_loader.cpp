@@ -420,7 +420,6 @@ void StartPictureDecode() {
   ReadFile(&g.minimumCodeSize, 1);
   // A size beyond 12 bits is refused by the decode; the shift stays defined.
   g.clearCode = g.minimumCodeSize < 16 ? static_cast<uint16_t>(1u << g.minimumCodeSize) : 0;
-  g.endCode = static_cast<uint16_t>(g.clearCode + 1);
   g.blockUnread = 0;
   g.rowY = 0;
 }

@@ -52,9 +52,8 @@ struct GifPicture {
 
   uint8_t minimumCodeSize = 0;
   uint16_t clearCode = 0;
-  uint16_t endCode = 0;
-  // The code width, the next free entry and the width's limit live in the
-  // decode's own locals while it runs.
+  // The end code is clearCode + 1. The code width, the next free entry and
+  // the width's limit live in the decode's own locals while it runs.
 
   // The file is read through this buffer, a few kilobytes a read.
   uint8_t fileBuffer[8192] = {};

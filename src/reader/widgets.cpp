@@ -143,8 +143,7 @@ bool ButtonClicked(const Rect& r, const uint8_t* image) {
 
 // A bottom-bar screen owns the display while it runs; afterwards every
 // screen below it unwinds to the main menu.
-template <typename Screen>
-void RunBarScreen(Screen screen) {
+void RunBarScreen(void (*screen)()) {
   state::barTookOver = true;
   screen();
   gfx::MouseState.right = false;
@@ -155,11 +154,11 @@ void RunBarScreen(Screen screen) {
 
 void BottomBar(BarMode mode) {
   if (mode != BarMode::WithoutPictures && ButtonClicked(kPicturesButton, kPicturesButtonImage)) {
-    RunBarScreen([] { ShowPicturesList(); });
+    RunBarScreen(ShowPicturesList);
     return;
   }
   if (mode != BarMode::WithoutMusic && ButtonClicked(kMusicButton, kMusicButtonImage)) {
-    RunBarScreen([] { MusicMenu(); });
+    RunBarScreen(MusicMenu);
     return;
   }
   if (ButtonClicked(kExitButton, kExitButtonImage)) state::Shutdown();

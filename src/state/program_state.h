@@ -1,8 +1,9 @@
 // The state the whole program shares for its whole run: the music state, the
 // two flags and the hover hook that coordinate nested screens, the six
-// screen stores and the five heap buffers. The start-up (app) fills it and the shutdown releases
-// it; the screens of reader, sound and textmode read and set it. It sits
-// below all of them, so none of them needs to reach up into app.
+// screen stores and the five heap buffers. The start-up (app) fills it and
+// the shutdown releases it; the screens of reader, sound and textmode read
+// and set it. It sits below all of them, so none of them needs to reach up
+// into app.
 #pragma once
 
 #include <cstddef>
