@@ -104,14 +104,8 @@ class PrivateFile {
     }
     path_ = folder_ + "/picture.gif";
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    size_t done = 0;
-    while (fd >= 0 && done < bytes.size()) {
-      const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) break;
-      done += static_cast<size_t>(wrote);
-    }
-    if (fd < 0 || done < bytes.size()) error_ = std::string("cannot write a temporary file: ") + std::strerror(errno);
+    if (fd < 0 || !WriteAllBytes(fd, bytes))
+      error_ = std::string("cannot write a temporary file: ") + std::strerror(errno);
     if (fd >= 0) ::close(fd);
   }
   PrivateFile(const PrivateFile&) = delete;

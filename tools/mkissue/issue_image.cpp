@@ -181,6 +181,16 @@ std::string OutputProblem(const std::filesystem::path& path, const std::vector<F
   return {};
 }
 
+bool WriteAllBytes(int fd, std::span<const uint8_t> bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return false;
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
 bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error,
                      const std::vector<FileIdentity>& keep) {
   if (error = OutputProblem(path, keep); !error.empty()) return false;
@@ -203,12 +213,7 @@ bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t>
   const mode_t mask = ::umask(0);
   ::umask(mask);
   if (::fchmod(file.get(), 0666 & ~mask) != 0) return fail(errno);
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t wrote = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) return fail(errno);
-    done += static_cast<size_t>(wrote);
-  }
+  if (!WriteAllBytes(file.get(), bytes)) return fail(errno);
   if (::close(file.release()) != 0) return fail(errno);
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int code = errno;

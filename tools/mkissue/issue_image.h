@@ -58,6 +58,10 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 // and none of the files `keep` (what the run reads).
 std::string OutputProblem(const std::filesystem::path& path, const std::vector<FileIdentity>& keep = {});
 
+// Writes every byte to the open file `fd`, again after an interrupted
+// write; false, with errno telling why, when a write fails.
+bool WriteAllBytes(int fd, std::span<const uint8_t> bytes);
+
 // Writes `bytes` as `path`: into a temporary made anew beside it (created
 // exclusively, so no existing name or link is ever opened), then renamed
 // over it, so that a reader never sees half a file. Refused, with nothing
