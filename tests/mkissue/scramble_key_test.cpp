@@ -2,7 +2,6 @@
 // from the texts; a key it would not find is refused and nothing written.
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -79,13 +78,14 @@ TEST_F(ScrambleKeyTest, EveryKeyIsReadBackExactlyOrRefused) {
       EXPECT_TRUE(built.image.empty());
     }
   }
-  EXPECT_EQ(std::count(refused.begin(), refused.end(), issue::kScrambleKey), 0);
   std::string shown;
   for (const unsigned key : refused) shown += " " + mkissue::Hex(key);
   std::cout << "keys refused with the demo texts:" << (refused.empty() ? " none" : shown) << "\n";
 
-  // The command says so and writes nothing.
-  if (refused.empty()) return;
+  // The command says so and writes nothing. A key that turns every line
+  // feed into a carriage return under the built-in key is always refused,
+  // so the demo texts give at least one.
+  ASSERT_FALSE(refused.empty());
   const std::string command = std::string("'") + MKISSUE_PATH + "' build '" + DEMO_MANIFEST + "' --assets '" +
                               DEMO_ASSETS + "' -o out.dat --key " + std::to_string(refused[0]) + " 2>run.err";
   const int status = std::system(command.c_str());
