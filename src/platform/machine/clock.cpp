@@ -84,6 +84,10 @@ void CatchUpWithRealTime() {
   }
 }
 
+// In a real window: the real time, or the clock where it ran a little
+// ahead (past a retrace end taken early).
+Nanos RealTimeNow() { return std::max(machine.now, backend->Clock()); }
+
 Nanos NextRetraceEdge() {
   return machine.nextRetraceEnd >= 0 ? std::min(machine.nextRetraceStart, machine.nextRetraceEnd)
                                      : machine.nextRetraceStart;
@@ -176,7 +180,7 @@ void PollTick() {
     ++machine.pollsSinceWait;
     // In a window the poll takes the real time that passed, never sleeps:
     // the clock may be a little ahead, past a retrace end taken early.
-    AdvanceThrough(realTime ? std::max(machine.now, backend->Clock()) : machine.now + kPollQuantum, false);
+    AdvanceThrough(realTime ? RealTimeNow() : machine.now + kPollQuantum, false);
     return;
   }
   Waiting waiting;
@@ -189,13 +193,13 @@ void PollTick() {
   // host has input, so a key or a mouse move is seen within a retrace; the
   // next few polls run without sleeping.
   machine.pollsSinceWait = 0;
-  AdvanceThrough(std::max(machine.now, backend->Clock()), false);
+  AdvanceThrough(RealTimeNow(), false);
   // The retrace end ahead, and with it the frame, is taken at once: the
   // loop then sleeps once a frame, to the next retrace start or input.
   if (machine.nextRetraceEnd >= 0) AdvanceThrough(machine.nextRetraceEnd, false);
   backend->IdleUntil(machine.nextRetraceStart);
   PumpHost();
-  AdvanceThrough(std::max(machine.now, backend->Clock()), false);
+  AdvanceThrough(RealTimeNow(), false);
 }
 
 void WaitForRetrace() {
@@ -206,8 +210,7 @@ void WaitForRetrace() {
   // returns at the following one. In a real window "now" is the real time
   // when the program was busy for a while: the clock catches up first, so
   // the wait still ends at the start of a retrace that began after the call.
-  Nanos from = machine.now;
-  if (backend && backend->RealTime()) from = std::max(from, backend->Clock());
+  const Nanos from = backend && backend->RealTime() ? RealTimeNow() : machine.now;
   AdvanceTo(RetraceStartAfter(from));
   PumpHost();
 }

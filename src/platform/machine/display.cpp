@@ -152,8 +152,8 @@ std::array<bool, kSvgaShownRows> SvgaRowsToCompare(const ShownInputs& last) {
     compare[row] = machine.svgaHandedWhole || machine.svgaRowMarks[row] > last.svgaMarkSeen;
   if (machine.handedWindowBase >= 0) {
     const auto base = static_cast<uint32_t>(machine.handedWindowBase);
-    const uint32_t end = std::min<uint32_t>((base + kBankBytes + 639) / 640, kSvgaShownRows);
-    for (uint32_t row = base / 640; row < end; ++row) compare[row] = true;
+    const RowBand window = SvgaRowsOf(base, base + kBankBytes);
+    for (int row = window.top; row < window.bottom; ++row) compare[row] = true;
   }
   return compare;
 }

@@ -188,6 +188,9 @@ bool TakeShownInputs(ShownInputs& last);
 struct RowBand {
   int top, bottom;
 };
+// The rows of 640x480 memory that bytes begin..end-1 touch, cut at the
+// last row shown (empty when they lie below it).
+RowBand SvgaRowsOf(uint32_t begin, uint32_t end);
 // What changed in the frame since the inputs were last taken: the frame as
 // composed then, its rows moved up by `moved` (down when negative; text
 // mode gliding), and the bands of rows that are new, top to bottom, or all

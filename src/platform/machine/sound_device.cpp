@@ -57,7 +57,7 @@ struct Device {
   bool playing = false;
   uint16_t moduleChannels = 0;
   GlobalVolumePlan globalVolumes;  // of the loaded module
-  int globalVolume = kFullVolume;
+  int globalVolume = kFullGlobalVolume;
   std::vector<uint8_t> tick;  // the output of the tick being played
   size_t tickPosition = 0;
   VuLevels vu;
@@ -145,7 +145,7 @@ void UpdateVuLevels(const xmp_frame_info& info) {
       level = std::min(std::max(level - 1, 0), volume);
     }
     device.vu.level[c] = static_cast<uint8_t>(level);
-    device.vu.shown[c] = static_cast<uint8_t>(level * device.globalVolume / kFullVolume);
+    device.vu.shown[c] = static_cast<uint8_t>(level * device.globalVolume / kFullGlobalVolume);
   }
 }
 

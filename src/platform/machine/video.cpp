@@ -13,12 +13,6 @@ namespace {
 
 uint64_t svgaMarks = 0;
 
-void MarkSvgaRows(uint32_t begin, uint32_t end, uint64_t mark) {
-  const uint32_t first = begin / 640;
-  const uint32_t last = std::min<uint32_t>((end + 639) / 640, kSvgaShownRows);
-  for (uint32_t row = first; row < last; ++row) machine.svgaRowMarks[row] = mark;
-}
-
 void ClearVideoState() {
   std::fill(machine.svgaMemory.begin(), machine.svgaMemory.end(), 0);
   MarkSvgaWritten(0, kSvgaMemoryBytes);
@@ -38,8 +32,15 @@ std::array<uint64_t, kSvgaShownRows> SvgaRowsMarkedNow() {
   return marks;
 }
 
+RowBand SvgaRowsOf(uint32_t begin, uint32_t end) {
+  return {static_cast<int>(begin / 640), static_cast<int>(std::min<uint32_t>((end + 639) / 640, kSvgaShownRows))};
+}
+
 void MarkSvgaWritten(uint32_t begin, uint32_t end) {
-  if (end > begin) MarkSvgaRows(begin, end, NextSvgaMark());
+  if (end <= begin) return;
+  const uint64_t mark = NextSvgaMark();
+  const RowBand rows = SvgaRowsOf(begin, end);
+  for (int row = rows.top; row < rows.bottom; ++row) machine.svgaRowMarks[row] = mark;
 }
 
 void BlankTextMemory(uint32_t cells) {
