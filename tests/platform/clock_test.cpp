@@ -12,7 +12,13 @@ struct SteppedClockBackend final : platform::Backend {
   Nanos clock = 0;
   bool RealTime() const override { return true; }
   Nanos Clock() override { return clock; }
-  void SleepUntil(Nanos when) override { clock = std::max(clock, when); }
+  void SleepUntil(Nanos when) override {
+    sleepTargets.push_back(when);
+    sleepFrames.push_back(platform::machine.frameCounter + 1);
+    clock = std::max(clock, when);
+  }
+  std::vector<Nanos> sleepTargets;
+  std::vector<uint64_t> sleepFrames;  // the retrace a sleep to a start begins
   // Input comes at inputAt: an idle sleep across it ends there with a key.
   void IdleUntil(Nanos when) override {
     idleTargets.push_back(when);
@@ -103,6 +109,47 @@ TEST_F(RealClockTest, InputEndsAnIdleSleepAtOnce) {
   const uint8_t key = platform::TakeKey();  // polls until a key waits
   EXPECT_EQ(key, 'k');
   EXPECT_EQ(platform::machine.now, backend->inputAt);
+}
+
+// A long timed wait sleeps to the first retrace start, which with its end
+// shows what the program drew, and then through to its end: the retraces
+// between change nothing, but are counted as ever. In text mode it wakes
+// for each flip of the blink too.
+TEST_F(RealClockTest, ALongTimedWaitSleepsOnlyWhereTheScreenCanChange) {
+  struct Case {
+    uint8_t biosMode;
+    size_t mostSleeps;  // over 300 ms: 21 retraces
+  };
+  for (const Case& c : {Case{0x13, 3}, Case{3, 5}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << int(c.biosMode));
+    platform::SetBiosMode(c.biosMode);
+    platform::WaitForRetrace();
+    const Nanos period = platform::RetracePeriod(platform::machine.mode);
+    backend->clock += period / 3;              // the program drew for a while
+    const Nanos from = platform::machine.now;  // where the wait counts from
+    const Nanos phase = platform::machine.retracePhase;
+    const uint64_t frames = platform::machine.frameCounter;
+    backend->sleepTargets.clear();
+    backend->sleepFrames.clear();
+    backend->presentedAt.clear();
+    platform::WaitMilliseconds(300);
+    EXPECT_EQ(backend->clock, from + 300'000'000);
+    EXPECT_EQ(platform::machine.now, backend->clock);
+    const auto retraces = static_cast<uint64_t>((from + 300'000'000 - phase) / period - (from - phase) / period);
+    EXPECT_EQ(platform::machine.frameCounter - frames, retraces);
+    EXPECT_EQ(backend->presentedAt.size(), retraces) << "every retrace's frame is still handed on";
+    EXPECT_LE(backend->sleepTargets.size(), c.mostSleeps);
+    ASSERT_FALSE(backend->sleepTargets.empty());
+    EXPECT_EQ((backend->sleepTargets.front() - phase) % period, 0) << "the first sleep is to a retrace start";
+    // In between, only the blink's flips are met at their real time, and
+    // in text mode each of them is.
+    std::vector<uint64_t> flips, flipsMet;
+    if (c.biosMode == 3)
+      for (uint64_t frame = frames + 2; frame <= frames + retraces; ++frame)
+        if (frame % 16 == 0) flips.push_back(frame);
+    for (size_t i = 1; i + 1 < backend->sleepTargets.size(); ++i) flipsMet.push_back(backend->sleepFrames[i]);
+    EXPECT_EQ(flipsMet, flips);
+  }
 }
 
 }  // namespace

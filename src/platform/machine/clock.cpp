@@ -91,6 +91,23 @@ void CatchUpWithRealTime() {
 // ahead (past a retrace end taken early).
 Nanos RealTimeNow() { return std::max(machine.now, backend->Clock()); }
 
+// Characters with the blink bit change every 16 frames.
+constexpr uint64_t kBlinkFrames = 16;
+
+// The first retrace at which a script or the frame limit acts.
+uint64_t DueRetrace() { return std::min(machine.scriptRetrace, machine.frameLimitRetrace); }
+
+// Whether the clock must wait for the real time of retrace start `edge`
+// while the program waits and has nothing left to latch: the blink flips,
+// a script's command or the frame limit is due, or the host has gone
+// without a call for as long as it allows (sleptTo: the real time it last
+// slept to).
+bool RetraceStartMatters(Nanos edge, Nanos sleptTo) {
+  const uint64_t starting = machine.frameCounter + 1;
+  if (machine.mode == DisplayMode::Text80x25 && starting % kBlinkFrames == 0) return true;
+  return DueRetrace() <= starting || edge - sleptTo >= backend->LongestHold();
+}
+
 Nanos NextRetraceEdge() {
   return machine.nextRetraceEnd >= 0 ? std::min(machine.nextRetraceStart, machine.nextRetraceEnd)
                                      : machine.nextRetraceStart;
@@ -148,20 +165,34 @@ namespace {
 // passes it, so the frame the program finished is shown at once, and a
 // loop that waits once a frame wakes once a frame. `sleepToUntil` false
 // leaves the last stretch unslept too (a wait for the retrace's end).
+//
+// Once a whole retrace has passed within the wait, all the program wrote
+// before it is latched and shown, and the retraces that follow change
+// nothing until the wait is over (a long timed wait: the setup dialog's
+// prompt blinks with 300 ms waits). The clock then sleeps only to those
+// that do change something (RetraceStartMatters) and takes the others,
+// counted and their frames handed to the host, without a sleep.
 void AdvanceThrough(Nanos until, bool sleepToUntil) {
   const bool realTime = backend && backend->RealTime();
   if (realTime) CatchUpWithRealTime();
+  bool startPassed = false, allLatched = false;
+  Nanos sleptTo = realTime ? backend->Clock() : 0;
   while (true) {
     const Nanos edge = NextRetraceEdge();
     if (edge > until) break;
     const bool retraceEnd = edge == machine.nextRetraceEnd;
-    if (realTime && !retraceEnd) backend->SleepUntil(edge);
+    if (realTime && !retraceEnd && (!allLatched || RetraceStartMatters(edge, sleptTo))) {
+      backend->SleepUntil(edge);
+      sleptTo = edge;
+    }
     machine.now = edge;
     if (retraceEnd) {
       OnRetraceEnd();
+      allLatched = startPassed;
     } else {
       ScheduleRetraceAfter(edge);
       OnRetraceStart();
+      startPassed = true;
     }
   }
   if (realTime && sleepToUntil) backend->SleepUntil(until);
@@ -271,9 +302,6 @@ bool TakeQuietState() {
 
 bool HoldsPossible() { return backend && backend->RealTime(); }
 
-// The first retrace at which a script or the frame limit acts.
-uint64_t DueRetrace() { return std::min(machine.scriptRetrace, machine.frameLimitRetrace); }
-
 // When retrace `retrace` of the count starts (it is ahead).
 Nanos RetraceStartTime(uint64_t retrace) {
   return machine.nextRetraceStart +
@@ -289,10 +317,6 @@ bool QuietSinceLastWait() {
   const bool changed = TakeQuietState();
   return !first && !changed && machine.inputEvents == quiet.inputEventsAtReturn;
 }
-
-// Characters with the blink bit change every 16 frames: in text mode a held
-// program's display changes at the next such retrace's end.
-constexpr uint64_t kBlinkFrames = 16;
 
 // The next time the machine must run while the program is held: the end
 // of the retrace that flips the blink, the start of one that a script or
