@@ -158,7 +158,17 @@
     constructor() {
       this.pending = new Map();  // name -> { closedAt, readBack }
       this.offered = new Map();  // name -> object URL
-      this.timer = setInterval(() => this.Settle(false), 250);
+      this.timer = null;
+    }
+    // A look every quarter second while a file is waiting to settle, and
+    // none otherwise: an idle page runs no timer.
+    Schedule() {
+      if (this.stopped || this.timer !== null || this.pending.size === 0) return;
+      this.timer = setTimeout(() => {
+        this.timer = null;
+        this.Settle(false);
+        this.Schedule();
+      }, 250);
     }
     Watch(FS) {
       this.FS = FS;
@@ -169,7 +179,10 @@
         const name = inDirectory(stream.path);
         const wrote = (stream.flags & 3) !== 0;
         const result = close.apply(this, arguments);
-        if (name && wrote) files.pending.set(name, { closedAt: performance.now(), readBack: false });
+        if (name && wrote) {
+          files.pending.set(name, { closedAt: performance.now(), readBack: false });
+          files.Schedule();
+        }
         return result;
       };
       const open = FS.open;
@@ -233,7 +246,9 @@
       this.offered.delete(name);
     }
     Stop() {
-      clearInterval(this.timer);
+      this.stopped = true;
+      clearTimeout(this.timer);
+      this.timer = null;
     }
   }
 

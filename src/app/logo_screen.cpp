@@ -5,6 +5,7 @@
 #include "gfx/palette.h"
 #include "issue/data_file.h"
 #include "issue/layout.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 
 namespace app {
@@ -36,6 +37,7 @@ void ShowLogoScreen() {
   gfx::MouseState.right = false;
   do {
     gfx::PollMouse();
+    platform::AwaitInput();
   } while (!platform::KeyWaiting() && !gfx::MouseState.left && !gfx::MouseState.right);
   gfx::FadeToBlack();
   gfx::ClearScreen();

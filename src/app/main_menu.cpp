@@ -41,7 +41,7 @@ void MainLoop() {
   for (;;) {
     gfx::PollMouse();
     reader::DrawPointerAtMouse();
-    gfx::WaitRetrace();
+    gfx::WaitRetraceOrInput();
     state::unwindToMenu = false;
     state::barTookOver = false;
     // Each test uses the position of that moment: the hover routine and the

@@ -27,6 +27,7 @@ void Fade(Rule rule) {
 }  // namespace
 
 void WaitRetrace() { platform::WaitForRetrace(); }
+void WaitRetraceOrInput() { platform::WaitForRetraceOrInput(); }
 
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   platform::WriteDac(index, red, green, blue);

@@ -13,6 +13,8 @@ inline constexpr int kFadeSteps = 64;
 extern std::array<uint8_t, 768> SavedPalette;
 
 void WaitRetrace();
+// The wait of a loop that reacts only to input (platform::WaitForRetraceOrInput).
+void WaitRetraceOrInput();
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 void GetDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);
 void BlackOut();

@@ -23,6 +23,10 @@ struct Backend {
   // Sleeps until `when` or until the host has input for the machine,
   // whichever comes first.
   virtual void IdleUntil(Nanos when) { SleepUntil(when); }
+  // The longest the host lets a held program sleep in one IdleUntil: a
+  // host with work of its own between waits (its sound to feed, a signal
+  // to notice) is called again at least this often.
+  virtual Nanos LongestHold() { return kSecond / 2; }
   // Reads host events into the machine (keys, mouse, window close).
   virtual void PumpEvents() = 0;
   // Called at the end of each retrace with the frame to show.

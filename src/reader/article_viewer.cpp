@@ -201,7 +201,7 @@ void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_
   for (;;) {
     gfx::PollMouse();
     DrawPointerAtMouse();
-    gfx::WaitRetrace();
+    gfx::WaitRetraceOrInput();
     ArrowChoice command = ArrowButtons(v.lastLine, v.lineCount);
     if (platform::KeyWaiting()) {
       platform::TakeKey();

@@ -9,6 +9,7 @@
 #include "gfx/screen_store.h"
 #include "issue/data_file.h"
 #include "issue/layout.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "reader/reading_screens.h"
 #include "reader/widgets.h"
@@ -39,6 +40,7 @@ void WaitForClickOrEsc() {
     gfx::PollMouse();
     if (gfx::MouseState.left || gfx::MouseState.right) return;
     if (platform::ReadPort60() == platform::scan::kEsc) return;
+    platform::AwaitInput();
   }
 }
 

@@ -144,7 +144,7 @@ void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, BarMode bar
   for (;;) {
     gfx::PollMouse();
     DrawPointerAtMouse();
-    gfx::WaitRetrace();
+    gfx::WaitRetraceOrInput();
     for (unsigned i = list.shownFirst, n = 1; i <= list.shownLast; ++i, ++n) {
       const uint16_t y = RowY(baseY, n);
       const auto bottom = static_cast<uint16_t>(y + kRowPitch);

@@ -45,8 +45,14 @@ HoverEnd HoverUntilDone(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, bool
   for (;;) {
     gfx::PollMouse();
     DrawPointerAtMouse();
-    gfx::WaitRetrace();
-    if (runsPassHook && state::hoverPassHook) state::hoverPassHook();
+    // The music menu's meter moves with the music, input or not.
+    const bool passHook = runsPassHook && state::hoverPassHook;
+    if (passHook) {
+      gfx::WaitRetrace();
+      state::hoverPassHook();
+    } else {
+      gfx::WaitRetraceOrInput();
+    }
     HoverEnd end = HoverEnd::Left;
     if (gfx::MouseState.left) {
       end = HoverEnd::Clicked;

@@ -86,7 +86,16 @@ void ScrollUntilEsc(uint16_t maxRow) {
   TextScroll scroll;
   bool leaving = false;
   while (!leaving) {
-    SetTextScroll(static_cast<uint16_t>(scroll.position));
+    const auto position = static_cast<uint16_t>(scroll.position);
+    if (scroll.velocity != 0) {
+      SetTextScroll(position);
+    } else {
+      // At rest a pass changes nothing but the slowdown count, which goes
+      // on through retraces the screen was held for as if each had had its
+      // pass: a glide started later slows down at the same frames.
+      const uint64_t extra = SetTextScrollAtRest(position) - 1;
+      scroll.frameCounter = static_cast<uint8_t>((scroll.frameCounter + extra) % kFramesPerSlowdown);
+    }
     leaving = StepTextScroll(scroll, PollKey(), maxRow);
   }
 }
@@ -100,6 +109,14 @@ void SetTextScroll(uint16_t position) {
   platform::WaitForRetrace();
   platform::SetPresetRowScan(static_cast<uint8_t>(position % kScanLinesPerRow));
   platform::WaitForRetraceEnd();
+}
+
+uint64_t SetTextScrollAtRest(uint16_t position) {
+  platform::SetCrtcStartAddress(static_cast<uint16_t>(position / kScanLinesPerRow * kTextColumns));
+  const uint64_t retraces = platform::WaitForRetraceOrInput();
+  platform::SetPresetRowScan(static_cast<uint8_t>(position % kScanLinesPerRow));
+  platform::WaitForRetraceEnd();
+  return retraces;
 }
 
 void HideTextCursor() { platform::SetCursorShape(kCursorOff, 0); }

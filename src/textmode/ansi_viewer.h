@@ -25,6 +25,10 @@ inline constexpr int kScanLinesPerRow = 16;
 // address before the retrace, the preset row scan while it lasts. Takes one
 // display frame.
 void SetTextScroll(uint16_t position);
+// The same for a screen at rest, which waits for its retrace as a loop that
+// reacts only to input (platform::WaitForRetraceOrInput) and may be held
+// until a key comes; returns the retraces it took.
+uint64_t SetTextScrollAtRest(uint16_t position);
 void HideTextCursor();
 
 // The glide: position in scan lines, velocity in scan lines per frame,

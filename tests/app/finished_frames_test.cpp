@@ -52,7 +52,12 @@ class FinishedFramesTest : public ReaderScreenTest {
       ++restingFrames;
       if (!PointerWhole()) ++framesWithoutPointer;
     };
-    Script(kRestX, kRestY, "wait 400\nclick right\nwait 100\n");
+    // A wait of one frame at a time: with a command of the script due at
+    // every next retrace the program is never held, and a pass runs at
+    // every retrace, as in any screen that is not at rest.
+    std::string script;
+    for (int frame = 0; frame < 400; ++frame) script += "wait 1\n";
+    Script(kRestX, kRestY, script + "click right\nwait 100\n");
     try {
       screen();
     } catch (const MenuLeft&) {

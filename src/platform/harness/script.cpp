@@ -54,7 +54,9 @@ namespace {
 struct ScriptState {
   std::vector<Command> commands;
   size_t next = 0;
-  int retracesToWait = 0;
+  // The commands go on at the start of this retrace (of the frame count:
+  // retraces a held program slept through count too).
+  uint64_t dueRetrace = 0;
   bool loaded = false;
 };
 
@@ -128,7 +130,7 @@ void KeyDown(uint8_t scanCode, uint8_t character) {
 
 void Execute(const Command& command) {
   switch (command.op) {
-    case Op::Wait: script.retracesToWait = command.a; break;
+    case Op::Wait: script.dueRetrace = machine.frameCounter + uint64_t(command.a); break;
     case Op::Move: SetMousePosition(command.a, command.b); break;
     case Op::Press:
     case Op::Click: SetMouseButton(command.a, true); break;
@@ -156,10 +158,14 @@ void Execute(const Command& command) {
 
 void RunDueScriptCommands() {
   if (!script.loaded) return;
-  if (script.retracesToWait > 0 && --script.retracesToWait > 0) return;
-  while (script.retracesToWait == 0 && script.next < script.commands.size()) Execute(script.commands[script.next++]);
+  if (machine.frameCounter < script.dueRetrace) return;
+  while (machine.frameCounter >= script.dueRetrace && script.next < script.commands.size())
+    Execute(script.commands[script.next++]);
+  const bool waiting = machine.frameCounter < script.dueRetrace;
+  const bool playedOut = script.next == script.commands.size() && !waiting;
+  machine.scriptRetrace = playedOut ? kNoRetrace : script.dueRetrace;
   // A headless run whose script is played out leaves as if the window closed.
-  if (script.next == script.commands.size() && script.retracesToWait == 0 && backend && !backend->RealTime()) {
+  if (playedOut && backend && !backend->RealTime()) {
     script.loaded = false;
     if (machine.closeRequests == 0) RequestClose();
   }
@@ -184,6 +190,7 @@ bool LoadScript(const std::string& path, std::string& error) {
     }
   }
   script.loaded = true;
+  machine.scriptRetrace = machine.frameCounter + 1;
   AddRetraceHook(RetraceEdge::Start, RunDueScriptCommands);
   return true;
 }

@@ -102,6 +102,9 @@ void ReadWindowSettings() {
 void CloseAtFrameLimit() {
   const uint64_t maxFrames = hostSettings.maxFrames;
   if (machine.frameCounter == maxFrames || machine.frameCounter == maxFrames + 700) RequestClose();
+  machine.frameLimitRetrace = machine.frameCounter < maxFrames         ? maxFrames
+                              : machine.frameCounter < maxFrames + 700 ? maxFrames + 700
+                                                                       : kNoRetrace;
 }
 
 }  // namespace
@@ -139,7 +142,10 @@ void Start() {
     if (!StartRecording(path, error)) FailStart(error);
   }
   // After the script: a script's own close at the limit's frame comes first.
-  if (hostSettings.maxFrames > 0) AddRetraceHook(RetraceEdge::Start, CloseAtFrameLimit);
+  if (hostSettings.maxFrames > 0) {
+    machine.frameLimitRetrace = hostSettings.maxFrames;
+    AddRetraceHook(RetraceEdge::Start, CloseAtFrameLimit);
+  }
   InstallSignalHandlers();
 }
 

@@ -1,6 +1,7 @@
 // Time on the emulated machine: the clock, the retraces of the two VGA
 // timings with their latches, and the waits that let time pass.
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/machine/machine.h"
@@ -32,7 +33,9 @@ void OnRetraceStart() {
   machine.shownStartAddress = machine.crtcStartAddress;
   machine.nextRetraceEnd = machine.now + RetraceDuration(machine.mode);
   ++machine.frameCounter;
+  const uint64_t eventsBefore = machine.inputEvents;
   RunHooks(startHooks);
+  if (machine.inputEvents != eventsBefore) machine.inputAtRetrace = machine.frameCounter;
   HoldEscForCloseRequest();
   RefillEscForCloseRequest();
 }
@@ -227,6 +230,167 @@ void WaitMilliseconds(uint32_t ms) {
   PumpHost();
   machine.pollsSinceWait = 0;
   AdvanceTo(machine.now + Nanos{ms} * 1'000'000);
+}
+
+namespace {
+
+// The machine as a quiet loop's pass left it at its last wait: what the
+// display shows (compared as a host compares it, only the rows that may
+// have been written) and the registers that are not latched yet.
+struct QuietState {
+  ShownInputs shown;
+  std::array<uint8_t, 768> dac{};
+  DisplayMode mode = DisplayMode::Text80x25;
+  uint16_t startAddress = 0;
+  uint8_t rowScan = 0, cursorStart = 0, cursorEnd = 0;
+  uint16_t speakerHertz = 0;
+  uint32_t windowBase = 0;
+  uint64_t inputEventsAtReturn = 0;
+};
+QuietState quiet;
+
+// Takes the machine's state into `quiet`; true when it differs from the
+// state taken before.
+bool TakeQuietState() {
+  const bool shownChanged = TakeShownChange(quiet.shown).Any();
+  const bool registersChanged = quiet.dac != machine.dac || quiet.mode != machine.mode ||
+                                quiet.startAddress != machine.crtcStartAddress ||
+                                quiet.rowScan != machine.presetRowScan || quiet.cursorStart != machine.cursorStart ||
+                                quiet.cursorEnd != machine.cursorEnd || quiet.speakerHertz != machine.speakerHertz ||
+                                quiet.windowBase != machine.windowBase;
+  quiet.dac = machine.dac;
+  quiet.mode = machine.mode;
+  quiet.startAddress = machine.crtcStartAddress;
+  quiet.rowScan = machine.presetRowScan;
+  quiet.cursorStart = machine.cursorStart;
+  quiet.cursorEnd = machine.cursorEnd;
+  quiet.speakerHertz = machine.speakerHertz;
+  quiet.windowBase = machine.windowBase;
+  return shownChanged || registersChanged;
+}
+
+bool HoldsPossible() { return backend && backend->RealTime(); }
+
+// The first retrace at which a script or the frame limit acts.
+uint64_t DueRetrace() { return std::min(machine.scriptRetrace, machine.frameLimitRetrace); }
+
+// When retrace `retrace` of the count starts (it is ahead).
+Nanos RetraceStartTime(uint64_t retrace) {
+  return machine.nextRetraceStart +
+         static_cast<Nanos>(retrace - machine.frameCounter - 1) * RetracePeriod(machine.mode);
+}
+
+// Whether the pass since the last quiet wait was like the one before it: no
+// input came after that wait returned (so the pass read what is there now)
+// and it left the machine as that one did.
+bool QuietSinceLastWait() {
+  const bool first = !machine.quietPointTaken;
+  machine.quietPointTaken = true;
+  const bool changed = TakeQuietState();
+  return !first && !changed && machine.inputEvents == quiet.inputEventsAtReturn;
+}
+
+// Characters with the blink bit change every 16 frames: in text mode a held
+// program's display changes at the next such retrace's end.
+constexpr uint64_t kBlinkFrames = 16;
+
+// The next time the machine must run while the program is held: the end
+// of the retrace that flips the blink, the start of one that a script or
+// the frame limit acts at.
+Nanos NextChangeWhileHeld() {
+  Nanos next = std::numeric_limits<Nanos>::max();
+  if (machine.mode == DisplayMode::Text80x25) {
+    const uint64_t flip = machine.frameCounter + kBlinkFrames - machine.frameCounter % kBlinkFrames;
+    next = RetraceStartTime(flip) + RetraceDuration(machine.mode);
+  }
+  if (DueRetrace() != kNoRetrace) next = std::min(next, RetraceStartTime(DueRetrace()));
+  return next;
+}
+
+// The retraces up to the real time pass without the program: all but the
+// last period's are only counted (nothing is left to latch or show, the
+// machine stands as it did), the rest are handled edge by edge, with their
+// frames shown. Stops at a retrace whose start brought input, and then
+// says so: the program would have read it right after that start.
+bool PassRetracesWhileHeld() {
+  const Nanos period = RetracePeriod(machine.mode);
+  const Nanos countUpTo = backend->Clock() - period;
+  if (machine.nextRetraceEnd >= 0 && machine.nextRetraceEnd <= countUpTo) {
+    machine.now = std::max(machine.now, machine.nextRetraceEnd);
+    OnRetraceEnd();
+  }
+  if (machine.nextRetraceEnd < 0 && machine.nextRetraceStart <= countUpTo) {
+    // Never past the retrace before one that a script or the limit acts at.
+    const uint64_t due = DueRetrace();
+    const uint64_t countable = due > machine.frameCounter + 1 ? due - machine.frameCounter - 1 : 0;
+    const Nanos starts = std::min<Nanos>((countUpTo - machine.nextRetraceStart) / period + 1,
+                                         static_cast<Nanos>(std::min<uint64_t>(countable, INT64_MAX)));
+    machine.frameCounter += static_cast<uint64_t>(starts);
+    machine.nextRetraceStart += starts * period;
+    machine.now = std::max(machine.now, std::min(countUpTo, machine.nextRetraceStart - 1));
+  }
+  const Nanos real = RealTimeNow();
+  for (Nanos edge = NextRetraceEdge(); edge <= real; edge = NextRetraceEdge()) {
+    const bool start = edge != machine.nextRetraceEnd;
+    AdvanceThrough(edge, false);
+    if (start && machine.inputAtRetrace == machine.frameCounter) return true;
+  }
+  AdvanceThrough(real, false);
+  return false;
+}
+
+// How a hold ended: with input from the host, or with input that a
+// retrace's start brought, which the program reads in the pass that
+// follows that start.
+enum class HoldEnd : uint8_t { None, HostInput, InputAtRetraceStart };
+
+// Holds the program until input comes: the host sleeps until then, or to
+// the next change of the display, or for as long as it allows. The
+// retraces that passed meanwhile are handled before what the host brought
+// in is taken: it came after them.
+HoldEnd HoldUntilInput() {
+  if (machine.nextRetraceEnd >= 0) AdvanceThrough(machine.nextRetraceEnd, false);
+  const uint64_t events = machine.inputEvents;
+  for (;;) {
+    const Nanos latest = backend->Clock() + backend->LongestHold();
+    backend->IdleUntil(std::min(NextChangeWhileHeld(), latest));
+    if (PassRetracesWhileHeld()) return HoldEnd::InputAtRetraceStart;
+    PumpHost();
+    if (machine.inputEvents != events) return HoldEnd::HostInput;
+  }
+}
+
+// A script's command or the frame limit due at the coming retrace leaves
+// nothing to hold through.
+HoldEnd HoldWhileQuiet() {
+  PumpHost();
+  if (QuietSinceLastWait() && DueRetrace() > machine.frameCounter + 1) return HoldUntilInput();
+  return HoldEnd::None;
+}
+
+void NoteQuietReturn() { quiet.inputEventsAtReturn = machine.inputEvents; }
+
+}  // namespace
+
+uint64_t WaitForRetraceOrInput() {
+  const uint64_t before = machine.frameCounter;
+  if (HoldsPossible()) {
+    Waiting waiting;
+    if (HoldWhileQuiet() == HoldEnd::InputAtRetraceStart) {
+      NoteQuietReturn();
+      return machine.frameCounter - before;
+    }
+  }
+  WaitForRetrace();
+  NoteQuietReturn();
+  return machine.frameCounter - before;
+}
+
+void AwaitInput() {
+  if (!HoldsPossible()) return;
+  Waiting waiting;
+  HoldWhileQuiet();
+  NoteQuietReturn();
 }
 
 }  // namespace platform

@@ -23,10 +23,14 @@ void RefillEscForCloseRequest() {
 }
 
 void PushKeystroke(Keystroke key) {
+  ++machine.inputEvents;
   if (machine.keyBuffer.size() < kKeyBufferCapacity) machine.keyBuffer.push_back(key);
 }
 
-void SetPort60(uint8_t scanCode) { machine.port60 = scanCode; }
+void SetPort60(uint8_t scanCode) {
+  ++machine.inputEvents;
+  machine.port60 = scanCode;
+}
 
 uint8_t ReadPort60() {
   PollTick();
@@ -55,6 +59,7 @@ uint8_t TakeKey() {
 // The host decides what a further request means (the process's hosts end
 // it at once on the second).
 void RequestClose() {
+  ++machine.inputEvents;
   ++machine.closeRequests;
   if (backend) backend->CloseRequested(machine.closeRequests);
   HoldEscForCloseRequest();

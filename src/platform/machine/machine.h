@@ -39,6 +39,9 @@ inline constexpr Nanos kPollQuantum = 250'000;
 // for input: its frames are shown, and in a real window it sleeps.
 inline constexpr int kPollsBeforeIdle = 8;
 
+// No retrace: what Machine's retrace marks hold when nothing is due.
+inline constexpr uint64_t kNoRetrace = UINT64_MAX;
+
 // The rows of 640x480 video memory that a frame shows.
 inline constexpr int kSvgaShownRows = 480;
 // Write marks of 640x480 memory: each mark takes the next number of one
@@ -117,6 +120,22 @@ struct Machine {
   // A close request (window closed, SIGINT, SIGTERM): the program is made to
   // leave as if Esc were held down.
   int closeRequests = 0;
+
+  // Input from the host: every key, button, move of the pointer to another
+  // position and close request counts one. A loop that reacts only to
+  // input is held while this stands still (WaitForRetraceOrInput).
+  uint64_t inputEvents = 0;
+  // Retraces at which something outside the program acts (the number the
+  // frame counter has from that retrace's start on): the next command of a
+  // script and the close of the frame limit. A held program is woken for
+  // them; kNoRetrace: none.
+  uint64_t scriptRetrace = kNoRetrace;
+  uint64_t frameLimitRetrace = kNoRetrace;
+  // The last retrace whose start brought input (a script's command);
+  // kNoRetrace: none yet.
+  uint64_t inputAtRetrace = kNoRetrace;
+  // The state of the machine was taken at a quiet wait since the reset.
+  bool quietPointTaken = false;
 
   uint16_t speakerHertz = 0;
 };

@@ -6,11 +6,18 @@
 namespace platform {
 
 void SetMousePosition(int x, int y) {
-  machine.mouseX = static_cast<uint16_t>(std::clamp<int>(x, machine.minX, machine.maxX));
-  machine.mouseY = static_cast<uint16_t>(std::clamp<int>(y, machine.minY, machine.maxY));
+  const auto newX = static_cast<uint16_t>(std::clamp<int>(x, machine.minX, machine.maxX));
+  const auto newY = static_cast<uint16_t>(std::clamp<int>(y, machine.minY, machine.maxY));
+  // A move that ends on the same position of the driver is no input: the
+  // window's finer motion must not wake a held program.
+  if (newX == machine.mouseX && newY == machine.mouseY) return;
+  ++machine.inputEvents;
+  machine.mouseX = newX;
+  machine.mouseY = newY;
 }
 
 void SetMouseButton(int button, bool down) {
+  ++machine.inputEvents;
   const uint16_t bit = static_cast<uint16_t>(1u << button);
   machine.buttons = down ? (machine.buttons | bit) : (machine.buttons & ~bit);
 }

@@ -65,6 +65,10 @@ constexpr uint64_t kShortestPressFrames = 2;
 // would be a frame late for nothing.
 constexpr Nanos kShortestYield = 3'000'000;
 
+// The page keeps about 150 ms of sound queued: fetching more every 40 ms
+// keeps it well ahead.
+constexpr Nanos kSoundFeedInterval = 40'000'000;
+
 class WebBackend final : public Backend {
  public:
   WebBackend() { start_ = emscripten_get_now(); }
@@ -78,7 +82,16 @@ class WebBackend final : public Backend {
   Nanos Clock() override { return static_cast<Nanos>((emscripten_get_now() - start_) * 1e6); }
 
   void SleepUntil(Nanos when) override { Wait(when, false); }
-  void IdleUntil(Nanos when) override { Wait(when, true); }
+  // A release held back for its press is let go at a later retrace: the
+  // wait ends by then even when the program is held.
+  void IdleUntil(Nanos when) override {
+    if (!held_.empty()) when = std::min(when, Clock() + RetracePeriod(machine.mode));
+    Wait(when, true);
+  }
+
+  // With nothing to feed, a held program sleeps until input comes; with
+  // the sound open the player's samples are fetched in time.
+  Nanos LongestHold() override { return soundOpen_ ? kSoundFeedInterval : 3600 * kSecond; }
 
   void PumpEvents() override {
     TakeSignalRequests();

@@ -1,0 +1,159 @@
+// A program held while it only waits for input: a real-time host with a
+// clock the test moves, where a key comes at a set time. A loop whose
+// passes change nothing is held until then, with few wake-ups, and reads
+// the key at the same retrace, at the same time, as a loop that waits for
+// every retrace; a loop whose passes change the screen is never held; the
+// blink goes on; a script's key is read right after its retrace's start.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/harness/script.h"
+#include "platform/machine/machine.h"
+
+namespace {
+
+using platform::Nanos;
+
+struct HoldingHost final : platform::Backend {
+  Nanos clock = 0;
+  Nanos keyAt = -1;  // a key comes then (-1: none)
+  int idles = 0;     // sleeps until input
+  int changedFrames = 0;
+  platform::ShownInputs shown;
+
+  bool RealTime() const override { return true; }
+  Nanos Clock() override { return clock; }
+  void SleepUntil(Nanos when) override { clock = std::max(clock, when); }
+  void IdleUntil(Nanos when) override {
+    ++idles;
+    if (keyAt >= clock && keyAt < when) {
+      clock = keyAt;
+      TypeKey();
+      return;
+    }
+    SleepUntil(when);
+  }
+  void PumpEvents() override {
+    if (keyAt >= 0 && clock >= keyAt) TypeKey();
+  }
+  void Present() override { changedFrames += platform::TakeShownInputs(shown) ? 1 : 0; }
+  void StartTone(uint16_t) override {}
+  void StopTone() override {}
+
+ private:
+  void TypeKey() {
+    keyAt = -1;
+    platform::PushKeystroke({'k', 0x25});
+  }
+};
+
+enum class Wait { EveryRetrace, OrInput };
+
+struct Outcome {
+  uint64_t frame;  // the retrace of the pass that read the key
+  Nanos time;      // and its time
+  int idles;
+  int changedFrames;
+};
+
+class InputHoldTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Restart(); }
+  void TearDown() override { platform::backend.reset(); }
+
+  void Restart() {
+    auto owned = std::make_unique<HoldingHost>();
+    host = owned.get();
+    platform::backend = std::move(owned);
+    platform::settings = platform::MachineSettings{};
+    platform::ResetMachine();
+  }
+
+  // A loop like the menu's: a pass draws (the same byte, or a new one each
+  // pass), waits, and looks for a key.
+  Outcome RunUntilKey(Wait wait, bool changing) {
+    uint8_t* screen = platform::machine.mode == platform::DisplayMode::Text80x25 ? platform::TextMemory()
+                                                                                 : platform::GraphicsWindow();
+    for (int pass = 0;; ++pass) {
+      screen[640] = changing ? static_cast<uint8_t>(pass) : 0x41;
+      if (wait == Wait::OrInput)
+        platform::WaitForRetraceOrInput();
+      else
+        platform::WaitForRetrace();
+      if (platform::KeyWaiting())
+        return {platform::machine.frameCounter, platform::machine.now, host->idles, host->changedFrames};
+    }
+  }
+
+  Outcome Run(Wait wait, bool changing, Nanos keyAt, bool textMode = false) {
+    Restart();
+    if (textMode) {
+      platform::SetBiosMode(3);
+      platform::TextMemory()[1] = 0x87;  // a blinking cell in the corner
+    } else {
+      platform::SetVesaMode(0x101);
+    }
+    host->keyAt = keyAt;
+    return RunUntilKey(wait, changing);
+  }
+
+  HoldingHost* host = nullptr;
+};
+
+constexpr Nanos kKeyAt = 10 * platform::kSecond + 3'000'000;
+
+TEST_F(InputHoldTest, AQuietLoopIsHeldUntilTheKeyAndReadsItWhenAWakefulOneWould) {
+  const Outcome wakeful = Run(Wait::EveryRetrace, false, kKeyAt);
+  const Outcome held = Run(Wait::OrInput, false, kKeyAt);
+  EXPECT_EQ(held.frame, wakeful.frame);
+  EXPECT_EQ(held.time, wakeful.time);
+  EXPECT_GT(wakeful.frame, 590u);
+  // Ten seconds held: woken only by the host's longest hold (0.5 s) and the key.
+  EXPECT_LE(held.idles, 24);
+  EXPECT_EQ(held.changedFrames, wakeful.changedFrames);
+}
+
+TEST_F(InputHoldTest, ALoopThatChangesTheScreenIsNeverHeld) {
+  const Outcome wakeful = Run(Wait::EveryRetrace, true, kKeyAt);
+  const Outcome changing = Run(Wait::OrInput, true, kKeyAt);
+  EXPECT_EQ(changing.idles, 0);
+  EXPECT_EQ(changing.frame, wakeful.frame);
+  EXPECT_EQ(changing.changedFrames, wakeful.changedFrames);
+}
+
+// Each flip of the blink is shown while the program is held, and the host
+// wakes for little else.
+TEST_F(InputHoldTest, TheBlinkGoesOnWhileAProgramIsHeldInTextMode) {
+  const Outcome wakeful = Run(Wait::EveryRetrace, false, kKeyAt, true);
+  const Outcome held = Run(Wait::OrInput, false, kKeyAt, true);
+  EXPECT_EQ(held.frame, wakeful.frame);
+  EXPECT_GE(wakeful.changedFrames, 40);  // 700 frames, a flip every 16
+  EXPECT_EQ(held.changedFrames, wakeful.changedFrames);
+  EXPECT_LE(held.idles, wakeful.changedFrames + 24);
+}
+
+// A script's key comes with a retrace's start: a held program reads it in
+// the pass that follows that start, not a retrace later.
+TEST_F(InputHoldTest, AScriptsKeyIsReadRightAfterItsRetrace) {
+  const std::string path = ::testing::TempDir() + "zelto_hold_test_" + std::to_string(getpid()) + ".script";
+  auto runScripted = [&](Wait wait) {
+    Restart();
+    platform::SetVesaMode(0x101);
+    std::ofstream(path) << "wait 500\nkey k\nwait 1\n";
+    std::string error;
+    EXPECT_TRUE(platform::LoadScript(path, error)) << error;
+    return RunUntilKey(wait, false);
+  };
+  const Outcome wakeful = runScripted(Wait::EveryRetrace);
+  const Outcome held = runScripted(Wait::OrInput);
+  std::remove(path.c_str());
+  EXPECT_EQ(held.frame, wakeful.frame);
+  EXPECT_EQ(held.time, wakeful.time);
+  EXPECT_LT(held.idles, 24);
+}
+
+}  // namespace
