@@ -394,7 +394,15 @@
     }
   }
 
-  // The PC speaker: a square wave while a tone sounds.
+  // The PC speaker: a square wave while a tone sounds. The page keeps its
+  // last few changes in data-speaker: the hertz of each tone started, 0
+  // for each one the browser has stopped.
+  function NoteSpeaker(hertz) {
+    const changes = (document.body.dataset.speaker || '').split(' ').filter(Boolean);
+    changes.push(String(hertz));
+    document.body.dataset.speaker = changes.slice(-8).join(' ');
+  }
+
   class Speaker {
     Tone(hertz) {
       if (this.oscillator) {
@@ -414,7 +422,9 @@
       this.oscillator.type = 'square';
       this.oscillator.frequency.value = hertz;
       this.oscillator.connect(this.gain);
+      this.oscillator.onended = () => NoteSpeaker(0);
       this.oscillator.start();
+      NoteSpeaker(this.oscillator.frequency.value);
     }
   }
 
@@ -501,6 +511,7 @@
       this.audioClose();
       this.music = new MusicOutput(rate, channels);
       if (!this.music.ok) this.music = null;
+      else document.body.dataset.audioRate = rate;
       return this.music !== null;
     }
     audioWanted() {
@@ -582,6 +593,12 @@
 
   // --- starting a run -------------------------------------------------------
 
+  // A run ends by throwing emscripten's ExitStatus out of the browser's
+  // callback it last waited in; onExit has taken the end already.
+  window.addEventListener('error', (e) => {
+    if (e.error && e.error.name === 'ExitStatus') e.preventDefault();
+  });
+
   async function Fetch(url) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
@@ -602,7 +619,9 @@
       env.ZELTO_SCRIPT = script.name;
     }
     consoleOutput.Clear();
+    delete document.body.dataset.exitCode;
     statusLine.textContent = 'Reading ' + issueName;
+    let ended = false;
     const settings = KeptSettings();
     const module = {
       arguments: Arguments(),
@@ -620,6 +639,7 @@
         runHost.files.Watch(FS);
       }],
       onExit: (code) => {
+        ended = true;
         runHost.files.Settle(true);
         runHost.Stop();
         consoleOutput.Line('[exit ' + code + ']', 'exit');
@@ -628,6 +648,9 @@
       },
     };
     await createZelto(module);
+    // The program runs until its first wait before this goes on: it may
+    // have ended already, or another file started a newer run meanwhile.
+    if (ended || host !== runHost) return;
     statusLine.textContent = issueName;
     runHost.Push([Event.StageResized]);
   }
@@ -638,6 +661,9 @@
 
   document.getElementById('open').addEventListener('change', (e) => {
     if (e.target.files.length > 0) RunFile(e.target.files[0]);
+    // Emptied, so that the same file chosen again (rebuilt, say) starts
+    // again: the browser tells no change for the file the input holds.
+    e.target.value = '';
   });
   document.addEventListener('dragover', (e) => e.preventDefault());
   document.addEventListener('drop', (e) => {

@@ -128,19 +128,30 @@ constexpr uint32_t kCopyOvershoot = 16;
 // Between two looks at the history's fill, at most a row and one string
 // more are written: past this place, the newest half moves to the front.
 constexpr uint32_t kMoveAt = kGifPixelArea + kGifHistoryBytes - kGifMaxWidth - kLongestString - kCopyOvershoot;
-constexpr unsigned kNoWidening = UINT32_MAX;
+// Strings up to this long are written with one 8-byte move: nearly every
+// string of a noisy picture, most strings of any.
+constexpr uint32_t kShortString = 8;
+// Set in the length of the entries the code loop leaves to RunSlowCode:
+// the clear and end codes (length 0) and the entries left behind by the
+// history. Every string is shorter.
+constexpr uint16_t kNoCopy = 0x8000;
+static_assert(kLongestString < kNoCopy);
 
 using StringEntry = GifPicture::StringEntry;
 
+// A string of up to 8 pixels from its place in the history to out, in one
+// move that may write past it.
+inline void CopyShortString(uint8_t* out, const uint8_t* in) {
+  uint64_t chunk;
+  std::memcpy(&chunk, in, 8);
+  std::memcpy(out, &chunk, 8);
+}
+
 // A string of length pixels (at least 1) from its place in the history to
-// out: 8 bytes, then 16 at a time, each chunk loaded before it is stored, as
-// the source may end less than 16 bytes before out. Short strings, the most
-// common, take one small move.
+// out, 16 bytes at a time, each chunk loaded before it is stored, as the
+// source may end less than 16 bytes before out.
 inline void CopyString(uint8_t* out, const uint8_t* in, uint32_t length) {
-  uint64_t head;
-  std::memcpy(&head, in, 8);
-  std::memcpy(out, &head, 8);
-  for (uint32_t i = 8; i < length; i += 16) {
+  for (uint32_t i = 0; i < length; i += 16) {
     uint8_t chunk[16];
     std::memcpy(chunk, in + i, 16);
     std::memcpy(out + i, chunk, 16);
@@ -180,6 +191,7 @@ uint32_t MoveHistory(uint32_t at, unsigned firstEntry, unsigned nextCode) {
     if (entry.offset < from) {
       g.suffixTable[e] = g.history[entry.offset + entry.length - 1];
       entry.offset = kLeftBehind;
+      entry.length |= kNoCopy;
     } else {
       entry.offset -= distance;
     }
@@ -190,7 +202,7 @@ uint32_t MoveHistory(uint32_t at, unsigned firstEntry, unsigned nextCode) {
 
 // The entry that the next code completes: the string just written at `at`
 // and one pixel more, after the code `code`.
-inline uint64_t PendingEntry(uint32_t at, uint32_t length, unsigned code) {
+inline uint64_t PendingEntry(size_t at, size_t length, size_t code) {
   return uint64_t{at} | uint64_t{length + 1} << 32 | uint64_t{code} << 48;
 }
 
@@ -204,119 +216,106 @@ inline void StoreEntry(StringEntry& entry, uint64_t pending) {
   }
 }
 
-// Where the code loop stands between two runs.
+// Where the decode stands between two runs of the code loop.
 struct CodeLoop {
-  const uint8_t* in;   // the next gathered code byte
-  const uint8_t* end;  // the end of the gathered code bytes
-  uint64_t bitBuffer;
-  unsigned bits;  // bits of bitBuffer not yet used by a code
-  unsigned codeSize;
-  unsigned codeLimit;
-  // 0 until the first clear code: nothing is defined before it. Right after
-  // a clear code it is the end code: the first code makes no entry, and its
-  // store lands in the end code's slot, which is never read.
-  unsigned nextCode;
+  size_t position;  // bit of codeBytes where the next code starts
+  size_t limit;     // bits gathered in codeBytes
+  size_t codeSize;
+  // 0 right after a clear code (and before the first): every code then
+  // goes to RunSlowCode, and the first one makes no entry.
+  size_t nextCode;
   uint64_t pending;  // the entry the next code completes, packed
-  uint32_t at;       // where in the history the next string is written
-  uint32_t rowEnd;   // where the row being collected ends
+  size_t at;         // where in the history the next string is written
+  size_t rowEnd;     // where the row being collected ends
+  size_t slowCode;   // the code that RunCodes left to RunSlowCode
+  bool cleared;      // a clear code came: nothing is defined before it
+  bool dataEnded;    // the last gather stopped short: the file has ended
 };
 
-enum class CodeLoopStop : uint8_t { RowsFull, FewCodeBytes, Finished };
+// The width grows when nextCode passes the widest code of the current
+// width. At 12 bits the width stays; with the table full, the spare slot
+// takes the stores and nextCode stays until a clear code.
+inline void Widen(size_t& codeSize, size_t& codeMask, size_t& nextCode) {
+  if (nextCode > codeMask) {
+    if (codeSize < kGifMaxCodeSize) {
+      ++codeSize;
+      codeMask = codeMask * 2 + 1;
+    } else {
+      nextCode = kGifTableSize;
+    }
+  }
+}
 
-// Runs codes until a row is full, fewer than 8 code bytes are left, or the
-// stream ends (the end code or broken data). It calls nothing, so its state
-// lives in registers; the caller draws, gathers and moves the history.
-// Kept out of line, so that what its caller keeps across calls does not
-// take its registers.
-[[gnu::noinline]] CodeLoopStop RunCodes(CodeLoop& loop, unsigned clearCode) {
-  uint8_t* const history = gifPicture.history;
-  StringEntry* const table = gifPicture.stringTable;
-  const unsigned firstCodeSize = gifPicture.minimumCodeSize + 1u;
-  const uint8_t* in = loop.in;
-  const uint8_t* const end = loop.end;
-  uint64_t bitBuffer = loop.bitBuffer;
-  unsigned bits = loop.bits;
-  unsigned codeSize = loop.codeSize;
-  unsigned codeLimit = loop.codeLimit;
-  unsigned nextCode = loop.nextCode;
+enum class CodeLoopStop : uint8_t { RowsFull, FewCodeBytes, SlowCode };
+
+// Every code that RunCodes runs adds at least one pixel, so the rest of a
+// row takes at most this many bits of them.
+inline size_t RowBits(const CodeLoop& loop) { return kGifMaxCodeSize * (loop.rowEnd - loop.at); }
+
+// Runs the common codes, the single pixels and the table entries whose
+// strings the history holds, until a row is full or another code comes,
+// which is read and left in slowCode: the clear and end codes and the
+// entries left behind carry kNoCopy in their length, and right after a
+// clear code every code is at or past nextCode. With kChecked, it stops
+// before a code that lies beyond the gathered bits; else the caller saw
+// that they hold every code the rest of the row can take. It calls
+// nothing, so its state lives in registers. Kept out of line, so that what
+// its caller keeps does not take its registers, and, with GCC, not
+// specialised for the one picture, so that the code bytes, the table and
+// the history are reached from one register.
+template <bool kChecked>
+#if defined(__GNUC__) && !defined(__clang__)
+[[gnu::noipa]]
+#else
+[[gnu::noinline]]
+#endif
+CodeLoopStop
+RunCodes(CodeLoop& loop, GifPicture& g) {
+  StringEntry* const table = g.stringTable;
+  size_t position = loop.position;
+  size_t codeSize = loop.codeSize;
+  size_t codeMask = (size_t{1} << codeSize) - 1;
+  size_t nextCode = loop.nextCode;
   uint64_t pending = loop.pending;
-  uint32_t at = loop.at;
-  const uint32_t rowEnd = loop.rowEnd;
+  size_t at = loop.at;
+  const size_t rowEnd = loop.rowEnd;
+  const size_t limit = loop.limit;
   CodeLoopStop stop;
 
   for (;;) {
-    // The next code, least significant bit first, 8 bytes at a time.
-    if (bits < codeSize) {
-      if (end - in < 8) {
+    if constexpr (kChecked) {
+      if (position + codeSize > limit) {
         stop = CodeLoopStop::FewCodeBytes;
         break;
       }
-      uint64_t word;
-      std::memcpy(&word, in, 8);
-      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-      bitBuffer |= word << bits;
-      in += (63 - bits) >> 3;
-      bits |= 56;
     }
-    unsigned code = static_cast<unsigned>(bitBuffer & ((1u << codeSize) - 1));
-    bitBuffer >>= codeSize;
-    bits -= codeSize;
-
-    uint32_t length;
-    uint8_t* const out = history + at;
-    if (code >= nextCode || code - clearCode < 2) {
-      if (code == clearCode) {
-        // Two clear codes in a row are one reset.
-        codeSize = firstCodeSize;
-        codeLimit = 1u << codeSize;
-        nextCode = clearCode + 1;
-        continue;
-      }
-      if (code == clearCode + 1 || nextCode == 0) {
-        stop = CodeLoopStop::Finished;  // the end code, or no clear code first
+    // Least significant bit first, from the 8 bytes at the code's first
+    // byte (codeBytes has room for them past the gathered bytes).
+    uint64_t word;
+    std::memcpy(&word, g.codeBytes + (position >> 3), 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const size_t code = (word >> (position & 7)) & codeMask;
+    position += codeSize;
+    if (code >= nextCode) {
+      loop.slowCode = code;
+      stop = CodeLoopStop::SlowCode;
+      break;
+    }
+    const StringEntry entry = table[code];
+    const size_t length = entry.length;
+    if (length > kShortString) [[unlikely]] {
+      if (length & kNoCopy) {
+        loop.slowCode = code;
+        stop = CodeLoopStop::SlowCode;
         break;
       }
-      if (nextCode == clearCode + 1) {
-        code = 0;  // the first code after a clear code, beyond the table: pixel 0
-      } else if (code == nextCode) {
-        // The entry about to be made: the previous string and its own first
-        // pixel, which the copy has not written yet.
-        StoreEntry(table[nextCode++], pending);
-        const auto previousAt = static_cast<uint32_t>(pending);
-        length = static_cast<uint32_t>(pending >> 32 & 0xFFFF);
-        const uint8_t previousFirst = history[previousAt];
-        CopyString(out, history + previousAt, length);
-        out[length - 1] = previousFirst;
-        goto written;
-      } else {
-        stop = CodeLoopStop::Finished;  // a code beyond the table: the data is broken
-        break;
-      }
+      CopyString(g.history + at, g.history + entry.offset, static_cast<uint32_t>(length));
+    } else {
+      CopyShortString(g.history + at, g.history + entry.offset);
     }
-    {
-      const StringEntry entry = table[code];
-      length = entry.length;
-      if (entry.offset != kLeftBehind)
-        CopyString(out, history + entry.offset, length);
-      else
-        WalkString(out, code, length);
-    }
-    // The entry of the previous string and this one's first pixel; with the
-    // table full it lands in the spare slot, and nextCode stays.
-    StoreEntry(table[nextCode], pending);
-    nextCode += nextCode < kGifTableSize;
-
-  written:
-    if (nextCode >= codeLimit) {
-      // At 12 bits the width stays; once the table is full nothing more is
-      // stored until a clear code.
-      if (codeSize < kGifMaxCodeSize) {
-        codeLimit *= 2;
-        ++codeSize;
-      } else {
-        codeLimit = kNoWidening;
-      }
-    }
+    // The entry of the previous string and this one's first pixel.
+    StoreEntry(table[nextCode++], pending);
+    Widen(codeSize, codeMask, nextCode);
     pending = PendingEntry(at, length, code);
     at += length;
     if (at >= rowEnd) {
@@ -324,22 +323,82 @@ enum class CodeLoopStop : uint8_t { RowsFull, FewCodeBytes, Finished };
       break;
     }
   }
-  loop.in = in;
-  loop.bitBuffer = bitBuffer;
-  loop.bits = bits;
+  loop.position = position;
   loop.codeSize = codeSize;
-  loop.codeLimit = codeLimit;
   loop.nextCode = nextCode;
   loop.pending = pending;
   loop.at = at;
   return stop;
 }
 
+// The code that RunCodes left: a clear code, the end code, the first code
+// after a clear code, the entry about to be made, an entry whose string the
+// history no longer holds, or a code beyond the table. Answers false when
+// the decode ends with it.
+bool RunSlowCode(CodeLoop& loop, GifPicture& g, size_t clearCode) {
+  size_t code = loop.slowCode;
+  uint8_t* const out = g.history + loop.at;
+  size_t length;
+  if (code == clearCode) {
+    // Two clear codes in a row are one reset.
+    loop.codeSize = g.minimumCodeSize + 1u;
+    loop.nextCode = 0;
+    loop.cleared = true;
+    return true;
+  }
+  if (code == clearCode + 1 || !loop.cleared) return false;  // the end code, or no clear code first
+  if (loop.nextCode == 0) {
+    // The first code after a clear code makes no entry; one beyond the
+    // table is pixel 0.
+    if (code > clearCode) code = 0;
+    *out = static_cast<uint8_t>(code);
+    length = 1;
+    loop.nextCode = clearCode + 2;
+  } else if (code == loop.nextCode) {
+    // The entry about to be made: the previous string and its own first
+    // pixel, which the copy has not written yet.
+    StoreEntry(g.stringTable[loop.nextCode++], loop.pending);
+    const auto previousAt = static_cast<uint32_t>(loop.pending);
+    length = static_cast<uint32_t>(loop.pending >> 32 & 0xFFFF);
+    const uint8_t previousFirst = g.history[previousAt];
+    CopyString(out, g.history + previousAt, static_cast<uint32_t>(length));
+    out[length - 1] = previousFirst;
+  } else if (code < loop.nextCode) {
+    // An entry whose string the history no longer holds.
+    length = g.stringTable[code].length & ~uint32_t{kNoCopy};
+    WalkString(out, static_cast<unsigned>(code), static_cast<uint32_t>(length));
+    StoreEntry(g.stringTable[loop.nextCode++], loop.pending);
+  } else {
+    return false;  // a code beyond the table: the data is broken
+  }
+  size_t codeMask = (size_t{1} << loop.codeSize) - 1;
+  Widen(loop.codeSize, codeMask, loop.nextCode);
+  loop.pending = PendingEntry(loop.at, length, code);
+  loop.at += length;
+  return true;
+}
+
+// Moves the code bytes from the next code's first one to the front and
+// gathers more behind them; answers whether any arrived.
+bool GatherMore(CodeLoop& loop) {
+  GifPicture& g = gifPicture;
+  const uint8_t* const next = g.codeBytes + (loop.position >> 3);
+  const uint8_t* const end = g.codeBytes + (loop.limit >> 3);
+  const uint8_t* const gathered = GatherCodeBytes(next, end);
+  loop.dataEnded = gathered < g.codeBytes + kGifCodeBytes;
+  loop.position &= 7;
+  const auto kept = static_cast<size_t>(end - next);
+  loop.limit = static_cast<size_t>(gathered - g.codeBytes) * 8;
+  return static_cast<size_t>(gathered - g.codeBytes) > kept;
+}
+
 // The LZW decode of one picture, drawn with its top-left corner at (x0, y0).
 // Ends at the end code or at the first sign of broken data. Every string is
 // a copy of where it was written before, or of the pixel area, and full
-// rows go to the screen straight from the history. The codes run in
-// RunCodes; between its runs, rows are drawn and code bytes gathered.
+// rows go to the screen straight from the history. The common codes run in
+// RunCodes, a row at a time, unchecked when the gathered bits hold all the
+// codes of the rest of the row; between its runs, the other codes are
+// decoded, rows drawn and code bytes gathered.
 void DecodeAt(uint16_t x0, uint16_t y0) {
   GifPicture& g = gifPicture;
   g.rowsDrawn = 0;
@@ -350,40 +409,36 @@ void DecodeAt(uint16_t x0, uint16_t y0) {
   for (unsigned c = 0; c < 256; ++c) g.history[c] = static_cast<uint8_t>(c);
   // Wider pixel codes keep their low 8 bits.
   for (unsigned c = 0; c < clearCode; ++c) g.stringTable[c] = {c & 0xFF, 1, 0};
+  g.stringTable[clearCode] = g.stringTable[clearCode + 1] = {0, kNoCopy, 0};
 
-  const unsigned firstCodeSize = g.minimumCodeSize + 1u;
-  CodeLoop loop{g.codeBytes,   g.codeBytes,          0, 0, firstCodeSize, 1u << firstCodeSize, 0, 0,
-                kGifPixelArea, kGifPixelArea + width};
+  CodeLoop loop{0, 0, g.minimumCodeSize + 1u, 0, 0, kGifPixelArea, kGifPixelArea + width, 0, false, false};
   for (;;) {
-    switch (RunCodes(loop, clearCode)) {
-      case CodeLoopStop::Finished: return;
+    if (loop.limit - loop.position < RowBits(loop) && !loop.dataEnded) GatherMore(loop);
+    const bool checked = loop.limit - loop.position < RowBits(loop);
+    switch (checked ? RunCodes<true>(loop, g) : RunCodes<false>(loop, g)) {
       case CodeLoopStop::FewCodeBytes:
-        loop.end = GatherCodeBytes(loop.in, loop.end);
-        loop.in = g.codeBytes;
-        if (loop.end - loop.in < 8) {
-          // The last bytes of the data, one at a time; the decode ends when
-          // the data ends inside a code.
-          while (loop.bits < loop.codeSize && loop.in < loop.end) {
-            loop.bitBuffer |= uint64_t{*loop.in++} << loop.bits;
-            loop.bits += 8;
-          }
-          if (loop.bits < loop.codeSize) return;
-        }
+        // The next code lies beyond the gathered bits: the decode ends when
+        // no more arrive, the data ending inside a code.
+        if (!GatherMore(loop)) return;
+        continue;
+      case CodeLoopStop::SlowCode:
+        if (!RunSlowCode(loop, g, clearCode)) return;
+        if (loop.at < loop.rowEnd) continue;
         break;
-      case CodeLoopStop::RowsFull:
-        do {
-          DrawRow(x0, y0, g.history + loop.rowEnd - width);
-          loop.rowEnd += width;
-          // Any further pixel would be more than the picture holds.
-          if (++g.rowsDrawn >= g.height) return;
-        } while (loop.at >= loop.rowEnd);
-        if (loop.at > kMoveAt) {
-          const uint32_t distance = MoveHistory(loop.at, clearCode + 2, loop.nextCode);
-          loop.at -= distance;
-          loop.rowEnd -= distance;
-          loop.pending -= distance;  // the previous string's place, in the low bits
-        }
-        break;
+      case CodeLoopStop::RowsFull: break;
+    }
+    do {
+      DrawRow(x0, y0, g.history + loop.rowEnd - width);
+      loop.rowEnd += width;
+      // Any further pixel would be more than the picture holds.
+      if (++g.rowsDrawn >= g.height) return;
+    } while (loop.at >= loop.rowEnd);
+    if (loop.at > kMoveAt) {
+      const uint32_t distance =
+          MoveHistory(static_cast<uint32_t>(loop.at), clearCode + 2, static_cast<unsigned>(loop.nextCode));
+      loop.at -= distance;
+      loop.rowEnd -= distance;
+      loop.pending -= distance;  // the previous string's place, in the low bits
     }
   }
 }

@@ -41,6 +41,11 @@ inline constexpr uint32_t kGifPixelArea = 256 + 16;
 inline constexpr uint32_t kGifCodeBytes = 4096;
 
 struct GifPicture {
+  // The gathered bytes of the code stream; 8 more, so that the code reader
+  // can load a whole word at its last byte. First, so that the code loop
+  // reaches them, the table and the history from one register.
+  uint8_t codeBytes[kGifCodeBytes + 8] = {};
+
   platform::files::Handle file = 0;
   bool fileOpen = false;
 
@@ -52,8 +57,8 @@ struct GifPicture {
 
   uint8_t minimumCodeSize = 0;
   uint16_t clearCode = 0;
-  // The end code is clearCode + 1. The code width, the next free entry and
-  // the width's limit live in the decode's own locals while it runs.
+  // The end code is clearCode + 1. The code width and the next free entry
+  // live in the decode's own state while it runs.
 
   // The file is read through this buffer, a few kilobytes a read.
   uint8_t fileBuffer[8192] = {};
@@ -61,16 +66,13 @@ struct GifPicture {
   uint16_t fileBufferFill = 0;
   // Bytes of the current data sub-block not yet gathered.
   uint8_t blockUnread = 0;
-  // The gathered bytes of the code stream; 8 more, so that the code reader
-  // can load a whole word at its last byte.
-  uint8_t codeBytes[kGifCodeBytes + 8] = {};
 
   // String table: entry e is the string of its prefix followed by one
   // pixel, `length` pixels long, written in the history at `offset` (where
   // the prefix's string was written, the next pixel behind it). Codes below
-  // clearCode are the single pixels, at their own place in the pixel area.
-  // One slot more, written and never read while the table is full or right
-  // after a clear code.
+  // clearCode are the single pixels, at their own place in the pixel area;
+  // the entries of the clear and end codes only mark them as no string.
+  // One slot more, written and never read while the table is full.
   struct StringEntry {
     uint32_t offset;
     uint16_t length;

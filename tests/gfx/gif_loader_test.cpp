@@ -90,6 +90,10 @@ TEST_F(GifLoaderTest, CodeStreamsDecodeAsTheTableRulesSay) {
   for (uint16_t i = 0; i < 255; ++i) widening.push_back({i, 9});
   widening.push_back({255, 10});  // the 255th code made entry 511: nextCode reached 512
   widening.push_back({257, 10});
+  // More clear codes inside a row than the code bytes gathered at a time.
+  Codes clears = {{256, 9}, {1, 9}};
+  for (uint32_t i = 0; i < gfx::kGifCodeBytes; ++i) clears.push_back({256, 9});
+  clears.insert(clears.end(), {{2, 9}, {3, 9}, {258, 9}, {257, 9}});
 
   const CodeCase cases[] = {
       {"codes widen from 9 to 10 bits when nextCode reaches 512", 8, widening, ByteRamp(256)},
@@ -109,6 +113,7 @@ TEST_F(GifLoaderTest, CodeStreamsDecodeAsTheTableRulesSay) {
        8,
        {{256, 9}, {1, 9}, {258, 9}, {259, 9}, {257, 9}},
        {1, 1, 1, 1, 1, 1}},
+      {"a row is kept across clear codes that take more than one gathering of code bytes", 8, clears, {1, 2, 3, 2, 3}},
   };
   for (const CodeCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,10 +11,23 @@ the page from a local server.
   the saved text, which downloads as the bytes the native reader writes;
   the browser plays the music.
 
+- Full screen: Alt+Enter and the page's button show the stage full screen,
+  the picture placed in it 4:3 or at whole multiples, scaled nearest; Alt+Enter
+  leaves again.
+- Issue files of the user's: one chosen with the file picker and one dropped
+  on the page each start a new run on that file; a broken one ends its run
+  with the reader's error in the console panel, and the page goes on.
+- The PC speaker: the bell of a text-mode text sounds the speaker's tone and
+  stops it.
+- The sound setup through real keys: the settings file it writes is kept in
+  the browser's storage, and the next visit plays at the rate chosen.
+
 Every wait is for something the page shows (a frame, a file, the end of the
 run), never a fixed time.
 
-Usage: browser_test.py SITE_DIR NATIVE_ZELTO ISSUE_FILE TOUR_SCRIPT
+Usage: browser_test.py SITE_DIR NATIVE_ZELTO ISSUE_FILE TOUR_SCRIPT MKISSUE MANIFEST ASSETS_DIR
+(the demo issue's manifest and the folder of its generated sources, from
+which the test builds its own issue).
 Chromium and chromedriver come from PATH, or ZELTO_CHROMIUM and
 ZELTO_CHROMEDRIVER.
 """
@@ -40,7 +53,9 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
-SITE, NATIVE, ISSUE, TOUR = (os.path.abspath(a) for a in sys.argv[1:5]) if len(sys.argv) >= 5 else (None,) * 4
+ARG_COUNT = 7
+SITE, NATIVE, ISSUE, TOUR, MKISSUE, MANIFEST, ASSETS = (
+    (os.path.abspath(a) for a in sys.argv[1:ARG_COUNT + 1]) if len(sys.argv) > ARG_COUNT else (None,) * ARG_COUNT)
 # Generous: a loaded machine runs the tour slower, never differently.
 RUN_TIMEOUT = 600
 FRAME_TIMEOUT = 120
@@ -84,6 +99,38 @@ wait 30
 # the reader starts.
 SETUP_SCRIPT = "wait 700\nshot setup.png\nkey Esc\nwait 100\nclose\n"
 TOUR_SHOTS = ["logo", "menu", "list", "article", "music", "picture", "ansi"]
+# The setup answered key by key: Sound Blaster Pro, port 220h, IRQ 5, DMA 1,
+# 11025 Hz, a rate the reader never takes without its settings file.
+SETUP_KEYS = [("card", "1"), ("port", "2"), ("irq", "2"), ("dma", "2"), ("rate", "2")]
+SETUP_RATE = 11025
+SETUP_KEYS_SCRIPT = "wait 700\n" + "".join("shot %s.png\nkey %s\nwait 300\n" % step for step in SETUP_KEYS) + "close\n"
+# The test's own issue, the demo's with two changes: the menu's picture as
+# the logo, so that a run on it shows from its first screen; and a bell in
+# place of the first byte the members' text-mode screen shows.
+VARIANT_LOGO_FROM = "face.gif"
+VARIANT_BELL_IN, VARIANT_BELL_AT = "grpinfo1.ans", 14
+BELL_HERTZ = 2000
+# The reader's run-time error for a data file it cannot read.
+BROKEN_EXIT_CODE = 100
+# On the variant, with a shot wherever the browser test waits: the logo,
+# then through the menu to the members' screen (other stuff, group
+# information, members).
+VARIANT_STEPS = [("menu", None), ("other", (300, 285)), ("other_open", "click"), ("group", (300, 180)),
+                 ("group_open", "click"), ("members", (300, 170)), ("ansi", "click")]
+
+
+def steps_script(steps):
+    """A native script of the steps: a pointer move to (x, y) or a click,
+    then a shot of what it leads to."""
+    lines = []
+    for name, step in steps:
+        lines += ["move %d %d" % step, "wait 5"] if isinstance(step, tuple) else ["click left", "wait 160"]
+        lines.append("shot %s.png" % name)
+    return "\n".join(lines) + "\n"
+
+
+VARIANT_SCRIPT = "wait 130\nshot logo.png\nwait 10\nkey Space\nwait 300\nshot menu.png\n" + steps_script(
+    VARIANT_STEPS[1:])
 
 
 def read(path):
@@ -133,16 +180,34 @@ def png_pixels(path):
     return b"".join(rows), width, height
 
 
-def run_native(workdir, script_text, *args):
-    """Plays a script against the native headless reader in its own folder."""
+def run_native(workdir, script_text, *args, issue=None, code=0):
+    """Plays a script against the native headless reader in its own folder;
+    it must end with the exit code given."""
     os.makedirs(workdir)
-    shutil.copy(ISSUE, os.path.join(workdir, "zelto#3.dat"))
+    shutil.copy(issue or ISSUE, os.path.join(workdir, "zelto#3.dat"))
     with open(os.path.join(workdir, "input.script"), "w") as f:
         f.write(script_text)
     env = dict(os.environ, ZELTO_BACKEND="headless", ZELTO_SCRIPT="input.script", ZELTO_MAX_FRAMES="20000",
                ASAN_OPTIONS="detect_leaks=0")
     with open(os.path.join(workdir, "console.txt"), "wb") as console:
-        subprocess.run([NATIVE, *args], cwd=workdir, env=env, check=True, stdout=console)
+        ended = subprocess.run([NATIVE, *args], cwd=workdir, env=env, stdout=console).returncode
+    assert ended == code, "the native reader in %s ended with %d" % (workdir, ended)
+
+
+def build_variant(workdir):
+    """The variant issue, built by mkissue from the demo's sources."""
+    assets = os.path.join(workdir, "assets")
+    shutil.copytree(ASSETS, assets, ignore=shutil.ignore_patterns("CMakeFiles", "Makefile", "*.cmake"))
+    shutil.copy(os.path.join(assets, VARIANT_LOGO_FROM), os.path.join(assets, "zltlogo.gif"))
+    path = os.path.join(assets, VARIANT_BELL_IN)
+    text = bytearray(read(path))
+    assert text[VARIANT_BELL_AT] > 0x20, "the byte the bell replaces is shown"
+    text[VARIANT_BELL_AT] = 0x07
+    with open(path, "wb") as f:
+        f.write(text)
+    issue = os.path.join(workdir, "zelto#3.dat")
+    subprocess.run([MKISSUE, "build", MANIFEST, "--assets", assets, "-o", issue], check=True, stdout=subprocess.DEVNULL)
+    return issue
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -173,6 +238,10 @@ class BrowserTest(unittest.TestCase):
         shutil.copytree(SITE, cls.served)
         with open(os.path.join(cls.served, "setup.script"), "w") as f:
             f.write(SETUP_SCRIPT)
+        # The page again in variant/, where the demo issue is the variant.
+        cls.variant = build_variant(os.path.join(cls.scratch, "variant"))
+        shutil.copytree(SITE, os.path.join(cls.served, "variant"))
+        shutil.copy(cls.variant, os.path.join(cls.served, "variant", "zelto3.dat"))
         handler = functools.partial(QuietHandler, directory=cls.served)
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
@@ -184,7 +253,13 @@ class BrowserTest(unittest.TestCase):
             run_native(os.path.join(cls.native, "tour"), f.read())
         run_native(os.path.join(cls.native, "setup"), SETUP_SCRIPT, "-S")
         run_native(os.path.join(cls.native, "input"), INPUT_SCRIPT)
-
+        run_native(os.path.join(cls.native, "variant"), VARIANT_SCRIPT, issue=cls.variant)
+        run_native(os.path.join(cls.native, "setup_keys"), SETUP_KEYS_SCRIPT, "-S")
+        # An issue cut short: the reader stops with its run-time error.
+        cls.broken = os.path.join(cls.scratch, "broken.dat")
+        with open(cls.broken, "wb") as f:
+            f.write(read(ISSUE)[:os.path.getsize(ISSUE) // 2])
+        run_native(os.path.join(cls.native, "broken"), "wait 200\n", issue=cls.broken, code=BROKEN_EXIT_CODE)
 
     # Each test has a browser of its own: nothing one leaves in the page's
     # storage reaches the other.
@@ -194,18 +269,27 @@ class BrowserTest(unittest.TestCase):
         for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
                      "--autoplay-policy=no-user-gesture-required", "--window-size=1600,1000",
+                     # A screen large enough for full screen at twice 640x480.
+                     "--screen-info={1600x1200}",
                      "--user-data-dir=" + tempfile.mkdtemp(dir=self.scratch)]:
             options.add_argument(flag)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         service = Service(find_program("ZELTO_CHROMEDRIVER", "chromedriver"))
         self.driver = webdriver.Chrome(service=service, options=options)
         self.addCleanup(self.driver.quit)
 
-    def open_page(self, query, downloads):
+    def open_page(self, query, downloads, page="index.html"):
         os.makedirs(downloads, exist_ok=True)
         self.driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
-        self.driver.get(self.base + "index.html" + query)
+        self.driver.get(self.base + page + query)
+
+    def body_data(self, name):
+        return self.driver.execute_script("return document.body.dataset[arguments[0]]", name)
+
+    def wait_for_first_frame(self):
+        self.wait_for(lambda: int(self.body_data("presents") or 0) > 0, FRAME_TIMEOUT, "the first frame")
 
     def wait_for(self, condition, timeout, what):
         try:
@@ -296,8 +380,7 @@ class BrowserTest(unittest.TestCase):
         downloads = os.path.join(self.scratch, "input")
         native = os.path.join(self.native, "input")
         self.open_page("?ZELTO_WINDOW_SCALE=1", downloads)
-        self.wait_for(lambda: self.driver.execute_script("return Number(document.body.dataset.presents || 0)") > 0,
-                      FRAME_TIMEOUT, "the first frame")
+        self.wait_for_first_frame()
         canvas = self.driver.find_element(By.ID, "screen")
         # Offsets from the canvas's centre; at scale 1 a CSS pixel is a
         # screen pixel.
@@ -337,6 +420,197 @@ class BrowserTest(unittest.TestCase):
         self.wait_for(lambda: self.driver.execute_script("return Number(document.body.dataset.audioFrames || 0)") > 0,
                       FRAME_TIMEOUT, "the browser to play the music")
 
+    def placement(self):
+        """Whether the stage is full screen, and where the stage and the
+        canvas are, in CSS pixels of the page."""
+        return self.driver.execute_script("""
+            const rect = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+            const canvas = document.getElementById('screen');
+            return { full: document.fullscreenElement ? document.fullscreenElement.id : null,
+                     stage: rect(document.getElementById('stage')), canvas: rect(canvas),
+                     frame: [canvas.width, canvas.height], screen: [screen.width, screen.height], view: [innerWidth, innerHeight],
+                     ratio: devicePixelRatio };""")
+
+    @staticmethod
+    def expected_canvas(shown, integer_scale):
+        """Where the picture belongs in the stage: the largest 4:3 rectangle,
+        or the largest whole multiple of the frame, centred."""
+        ratio = shown["ratio"]
+        left, top, width, height = (round(v * ratio) for v in shown["stage"])
+        frame_width, frame_height = shown["frame"]
+        factor = min(width // frame_width, height // frame_height)
+        if integer_scale and factor >= 1:
+            w, h = frame_width * factor, frame_height * factor
+        else:
+            w, h = width, width * 3 // 4
+            if h > height:
+                h = height
+                w = h * 4 // 3
+        return [(left + (width - w) // 2) / ratio, (top + (height - h) // 2) / ratio, w / ratio, h / ratio]
+
+    def wait_for_placement(self, full, integer_scale, what):
+        def placed():
+            shown = self.placement()
+            if (shown["full"] == "stage") != full:
+                return None
+            # Full screen, the stage is all the page shows: headless chromium
+            # keeps a strip of the screen's height for its notional toolbar.
+            if full and (shown["stage"] != [0, 0, *shown["view"]] or shown["view"][0] != shown["screen"][0]):
+                return None
+            expected = self.expected_canvas(shown, integer_scale)
+            return shown if all(abs(a - b) < 1 for a, b in zip(shown["canvas"], expected)) else None
+        return self.wait_for(placed, FRAME_TIMEOUT, what)
+
+    def assert_scaled_nearest(self, shown):
+        """A piece of the screen in the picture's middle holds only colours
+        of the canvas: a smoothing scaler would blend new ones."""
+        left, top, width, height = shown["canvas"]
+        clip = {"x": left + width / 2, "y": top + height / 2, "width": 40, "height": 40, "scale": 1}
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "clip": clip})
+        path = os.path.join(self.scratch, "clip.png")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+        rgb = png_pixels(path)[0]
+        shown_colours = {rgb[i:i + 3] for i in range(0, len(rgb), 3)}
+        canvas_colours = set(bytes(c) for c in self.driver.execute_script("""
+            const canvas = document.getElementById('screen');
+            const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+            const colours = new Set();
+            for (let i = 0; i < rgba.length; i += 4) colours.add((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]);
+            return Array.from(colours, (c) => [c >> 16, (c >> 8) & 255, c & 255]);"""))
+        self.assertGreater(len(shown_colours), 1, "the piece shows some of the picture")
+        self.assertEqual(shown_colours - canvas_colours, set(), "colours the picture does not have")
+
+    def test_full_screen(self):
+        def alt_enter():
+            # The main Enter key: WebDriver's ENTER is the keypad's.
+            ActionChains(self.driver).key_down(Keys.ALT).send_keys(Keys.RETURN).key_up(Keys.ALT).perform()
+
+        def button():
+            self.driver.find_element(By.ID, "fullscreen").click()
+
+        for query, integer_scale in [("", False), ("?ZELTO_INTEGER_SCALE=1", True)]:
+            with self.subTest(query=query):
+                self.open_page(query, os.path.join(self.scratch, "full"))
+                # The logo, still: what the screen shows is what the canvas holds.
+                self.wait_for_screen(os.path.join(self.native, "tour", "logo.png"))
+                windowed = self.wait_for_placement(False, integer_scale, "the picture placed in the stage")
+                for way, enter in [("Alt+Enter", alt_enter), ("the button", button)]:
+                    enter()
+                    shown = self.wait_for_placement(True, integer_scale, "full screen through " + way)
+                    self.assert_scaled_nearest(shown)
+                    self.assertNotEqual(shown["canvas"], windowed["canvas"])
+                    alt_enter()
+                    shown = self.wait_for_placement(False, integer_scale, "the page again after " + way)
+                    self.assertEqual(shown["canvas"], windowed["canvas"])
+
+    def drop(self, data, name):
+        """Drops a file of these bytes on the stage, as a browser does: a
+        DataTransfer holding a File made in the page."""
+        self.driver.execute_script("""
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], arguments[1]));
+            const stage = document.getElementById('stage');
+            for (const type of ['dragenter', 'dragover', 'drop'])
+              stage.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }));""",
+            base64.b64encode(data).decode("ascii"), name)
+
+    def page_errors(self):
+        """What the page's JavaScript reported as errors so far."""
+        return [entry["message"] for entry in self.driver.get_log("browser")
+                if entry["level"] == "SEVERE" and entry["source"] == "javascript"]
+
+    def status(self):
+        return self.driver.find_element(By.ID, "status").text
+
+    def console_text(self):
+        return self.driver.find_element(By.ID, "console").text
+
+    def wait_for_run_on(self, name, logo):
+        """A new run on the file: its name in the status line, its logo on
+        the canvas, nothing of the run before in the console panel."""
+        self.wait_for(lambda: self.status() == name, FRAME_TIMEOUT, "the status line to name " + name)
+        self.wait_for_screen(logo)
+        self.assertEqual(self.console_text(), "")
+        self.assertIsNone(self.body_data("exitCode"))
+
+    def test_issue_files_of_the_users(self):
+        logo = os.path.join(self.native, "variant", "logo.png")
+        self.open_page("", os.path.join(self.scratch, "files"))
+        self.wait_for_first_frame()
+        # The file picker: WebDriver types the file's path into the input.
+        self.driver.find_element(By.ID, "open").send_keys(self.variant)
+        self.wait_for_run_on("zelto#3.dat", logo)
+        # A broken file dropped: the reader stops with its error in the
+        # console panel, as natively, and the status line says so.
+        self.drop(read(self.broken), "broken.dat")
+        self.wait_for(lambda: self.body_data("exitCode") == str(BROKEN_EXIT_CODE), FRAME_TIMEOUT,
+                      "the run on the broken file to end")
+        with open(os.path.join(self.native, "broken", "console.txt"), encoding="utf-8") as f:
+            error = f.read().replace("\r", "").strip()
+        self.assertIn("Runtime error", error)
+        self.wait_for(lambda: self.console_text().startswith(error), FRAME_TIMEOUT, "the error in the console panel")
+        self.assertIn("exit code %d" % BROKEN_EXIT_CODE, self.status())
+        # The page goes on: a good file dropped starts a run on it.
+        self.drop(read(self.variant), "dropped.dat")
+        self.wait_for_run_on("dropped.dat", logo)
+        # The file picked before, picked again, starts again.
+        self.driver.find_element(By.ID, "open").send_keys(self.variant)
+        self.wait_for_run_on("zelto#3.dat", logo)
+        self.assertEqual(self.page_errors(), [])
+
+    def test_run_that_ends_before_its_first_wait(self):
+        # The program runs from its start to its end before the page's
+        # start of it returns: the status line still tells the end.
+        version = subprocess.run([NATIVE, "--version"], check=True, capture_output=True, text=True).stdout.strip()
+        self.open_page("?args=--version", os.path.join(self.scratch, "version"))
+        self.wait_for_exit()
+        self.assertEqual(self.body_data("exitCode"), "0")
+        self.assertIn(version, self.console_text())
+        self.assertIn("The reader has ended (exit code 0)", self.status())
+
+    def test_speaker_sounds_the_bell(self):
+        native = os.path.join(self.native, "variant")
+        self.open_page("?ZELTO_WINDOW_SCALE=1", os.path.join(self.scratch, "bell"), page="variant/index.html")
+        self.wait_for_first_frame()
+        canvas = self.driver.find_element(By.ID, "screen")
+        ActionChains(self.driver).send_keys(Keys.SPACE).perform()
+        self.wait_for_screen(os.path.join(native, "menu.png"))
+        for name, step in VARIANT_STEPS[1:]:
+            if isinstance(step, tuple):
+                # Offsets from the canvas's centre, at scale 1.
+                action = ActionChains(self.driver, duration=0).move_to_element_with_offset(
+                    canvas, step[0] - 320, step[1] - 240)
+            else:
+                self.assertIsNone(self.body_data("speaker"), "a tone before the bell")
+                action = ActionChains(self.driver, duration=0).click()
+            action.perform()
+            self.wait_for_screen(os.path.join(native, name + ".png"))
+        # The oscillator started at the bell's pitch and stopped again.
+        self.wait_for(lambda: self.body_data("speaker") == "%d 0" % BELL_HERTZ, FRAME_TIMEOUT,
+                      "the bell's tone to start and stop")
+
+    def test_sound_settings_are_kept(self):
+        native = os.path.join(self.native, "setup_keys")
+        downloads = os.path.join(self.scratch, "settings")
+        self.open_page("?args=-S", downloads)
+        for name, key in SETUP_KEYS:
+            self.wait_for_screen(os.path.join(native, name + ".png"))
+            ActionChains(self.driver).send_keys(key).perform()
+        settings = read(os.path.join(native, "ZELTO#3.CFG"))
+        path = self.download("ZELTO#3.CFG", downloads)
+        self.assertEqual(read(path), settings)
+        kept = base64.b64encode(settings).decode("ascii")
+        self.wait_for(lambda: self.driver.execute_script("return localStorage.getItem('zelto.settings')") == kept,
+                      FRAME_TIMEOUT, "the settings in the browser's storage")
+        self.wait_for(lambda: self.body_data("audioRate") == str(SETUP_RATE), FRAME_TIMEOUT,
+                      "the music at the rate chosen")
+        # The next visit starts with them.
+        self.open_page("", downloads)
+        self.wait_for(lambda: self.body_data("audioRate") == str(SETUP_RATE), FRAME_TIMEOUT,
+                      "the next visit's music at the rate chosen")
+
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[ARG_COUNT + 1:], verbosity=2)
