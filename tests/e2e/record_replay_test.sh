@@ -30,15 +30,6 @@ ZELTO_BACKEND=sdl ZELTO_SCRIPT=live.script ZELTO_RECORD=session.script ZELTO_MAX
 pid=$!
 on_exit "kill $pid 2> /dev/null"
 
-# newest_whole_dump: the newest live dump of the 640x480 screen written
-# whole (its size says both).
-newest_whole_dump() {
-  local dump
-  for dump in $(ls -r live-*.dmp 2> /dev/null); do
-    [ "$(stat -c %s "$dump")" = $((9 + 5 * 65536 + 768)) ] && { echo "$dump"; return 0; }
-  done
-  return 1
-}
 recorded() { grep -q "^$1\$" session.script 2> /dev/null; }
 label_lit() { local dump; dump=$(newest_whole_dump) && "$dump_check" "$dump" 251 245 215 395 240 '>' 300 > /dev/null; }
 left() { ! kill -0 $pid 2> /dev/null; }

@@ -65,3 +65,13 @@ stop_x_server() {
   kill "$x_server" 2> /dev/null
   wait "$x_server" 2> /dev/null
 }
+
+# newest_whole_dump: the newest dump live-*.dmp (a script's, in the current
+# folder) of the 640x480 screen written whole (its size says both).
+newest_whole_dump() {
+  local dump
+  for dump in $(ls -r live-*.dmp 2> /dev/null); do
+    [ "$(stat -c %s "$dump")" = $((9 + 5 * 65536 + 768)) ] && { echo "$dump"; return 0; }
+  done
+  return 1
+}

@@ -82,22 +82,24 @@ class SdlBackend final : public Backend {
   // connection) for the time to `when` rounded up to whole milliseconds, in
   // one wake-up: a loop that only polls sees the retrace edge up to a
   // millisecond late, and nothing it shows changes in between. An event
-  // that comes is taken with all that follow it at once.
+  // that comes is left in the queue for the next pump, which reads it at
+  // once with all that follow it: the machine's clock, which may have slept
+  // through many retraces, is brought up to the time first, so the input
+  // is taken (and recorded) at the retrace it came in.
   void IdleUntil(Nanos when) override {
+    LetGoOfHeldReleases();
     const Nanos now = Clock();
+    // A release held back is let go at a later retrace, even while the
+    // program is held.
+    if (HoldingARelease()) when = std::min(when, now + RetracePeriod(machine.mode));
     if (when <= now) return;
     const int ms = static_cast<int>((when - now + 999'999) / 1'000'000);
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, ms) == 1) {
-      TakeSignalRequests();
-      Handle(event);
-      while (SDL_PollEvent(&event)) Handle(event);
-      lastPump_ = Clock();
-    }
+    if (SDL_WaitEventTimeout(nullptr, ms) == 1) lastPump_ = kNoPumpYet;
   }
 
   void PumpEvents() override {
     TakeSignalRequests();
+    LetGoOfHeldReleases();
     // Loops poll the mouse many times a millisecond; the host's event queue
     // is read at most every 4 ms (a quarter of a frame), which no user can
     // tell apart.
@@ -275,13 +277,42 @@ class SdlBackend final : public Backend {
                            : event.button.button == SDL_BUTTON_RIGHT ? 1
                                                                      : -1;
         if (button < 0) break;
-        SetMouseButton(button, down);
-        RecordCommand(std::string(down ? "press " : "release ") + (button == 0 ? "left" : "right"));
+        if (down) {
+          SetMouseButton(button, true);
+          RecordCommand(button == 0 ? "press left" : "press right");
+          pressedAt_[button] = machine.frameCounter + 1;
+          releaseHeld_[button] = false;
+        } else if (pressedAt_[button] != 0 && machine.frameCounter + 1 < pressedAt_[button] + kShortestPressFrames) {
+          releaseHeld_[button] = true;
+        } else {
+          Release(button);
+        }
         break;
       }
       default: break;
     }
   }
+
+  // A release that follows its press within kShortestPressFrames retrace
+  // starts waits until then: a touchpad's tap or a tool's click comes as a
+  // press and a release in one batch of events, which would be gone before
+  // the program's loop read the mouse once. A finger on a button is slower.
+  static constexpr uint64_t kShortestPressFrames = 2;
+
+  void Release(int button) {
+    SetMouseButton(button, false);
+    RecordCommand(button == 0 ? "release left" : "release right");
+    pressedAt_[button] = 0;
+    releaseHeld_[button] = false;
+  }
+
+  void LetGoOfHeldReleases() {
+    for (int button = 0; button < 2; ++button)
+      if (releaseHeld_[button] && machine.frameCounter + 1 >= pressedAt_[button] + kShortestPressFrames)
+        Release(button);
+  }
+
+  bool HoldingARelease() const { return releaseHeld_[0] || releaseHeld_[1]; }
 
   void OnKeyDown(const SDL_KeyboardEvent& key) {
     // Alt+Enter belongs to the window, not to the program.
@@ -427,12 +458,15 @@ class SdlBackend final : public Backend {
   Viewport shownViewport_{};
   int textureWidth_ = 0, textureHeight_ = 0;
   bool fullscreen_ = false;
-  SDL_Rect windowed_{};      // the window's place before it went full screen
-  uint8_t typedByKey_ = 0;   // the character a recorded key down will type on replay
-  ShownInputs shownInputs_;  // what frame_ was composed from
-  Frame frame_;              // the frame the window shows
+  SDL_Rect windowed_{};         // the window's place before it went full screen
+  uint8_t typedByKey_ = 0;      // the character a recorded key down will type on replay
+  uint64_t pressedAt_[2] = {};  // retrace count at a button's press plus 1; 0 while up
+  bool releaseHeld_[2] = {};    // its release came too soon and waits
+  ShownInputs shownInputs_;     // what frame_ was composed from
+  Frame frame_;                 // the frame the window shows
   bool mustRedraw_ = true;
-  Nanos lastPump_ = -1'000'000;
+  static constexpr Nanos kNoPumpYet = -1'000'000'000;
+  Nanos lastPump_ = kNoPumpYet;
   std::chrono::steady_clock::time_point start_;
   SDL_AudioDeviceID audio_ = 0;
   bool audioFailed_ = false;
