@@ -438,6 +438,7 @@
       this.music = null;
       this.image = null;
       this.presents = 0;
+      this.waits = 0;  // the program's waits so far, for the tests
       this.files = new WrittenFiles();
     }
     // The stage in device pixels: the program places the frame in it as the
@@ -481,6 +482,7 @@
       return this.events.shift();
     }
     wait(milliseconds, wakeOnInput, wakeUp) {
+      document.body.dataset.waits = ++this.waits;
       let done = false;
       const resume = () => {
         if (done) return;

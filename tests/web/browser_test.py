@@ -376,6 +376,33 @@ class BrowserTest(unittest.TestCase):
         path = self.download("setup.png", downloads)
         self.assertEqual(read(path), read(os.path.join(self.native, "setup", "setup.png")))
 
+    # The main menu at rest holds the reader: without sound to feed, it
+    # makes no more waits (and so runs no timer) until input comes, and
+    # presents nothing; a move of the pointer wakes it, and it rests again.
+    def test_a_resting_menu_sleeps_until_input(self):
+        native = os.path.join(self.native, "input")
+        self.open_page("?ZELTO_WINDOW_SCALE=1&ZELTO_SOUND=none", os.path.join(self.scratch, "rest"))
+        self.wait_for_first_frame()
+        canvas = self.driver.find_element(By.ID, "screen")
+        ActionChains(self.driver).send_keys(Keys.SPACE).perform()
+        self.wait_for_screen(os.path.join(native, "menu.png"))
+
+        def resting():
+            looks = []
+
+            def unchanged():
+                looks.append((self.body_data("waits"), self.body_data("presents")))
+                return len(looks) >= 10 and len(set(looks[-10:])) == 1
+
+            self.wait_for(unchanged, FRAME_TIMEOUT, "the menu to rest without a wait or a present")
+
+        resting()
+        waits = int(self.body_data("waits"))
+        ActionChains(self.driver, duration=0).move_to_element_with_offset(canvas, 300 - 320, 255 - 240).perform()
+        self.wait_for_screen(os.path.join(native, "corners.png"))
+        self.assertGreater(int(self.body_data("waits")), waits)
+        resting()
+
     def test_webdriver_input(self):
         downloads = os.path.join(self.scratch, "input")
         native = os.path.join(self.native, "input")
