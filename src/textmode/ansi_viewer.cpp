@@ -104,20 +104,27 @@ std::array<uint8_t, 768> graphicsPalette{};
 
 }  // namespace
 
-void SetTextScroll(uint16_t position) {
-  platform::SetCrtcStartAddress(static_cast<uint16_t>(position / kScanLinesPerRow * kTextColumns));
-  platform::WaitForRetrace();
-  platform::SetPresetRowScan(static_cast<uint8_t>(position % kScanLinesPerRow));
-  platform::WaitForRetraceEnd();
-}
+namespace {
 
-uint64_t SetTextScrollAtRest(uint16_t position) {
+// The start address before the retrace, the row scan while it lasts; at
+// rest the retrace wait is the one that may hold. The retraces it took.
+uint64_t ShowScrollPosition(uint16_t position, bool atRest) {
   platform::SetCrtcStartAddress(static_cast<uint16_t>(position / kScanLinesPerRow * kTextColumns));
-  const uint64_t retraces = platform::WaitForRetraceOrInput();
+  uint64_t retraces = 1;
+  if (atRest)
+    retraces = platform::WaitForRetraceOrInput();
+  else
+    platform::WaitForRetrace();
   platform::SetPresetRowScan(static_cast<uint8_t>(position % kScanLinesPerRow));
   platform::WaitForRetraceEnd();
   return retraces;
 }
+
+}  // namespace
+
+void SetTextScroll(uint16_t position) { ShowScrollPosition(position, false); }
+
+uint64_t SetTextScrollAtRest(uint16_t position) { return ShowScrollPosition(position, true); }
 
 void HideTextCursor() { platform::SetCursorShape(kCursorOff, 0); }
 

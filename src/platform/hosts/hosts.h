@@ -38,6 +38,12 @@ inline bool BufferedFromKeyEvent(const PcKey& key) {
   return key.extended || (key.character != 0 && key.character < 0x20);
 }
 
+// A release that follows its press within this many retrace starts waits
+// until then: a press and release in one batch of events (a touchpad's
+// tap, a tool's or WebDriver's click) would otherwise be gone before the
+// program's loop read the mouse once. A human click lasts longer than that.
+inline constexpr uint64_t kShortestPressFrames = 2;
+
 // The bands of a frame of frameHeight rows that a host sends on after
 // `change`: the whole frame when it moved or changed whole, or when the host
 // must draw everything anyway; the changed bands otherwise.

@@ -91,20 +91,17 @@ void CatchUpWithRealTime() {
 // ahead (past a retrace end taken early).
 Nanos RealTimeNow() { return std::max(machine.now, backend->Clock()); }
 
-// Characters with the blink bit change every 16 frames.
-constexpr uint64_t kBlinkFrames = 16;
-
 // The first retrace at which a script or the frame limit acts.
 uint64_t DueRetrace() { return std::min(machine.scriptRetrace, machine.frameLimitRetrace); }
 
 // Whether the clock must wait for the real time of retrace start `edge`
 // while the program waits and has nothing left to latch: the blink flips,
 // a script's command or the frame limit is due, or the host has gone
-// without a call for as long as it allows (sleptTo: the real time it last
-// slept to).
+// without a call for as long as it allows (sleptTo: the time it last
+// slept to, or where the wait began).
 bool RetraceStartMatters(Nanos edge, Nanos sleptTo) {
   const uint64_t starting = machine.frameCounter + 1;
-  if (machine.mode == DisplayMode::Text80x25 && starting % kBlinkFrames == 0) return true;
+  if (machine.mode == DisplayMode::Text80x25 && starting % kBlinkHalfPeriod == 0) return true;
   return DueRetrace() <= starting || edge - sleptTo >= backend->LongestHold();
 }
 
@@ -176,7 +173,7 @@ void AdvanceThrough(Nanos until, bool sleepToUntil) {
   const bool realTime = backend && backend->RealTime();
   if (realTime) CatchUpWithRealTime();
   bool startPassed = false, allLatched = false;
-  Nanos sleptTo = realTime ? backend->Clock() : 0;
+  Nanos sleptTo = machine.now;
   while (true) {
     const Nanos edge = NextRetraceEdge();
     if (edge > until) break;
@@ -268,35 +265,34 @@ namespace {
 // The machine as a quiet loop's pass left it at its last wait: what the
 // display shows (compared as a host compares it, only the rows that may
 // have been written) and the registers that are not latched yet.
-struct QuietState {
-  ShownInputs shown;
+struct Registers {
   std::array<uint8_t, 768> dac{};
   DisplayMode mode = DisplayMode::Text80x25;
   uint16_t startAddress = 0;
   uint8_t rowScan = 0, cursorStart = 0, cursorEnd = 0;
   uint16_t speakerHertz = 0;
   uint32_t windowBase = 0;
+  bool operator==(const Registers&) const = default;
+};
+struct QuietState {
+  ShownInputs shown;
+  Registers registers;
   uint64_t inputEventsAtReturn = 0;
 };
 QuietState quiet;
+
+Registers CurrentRegisters() {
+  return {machine.dac,         machine.mode,      machine.crtcStartAddress, machine.presetRowScan,
+          machine.cursorStart, machine.cursorEnd, machine.speakerHertz,     machine.windowBase};
+}
 
 // Takes the machine's state into `quiet`; true when it differs from the
 // state taken before.
 bool TakeQuietState() {
   const bool shownChanged = TakeShownChange(quiet.shown).Any();
-  const bool registersChanged = quiet.dac != machine.dac || quiet.mode != machine.mode ||
-                                quiet.startAddress != machine.crtcStartAddress ||
-                                quiet.rowScan != machine.presetRowScan || quiet.cursorStart != machine.cursorStart ||
-                                quiet.cursorEnd != machine.cursorEnd || quiet.speakerHertz != machine.speakerHertz ||
-                                quiet.windowBase != machine.windowBase;
-  quiet.dac = machine.dac;
-  quiet.mode = machine.mode;
-  quiet.startAddress = machine.crtcStartAddress;
-  quiet.rowScan = machine.presetRowScan;
-  quiet.cursorStart = machine.cursorStart;
-  quiet.cursorEnd = machine.cursorEnd;
-  quiet.speakerHertz = machine.speakerHertz;
-  quiet.windowBase = machine.windowBase;
+  const Registers now = CurrentRegisters();
+  const bool registersChanged = now != quiet.registers;
+  quiet.registers = now;
   return shownChanged || registersChanged;
 }
 
@@ -324,7 +320,7 @@ bool QuietSinceLastWait() {
 Nanos NextChangeWhileHeld() {
   Nanos next = std::numeric_limits<Nanos>::max();
   if (machine.mode == DisplayMode::Text80x25) {
-    const uint64_t flip = machine.frameCounter + kBlinkFrames - machine.frameCounter % kBlinkFrames;
+    const uint64_t flip = machine.frameCounter + kBlinkHalfPeriod - machine.frameCounter % kBlinkHalfPeriod;
     next = RetraceStartTime(flip) + RetraceDuration(machine.mode);
   }
   if (DueRetrace() != kNoRetrace) next = std::min(next, RetraceStartTime(DueRetrace()));
@@ -363,33 +359,29 @@ bool PassRetracesWhileHeld() {
   return false;
 }
 
-// How a hold ended: with input from the host, or with input that a
-// retrace's start brought, which the program reads in the pass that
-// follows that start.
-enum class HoldEnd : uint8_t { None, HostInput, InputAtRetraceStart };
-
 // Holds the program until input comes: the host sleeps until then, or to
 // the next change of the display, or for as long as it allows. The
 // retraces that passed meanwhile are handled before what the host brought
-// in is taken: it came after them.
-HoldEnd HoldUntilInput() {
+// in is taken: it came after them. True when the input came with a
+// retrace's start (a script's command), which the program reads in the
+// pass that follows that start; false for the host's input.
+bool HoldUntilInput() {
   if (machine.nextRetraceEnd >= 0) AdvanceThrough(machine.nextRetraceEnd, false);
   const uint64_t events = machine.inputEvents;
   for (;;) {
     const Nanos latest = backend->Clock() + backend->LongestHold();
     backend->IdleUntil(std::min(NextChangeWhileHeld(), latest));
-    if (PassRetracesWhileHeld()) return HoldEnd::InputAtRetraceStart;
+    if (PassRetracesWhileHeld()) return true;
     PumpHost();
-    if (machine.inputEvents != events) return HoldEnd::HostInput;
+    if (machine.inputEvents != events) return false;
   }
 }
 
-// A script's command or the frame limit due at the coming retrace leaves
-// nothing to hold through.
-HoldEnd HoldWhileQuiet() {
+// Holds while quiet, as HoldUntilInput says. A script's command or the
+// frame limit due at the coming retrace leaves nothing to hold through.
+bool HoldWhileQuiet() {
   PumpHost();
-  if (QuietSinceLastWait() && DueRetrace() > machine.frameCounter + 1) return HoldUntilInput();
-  return HoldEnd::None;
+  return QuietSinceLastWait() && DueRetrace() > machine.frameCounter + 1 && HoldUntilInput();
 }
 
 void NoteQuietReturn() { quiet.inputEventsAtReturn = machine.inputEvents; }
@@ -398,14 +390,12 @@ void NoteQuietReturn() { quiet.inputEventsAtReturn = machine.inputEvents; }
 
 uint64_t WaitForRetraceOrInput() {
   const uint64_t before = machine.frameCounter;
+  bool atRetraceStart = false;
   if (HoldsPossible()) {
     Waiting waiting;
-    if (HoldWhileQuiet() == HoldEnd::InputAtRetraceStart) {
-      NoteQuietReturn();
-      return machine.frameCounter - before;
-    }
+    atRetraceStart = HoldWhileQuiet();
   }
-  WaitForRetrace();
+  if (!atRetraceStart) WaitForRetrace();
   NoteQuietReturn();
   return machine.frameCounter - before;
 }

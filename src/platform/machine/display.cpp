@@ -15,8 +15,6 @@ constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
 constexpr int kCellWidth = 9;
 constexpr int kCellHeight = 16;
-// Blink: characters with bit 7 set are hidden for 16 of every 32 frames.
-constexpr uint64_t kBlinkHalfPeriod = 16;
 
 // The attribute controller's default map from the 16 text colours to DAC
 // entries (colour 6 is brown through entry 20, the bright ones 56..63).

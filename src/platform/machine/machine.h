@@ -39,6 +39,9 @@ inline constexpr Nanos kPollQuantum = 250'000;
 // for input: its frames are shown, and in a real window it sleeps.
 inline constexpr int kPollsBeforeIdle = 8;
 
+// Blink: characters with bit 7 set are hidden for 16 of every 32 frames.
+inline constexpr uint64_t kBlinkHalfPeriod = 16;
+
 // No retrace: what Machine's retrace marks hold when nothing is due.
 inline constexpr uint64_t kNoRetrace = UINT64_MAX;
 

@@ -293,12 +293,7 @@ class SdlBackend final : public Backend {
     }
   }
 
-  // A release that follows its press within kShortestPressFrames retrace
-  // starts waits until then: a touchpad's tap or a tool's click comes as a
-  // press and a release in one batch of events, which would be gone before
-  // the program's loop read the mouse once. A finger on a button is slower.
-  static constexpr uint64_t kShortestPressFrames = 2;
-
+  // A release too soon after its press waits (kShortestPressFrames).
   void Release(int button) {
     SetMouseButton(button, false);
     RecordCommand(button == 0 ? "release left" : "release right");

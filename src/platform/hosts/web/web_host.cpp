@@ -54,12 +54,6 @@ struct QueuedEvent {
   int32_t a = 0, b = 0;
 };
 
-// A release that follows its press within this many retrace starts waits
-// until then: a press and release in one task of the browser (a WebDriver
-// click, a quick tap) would otherwise be gone before the program's loop read
-// the mouse once. A human click lasts longer than that.
-constexpr uint64_t kShortestPressFrames = 2;
-
 // Waits shorter than this are not worth a trip to the browser: its timers
 // fire no sooner than after about 4 ms once they nest, and the program
 // would be a frame late for nothing.
