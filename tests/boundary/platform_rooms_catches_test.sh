@@ -15,9 +15,13 @@ fresh
 "$check" "$tmp/tree" >/dev/null || { echo "the untouched tree fails"; exit 1; }
 
 cases=(
-  "src/platform/machine/clock.cpp|#include \"platform/hosts/hosts.h\"|the machine includes a host"
+  "src/platform/machine/clock.cpp|#include \"platform/hosts/hosts.h\"|the machine includes a host, the harness or the system"
   "src/platform/machine/video.cpp|#include <unistd.h>|the machine reaches the host system"
   "src/platform/machine/xms.cpp|#include <SDL.h>|the machine reaches the host system"
+  "src/platform/machine/keyboard.cpp|#include \"platform/system/system.h\"|the machine includes a host, the harness or the system"
+  "src/platform/machine/machine.h|#include \"platform/dos_files.h\"|the machine includes a header of the system"
+  "src/platform/system/console.cpp|#include \"platform/harness/script.h\"|the system's services include a host or the harness"
+  "tools/mkissue/main.cpp|#include \"platform/system/system.h\"|outside the platform, an include of its inside"
   "src/platform/harness/script.cpp|#include \"platform/hosts/hosts.h\"|the harness includes a host"
   "src/platform/hosts/headless/headless_host.cpp|#include \"platform/hosts/sdl/sdl_host.h\"|host headless includes another host"
   "src/gfx/palette.cpp|#include \"platform/machine/machine.h\"|outside the platform, an include of its inside"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The rooms of src/platform and who may enter them:
 #
-# - machine/ (the emulated PC) includes only the platform's own headers
-#   (platform/*.h) and machine/; it reaches neither SDL nor libpng nor the
-#   operating system, only its host through Backend;
-# - harness/ includes the machine, never a host;
+# - machine/ (the emulated PC) includes only the platform's device headers
+#   and machine/; it reaches neither SDL nor libpng nor the operating
+#   system, nor the headers of the operating system's services (console.h,
+#   dos_files.h, host.h, run_error.h), only its host through Backend;
+# - system/ (the operating system's services) includes the machine and the
+#   platform's headers, never a host or the harness;
+# - harness/ includes the machine and the system's services, never a host;
 # - hosts/ includes anything of the platform, and one host's folder never
 #   includes another host's;
 # - nothing outside src/platform includes a header of machine/, harness/
@@ -25,8 +28,14 @@ fail() {
 
 include_of() { grep -rnE --include='*.cpp' --include='*.h' "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]$1" "${@:2}"; }
 
-found=$(include_of 'platform/(hosts|harness)/' src/platform/machine)
-[ -n "$found" ] && fail "the machine includes a host or the harness:" "$found"
+found=$(include_of 'platform/(hosts|harness|system)/' src/platform/machine)
+[ -n "$found" ] && fail "the machine includes a host, the harness or the system's services:" "$found"
+
+found=$(include_of 'platform/(console|dos_files|host|run_error)\.h' src/platform/machine)
+[ -n "$found" ] && fail "the machine includes a header of the system's services:" "$found"
+
+found=$(include_of 'platform/(hosts|harness)/' src/platform/system)
+[ -n "$found" ] && fail "the system's services include a host or the harness:" "$found"
 
 os='(SDL[^>"]*|png\.h|unistd\.h|fcntl\.h|dirent\.h|signal\.h|csignal|cstdlib|stdlib\.h|cstdio|stdio\.h|ctime|time\.h|fstream|filesystem|sys/[^>"]*|pthread\.h)[>"]'
 found=$(include_of "$os" src/platform/machine)
@@ -41,7 +50,7 @@ for host in src/platform/hosts/*/; do
   [ -n "$found" ] && fail "host $name includes another host:" "$found"
 done
 
-found=$(include_of 'platform/(machine|hosts|harness)/' src tools bench | grep -v '^src/platform/' || true)
+found=$(include_of 'platform/(machine|hosts|harness|system)/' src tools bench | grep -v '^src/platform/' || true)
 [ -n "$found" ] && fail "outside the platform, an include of its inside:" "$found"
 
 [ $status = 0 ] && echo "the platform's rooms keep to themselves"

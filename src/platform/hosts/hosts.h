@@ -1,7 +1,8 @@
 // Inside the platform: what the hosts share. A host is a Backend (see
 // platform/backend.h) in a folder of its own under hosts/, made by a
-// function listed in MakeHost (host.cpp); the environment, the signals and
-// the end of the process are the same for every host and live here.
+// function listed in MakeHost (host.cpp). The environment's settings for the
+// hosts are read once here; the signals and the end of the process, the
+// same for every host, are the operating system's services (system/).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc_keys.h"
+#include "platform/system/system.h"
 
 namespace platform {
 
@@ -51,17 +53,5 @@ inline std::vector<RowBand> BandsToSend(const FrameChange& change, int frameHeig
   if (everything || change.whole || change.moved != 0) return {{0, frameHeight}};
   return change.rows;
 }
-
-// SIGINT and SIGTERM become close requests: the handlers count them, and a
-// host's PumpEvents hands them to the machine here.
-void InstallSignalHandlers();
-void TakeSignalRequests();
-
-// The rule of every host: a second close request means the user will not
-// wait for the way out, and the process ends at once with exit code 130,
-// nothing of the program's shutdown run. `requests` counts the requests
-// so far; a signal handler passes inSignalHandler, which skips the
-// console's flush (not safe there).
-void EndOnSecondCloseRequest(int requests, bool inSignalHandler = false);
 
 }  // namespace platform

@@ -17,13 +17,9 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
 #include "platform/embed.h"
-#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
-#include "platform/run_error.h"
 #include "platform/sound_device.h"
 #include "platform/speaker.h"
 #include "platform/text_conversion.h"

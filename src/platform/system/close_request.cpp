@@ -5,8 +5,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/hosts/hosts.h"
-#include "platform/machine/machine.h"
+#include "platform/system/system.h"
+#include "platform/backend.h"
 
 namespace platform {
 

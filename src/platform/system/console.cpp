@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/machine/machine.h"
+#include "platform/console.h"
+#include "platform/text_conversion.h"
 
 #ifdef __EMSCRIPTEN__
 // isatty answers 1 for every stream under emscripten: the page's console

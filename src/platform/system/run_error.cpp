@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/machine/machine.h"
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/run_error.h"
 
 namespace platform {
 

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/machine.h"
+#include "platform/backend.h"
+#include "platform/host.h"
+#include "platform/sound_device.h"
+#include "platform/text_conversion.h"
 
 namespace platform {
 

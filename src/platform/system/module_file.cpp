@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_files.h"
 #include "platform/machine/machine.h"
 
 namespace platform::audio {
