@@ -5,8 +5,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/system/system.h"
 #include "platform/backend.h"
+#include "platform/system/system.h"
 
 namespace platform {
 
