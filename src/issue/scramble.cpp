@@ -74,7 +74,8 @@ uint8_t ChooseScrambleKey(std::span<const uint8_t> storedBlock) {
   const KeyCounts pairs = LineEndPairsByKey(storedBlock);
   int best = -1;
   for (unsigned key = 0; key < 256; ++key)
-    if (whole[key] == most && (best < 0 || pairs[key] > pairs[static_cast<unsigned>(best)])) best = static_cast<int>(key);
+    if (whole[key] == most && (best < 0 || pairs[key] > pairs[static_cast<unsigned>(best)]))
+      best = static_cast<int>(key);
   return static_cast<uint8_t>(best);
 }
 

@@ -54,8 +54,7 @@ TEST(ScrambleTest, ChoosesTheKeyThatGivesTheMostArticlesTheirLinesAndTheMostLine
       {"another key, one text short of a line", Stored(test_support::CatalogueTextBlock(kProse, 1, 3), other), other},
       // Its lines are cut from the pattern, and some end in an "h": under
       // the key 91 below those articles lack their lines.
-      {"another key, more \"he\" than line ends", Stored(test_support::CatalogueTextBlock(kHeavyText), other),
-       other},
+      {"another key, more \"he\" than line ends", Stored(test_support::CatalogueTextBlock(kHeavyText), other), other},
       {"another key whose \"e\" reads as a carriage return under the built-in one",
        Stored(test_support::CatalogueTextBlock(kProse), eAsReturn), eAsReturn},
       {"built-in key, one text short of a line",
@@ -129,15 +128,13 @@ TEST_F(MadeElsewhereTest, ReadsEveryWellFormedArticleOfAnIssueMadeByAnotherTool)
   const Case cases[] = {
       {"the built-in key", kEnglish, issue::kScrambleKey, -1, issue::kScrambleKey},
       {"the built-in key, one article with LF line ends", kEnglish, issue::kScrambleKey, 3, issue::kScrambleKey},
-      {"the built-in key, the first article with LF line ends", kEnglish, issue::kScrambleKey, 0,
-       issue::kScrambleKey},
+      {"the built-in key, the first article with LF line ends", kEnglish, issue::kScrambleKey, 0, issue::kScrambleKey},
       {"another key", kEnglish, 0x3A, -1, 0x3A},
       {"another key, one article with LF line ends", kEnglish, 0x3A, 3, 0x3A},
       {"the key whose \"he\" reads as CR LF under the built-in one", kEnglish,
        static_cast<uint8_t>(issue::kScrambleKey + 91), 3, static_cast<uint8_t>(issue::kScrambleKey + 91)},
       {"a key whose \"e\" reads as a carriage return under the built-in one", kEnglish, eAsReturn, -1, eAsReturn},
-      {"a key whose line feed reads as a carriage return under the built-in one", kEnglish, lfAsReturn, -1,
-       lfAsReturn},
+      {"a key whose line feed reads as a carriage return under the built-in one", kEnglish, lfAsReturn, -1, lfAsReturn},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -14,12 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include "fixture_issue.h"
 #include "issue/catalogue.h"
 #include "issue/data_file.h"
 #include "issue/layout.h"
 #include "issue/scramble.h"
 #include "issue_builder.h"
-#include "fixture_issue.h"
 #include "issue_check.h"
 #include "manifest.h"
 #include "scratch_dir.h"
@@ -107,8 +107,8 @@ KeyedBuild BuildFixtureWithKey(const std::string& line, unsigned key) {
   }
   fs::remove("out.dat");
   const std::string command = std::string("'") + MKISSUE_PATH + "' build '" + sources.manifest.string() +
-                              "' --assets '" + sources.assets.string() + "' -o out.dat --key " +
-                              std::to_string(key) + " 2>run.err >/dev/null";
+                              "' --assets '" + sources.assets.string() + "' -o out.dat --key " + std::to_string(key) +
+                              " 2>run.err >/dev/null";
   const int status = std::system(command.c_str());
   const std::vector<uint8_t> err = test_support::ReadFile("run.err");
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(err.begin(), err.end()), fs::exists("out.dat")};

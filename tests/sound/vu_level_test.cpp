@@ -194,7 +194,8 @@ TEST_F(SoundTest, LevelFollowsAVolumeLoweredAfterAOneShotSampleEnded) {
       {"D0F, then D00", EndedNoteModule(Effect('D', 0x0F), Effect('D', 0x00)), {22, 21, 10, 9, 0, 0}},
       // DF8 slides 8 down at the row's first tick only, after the volume
       // column: 24 - 8, then 16 - 8.
-      {"volume column 24 and DF8, then DF8", EndedNoteModule(Effect('D', 0xF8, 24), Effect('D', 0xF8)),
+      {"volume column 24 and DF8, then DF8",
+       EndedNoteModule(Effect('D', 0xF8, 24), Effect('D', 0xF8)),
        {16, 15, 14, 8, 7, 6}},
       {"volume column 20 and K04", EndedNoteModule(Effect('K', 0x04, 20)), {20, 16, 12, 11, 10, 9}},
       {"SC2", EndedNoteModule(Effect('S', 0xC2)), {22, 21, 0, 0, 0, 0}},
@@ -254,7 +255,7 @@ std::vector<int16_t> OpenmptRender(const std::vector<uint8_t>& module) {
 // A module of one looped note at volume 64 on each channel given a note,
 // at speed 6, and what else row 0 and the header hold.
 struct Tone {
-  std::vector<bool> notes = {true};       // by channel: whether it plays the note
+  std::vector<bool> notes = {true};        // by channel: whether it plays the note
   std::vector<uint8_t> globalVolume = {};  // by channel: V on row 0 (0: none)
   int switchedOff = -1;                    // a channel whose setting is FFh
   uint8_t headerGlobalVolume = 64;
@@ -273,8 +274,10 @@ std::vector<uint8_t> ToneModule(const Tone& tone) {
   S3mPattern p{};
   for (size_t c = 0; c < tone.notes.size(); ++c) {
     const uint8_t v = c < tone.globalVolume.size() ? tone.globalVolume[c] : 0;
-    if (tone.notes[c]) p.rows[0][c] = v ? Note(1, 64, 'V', v) : Note(1, 64);
-    else if (v) p.rows[0][c] = Effect('V', v);
+    if (tone.notes[c])
+      p.rows[0][c] = v ? Note(1, 64, 'V', v) : Note(1, 64);
+    else if (v)
+      p.rows[0][c] = Effect('V', v);
   }
   m.patterns.push_back(p);
   m.orders = {0};
@@ -301,7 +304,8 @@ TEST_F(SoundTest, VolumeStepsMatchAnIndependentRenderer) {
       {"V10 and, on a later channel of the row, V20", one, {.notes = {true, false}, .globalVolume = {0x10, 0x20}}},
       {"V20 and, on a later channel of the row, V50", one, {.notes = {true, false}, .globalVolume = {0x20, 0x50}}},
       {"V41 alone", one, {.globalVolume = {0x41}}},
-      {"a note and V20 on a channel switched off between two that play", offBetween,
+      {"a note and V20 on a channel switched off between two that play",
+       offBetween,
        {.notes = {true, true, true}, .globalVolume = {0, 0x20}, .switchedOff = 1}},
       {"mixing volume 10h", one, {.mixVolume = 0x10}},
       {"mixing volume 20h", one, {.mixVolume = 0x20}},

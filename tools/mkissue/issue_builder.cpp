@@ -133,8 +133,8 @@ void CheckKeyIsFound(const std::vector<uint8_t>& image, uint8_t key, std::vector
   if (found == key) return;
   bool anotherKeyWorks = false;
   for (unsigned other = 0; other < 256 && !anotherKeyWorks; ++other)
-    anotherKeyWorks = other != issue::kScrambleKey && other != key &&
-                      KeyIsFoundBack(block, key, static_cast<uint8_t>(other));
+    anotherKeyWorks =
+        other != issue::kScrambleKey && other != key && KeyIsFoundBack(block, key, static_cast<uint8_t>(other));
   problems.push_back("the texts scrambled with key " + Hex(key) + " would be read with key " + Hex(found) +
                      (found == issue::kScrambleKey ? " (the usual key gives as many articles their lines)"
                                                    : " (it gives as many or more articles their lines)") +

@@ -30,9 +30,9 @@ inline constexpr int kFullGlobalVolume = 64;
 inline constexpr int kUsualMixingVolume = 0x30;  // at which the mix is libxmp's own
 
 struct S3mPlan {
-  std::vector<uint8_t> module;       // what libxmp loads: no V, nothing on a channel switched off
-  int initial = kFullGlobalVolume;   // the header's global volume, at most 64
-  std::map<uint32_t, int> setAtRow;  // GlobalVolumeRowKey(pattern, row): the row's last V up to 40h
+  std::vector<uint8_t> module;            // what libxmp loads: no V, nothing on a channel switched off
+  int initial = kFullGlobalVolume;        // the header's global volume, at most 64
+  std::map<uint32_t, int> setAtRow;       // GlobalVolumeRowKey(pattern, row): the row's last V up to 40h
   int mixingVolume = kUsualMixingVolume;  // the header's, 10h..7Fh
 };
 

@@ -27,10 +27,10 @@ constexpr int kXmpTonePortamento = 0x03;        // G: glides to the note instead
 constexpr int kXmpTonePortaVolumeSlide = 0x05;  // L: likewise
 constexpr int kXmpExtended = 0x0e;              // S: SDx delays the note by x ticks
 constexpr int kXmpNoteDelay = 0xd;
-constexpr int kXmpNoteCut = 0xc;                // SCx cuts the note at tick x
+constexpr int kXmpNoteCut = 0xc;  // SCx cuts the note at tick x
 // The volume slides: D, and the two that slide with it.
-constexpr int kXmpVolumeSlide = 0x0a;           // D
-constexpr int kXmpVibratoVolumeSlide = 0x06;    // K
+constexpr int kXmpVolumeSlide = 0x0a;         // D
+constexpr int kXmpVibratoVolumeSlide = 0x06;  // K
 constexpr int kFullVolume = 64;
 
 // "SCRM" at offset 44 marks a Scream Tracker 3 module, the only kind the
@@ -62,7 +62,7 @@ struct Device {
   bool loaded = false;
   bool playing = false;
   uint16_t moduleChannels = 0;
-  S3mPlan plan;  // of the loaded module
+  S3mPlan plan;                            // of the loaded module
   std::vector<uint8_t> instrumentVolumes;  // the default volume of each instrument, from 1
   int globalVolume = kFullGlobalVolume;
   std::vector<uint8_t> tick;  // the output of the tick being played
@@ -162,8 +162,7 @@ int VolumeAfterSampleEnd(const xmp_event& event, int volume, uint8_t slide, int 
   }
   for (const auto& [effect, parameter] : {std::pair{event.fxt, event.fxp}, std::pair{event.f2t, event.f2p}}) {
     if (IsVolumeSlide(effect)) volume += SlideStep(parameter != 0 ? parameter : slide, tick);
-    if (effect == kXmpExtended && (parameter >> 4) == kXmpNoteCut && (parameter & 0x0F) == tick && tick > 0)
-      volume = 0;
+    if (effect == kXmpExtended && (parameter >> 4) == kXmpNoteCut && (parameter & 0x0F) == tick && tick > 0) volume = 0;
   }
   return std::clamp(volume, 0, kFullVolume);
 }
