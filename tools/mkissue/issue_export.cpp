@@ -227,18 +227,18 @@ RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes) {
   platform::Frame& image = rendered.image;
   image.width = textmode::kTextColumns * kCellWidth;
   image.height = rows * kCellHeight;
-  image.rgb.assign(size_t(image.width) * image.height * 3, 0);
+  image.rgb.reserve(size_t(image.width) * image.height * 3);
   // The display shows 25 rows from the start address: compose a screen at a
   // time and stack them.
+  platform::Frame screen;
   for (int top = 0; top < rows; top += textmode::kScreenRows) {
     platform::SetCrtcStartAddress(static_cast<uint16_t>(top * textmode::kTextColumns));
     platform::LatchShownState();
-    platform::Frame screen;
     platform::ComposeFrame(screen);
     const int shownRows = std::min<int>(textmode::kScreenRows, rows - top);
     const size_t rowBytes = size_t(image.width) * 3;
-    std::memcpy(&image.rgb[size_t(top) * kCellHeight * rowBytes], screen.rgb.data(),
-                size_t(shownRows) * kCellHeight * rowBytes);
+    image.rgb.insert(image.rgb.end(), screen.rgb.begin(),
+                     screen.rgb.begin() + static_cast<ptrdiff_t>(size_t(shownRows) * kCellHeight * rowBytes));
   }
   for (int row = 0; row < rows; ++row) rendered.text += RowText(row) + "\n";
   return rendered;
