@@ -277,11 +277,14 @@ std::optional<platform::Frame> DecodePicture(std::span<const uint8_t> gif, std::
       std::memcpy(platform::SvgaMemory() + size_t(y) * 640, image.RasterBits + size_t(y) * width, width);
     platform::Frame screen;
     platform::ComposeFrame(screen);
-    platform::Frame picture{width, height, {}};
-    picture.rgb.resize(size_t(width) * height * 3);
-    for (int y = 0; y < height; ++y)
-      std::memcpy(&picture.rgb[size_t(y) * width * 3], &screen.rgb[size_t(y) * screen.width * 3], size_t(width) * 3);
-    result = std::move(picture);
+    // The picture is the screen's top left corner: its rows packed to its
+    // width, in place.
+    for (int y = 1; y < height && width < screen.width; ++y)
+      std::memmove(&screen.rgb[size_t(y) * width * 3], &screen.rgb[size_t(y) * screen.width * 3], size_t(width) * 3);
+    screen.rgb.resize(size_t(width) * height * 3);
+    screen.width = width;
+    screen.height = height;
+    result = std::move(screen);
   }
   DGifCloseFile(file, &code);
   return result;
