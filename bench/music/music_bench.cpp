@@ -192,8 +192,8 @@ int main(int argc, char** argv) {
     }
     xmp_free_context(context);
     const double ourMedian = Median(ours), theirMedian = Median(theirs);
-    std::printf("SwitchTrack: %.3f ms median over %zu; libxmp's own load and start %.3f ms (ratio %.2f)\n",
-                ourMedian, ours.size(), theirMedian, theirMedian > 0 ? ourMedian / theirMedian : 0.0);
+    std::printf("SwitchTrack: %.3f ms median over %zu; libxmp's own load and start %.3f ms (ratio %.2f)\n", ourMedian,
+                ours.size(), theirMedian, theirMedian > 0 ? ourMedian / theirMedian : 0.0);
   }
 
   // Busy: fades, a picture decoded, a track switch, over and over.

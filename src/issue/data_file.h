@@ -9,7 +9,6 @@
 #include <span>
 #include <string_view>
 #include <vector>
-#include <vector>
 
 #include "platform/dos_files.h"
 

@@ -230,9 +230,13 @@ TEST_F(ExtractEntryTest, ReadingIntoMemoryGivesTheBytesOrFalseWhereExtractingSto
          return image;
        },
        false},
-      {"not the entry's name", [] { return DataFileImage({{NameField("other.gif"), {1}}}); }, false},
-      {"directory shorter than the index",
-       [] { return std::vector<uint8_t>(issue::DirectoryEntryOffset(0) + 5, ' '); }, false},
+      {"not the entry's name",
+       [] {
+         return DataFileImage({{NameField("other.gif"), {1}}});
+       },
+       false},
+      {"directory shorter than the index", [] { return std::vector<uint8_t>(issue::DirectoryEntryOffset(0) + 5, ' '); },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -57,7 +57,7 @@ TEST_F(SoundTest, OnlyLinesThatDifferAreWrittenAndCompared) {
   platform::ShownInputs inputs;
   platform::TakeShownChange(inputs);
 
-  sound::currentPlayInfo.channels[9].volume = 40;                    // lines 21..40 of bar 9 light up
+  sound::currentPlayInfo.channels[9].volume = 40;                     // lines 21..40 of bar 9 light up
   platform::machine.svgaMemory[size_t(280 - 2 * 5) * 640 + 415] = 1;  // a stray pixel in bar 0, line 5
   sound::DrawVuMeter(410, 280);
   EXPECT_EQ(LineColour(9, 38), 255);

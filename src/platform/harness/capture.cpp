@@ -102,8 +102,8 @@ bool Encode(std::FILE* file, const Frame& frame, const std::vector<png_color>* c
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
-               colours ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               colours ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   if (colours) png_set_PLTE(png, info, colours->data(), static_cast<int>(colours->size()));
   png_write_info(png, info);
   for (int y = 0; y < frame.height; ++y) png_write_row(png, rowAt(y));
@@ -120,9 +120,8 @@ bool WritePng(std::FILE* file, const Frame& frame) {
   // more colours (none the display composes) goes out as RGB.
   Palette palette;
   if (!palette.Take(frame))
-    return Encode(file, frame, nullptr, [&](int y) {
-      return const_cast<png_bytep>(frame.rgb.data() + size_t(y) * frame.width * 3);
-    });
+    return Encode(file, frame, nullptr,
+                  [&](int y) { return const_cast<png_bytep>(frame.rgb.data() + size_t(y) * frame.width * 3); });
   std::vector<uint8_t> row(size_t(frame.width));
   return Encode(file, frame, &palette.colours(), [&](int y) {
     palette.IndexRow(frame, y, row.data());
