@@ -177,11 +177,14 @@ def main():
     figures = {}
     try:
         driver.execute_cdp_cmd("Performance.enable", {})
+        # Each peer after a few seconds of settling: the browser's own
+        # start-up is no part of a page's cost.
         driver.get(base + "blank.html")
+        time.sleep(3)
         figures["blank page"] = measure(driver, root, seconds)
         driver.get(base + "sound.html")
         ActionChains(driver).send_keys(Keys.SPACE).perform()
-        time.sleep(1)
+        time.sleep(3)
         figures["page that only plays sound"] = measure(driver, root, seconds)
         for sound, label in [(True, "music"), (False, "quiet")]:
             first_frame = open_menu(driver, base, sound)
