@@ -170,10 +170,14 @@ measure "peer: change-only" 2 "$baseline"
 changeOnly+=("$share")
 awk -v a="${changeOnly[0]}" -v b="${changeOnly[1]:-0}" \
   'BEGIN { printf "the change-only peer: %.2f %% of a core before the screens, %.2f %% after\n", a, b }'
+# A goal against the smaller of the peer's two runs, so that a peer slowed
+# by a busy machine flatters no screen.
 goal() {
-  awk -v n="$1" -v z="${shares[$1]:-}" -v p="${changeOnly[0]}" -v g="$2" 'BEGIN {
+  awk -v n="$1" -v z="${shares[$1]:-}" -v a="${changeOnly[0]}" -v b="${changeOnly[1]:-0}" -v g="$2" 'BEGIN {
+    p = (b > 0 && b < a) ? b : a
     if (z == "" || p <= 0) { printf "goal: %-20s not measured\n", n; exit }
-    printf "goal: %-20s %5.2fx the change-only peer (at most %.1fx: %s)\n", n, z / p, g, z / p <= g ? "met" : "NOT met"
+    printf "goal: %-20s %5.2fx the change-only peer (its smaller run; at most %.1fx: %s)\n", n, z / p, g,
+      z / p <= g ? "met" : "NOT met"
   }'
 }
 goal "menu (music)" 0.5
