@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -54,6 +55,9 @@ Result Open(const OutputFormat& format);
 // Loads a module from a file of the current directory (a name, no path);
 // a module loaded before is freed first.
 Result LoadModule(std::string_view fileName);
+// Loads a module from its bytes in memory; `name` is the file name it goes
+// by in messages.
+Result LoadModule(std::string_view name, const std::vector<uint8_t>& bytes);
 void Play();  // the loaded module from its start
 void Stop();  // silence; the module stays loaded
 void FreeModule();
