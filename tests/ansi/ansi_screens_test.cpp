@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -305,6 +307,22 @@ TEST_F(AnsiScreens, EmblemsAreDrawnInHalfBlocksWithShadesPutInByHand) {
 TEST(AnsiSources, ShadeInHalfACellIsRefused) {
   const std::string messages = MessagesOfEditedSources("half-shade", "window.txt", "pixels\n", "|2\n|b\n");
   EXPECT_NE(messages.find("must fill both halves of its cell"), std::string::npos) << messages;
+}
+
+// The MOTH ENGINE lettering is shaded cell by cell, lit on its upper left
+// edges and bent like a reflection, not laid in one band of shade a row:
+// most of its rows mix several shades.
+TEST_F(AnsiScreens, LetteringIsShadedByHandNotInRowBands) {
+  constexpr int kLetteringFirstRow = 19, kLetteringRows = 20;
+  const Replay shown = ReplayScreen(members_);
+  int mixed_rows = 0;
+  for (int row = kLetteringFirstRow; row < kLetteringFirstRow + kLetteringRows; ++row) {
+    std::set<std::tuple<std::uint8_t, int, int>> shades;
+    for (const ViewerCell& cell : shown.rows[row])
+      if ((cell.ch >= 0xB0 && cell.ch <= 0xB2) || cell.ch == 0xDB) shades.insert({cell.ch, cell.fg, cell.bg});
+    mixed_rows += shades.size() >= 4;
+  }
+  EXPECT_GE(mixed_rows, kLetteringRows / 2) << mixed_rows << " rows mix four shades or more";
 }
 
 TEST_F(AnsiScreens, AreTheSameOnEveryBuild) {

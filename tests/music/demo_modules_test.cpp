@@ -1,7 +1,9 @@
 // The demo issue's two modules as the build made them: they load, have the
-// channels the VU meter shows, play long enough, are never silent for long,
-// do not clip, carry top for small speakers without booming below, move
-// every channel, and match their compositions.
+// channels the VU meter shows, play three to four minutes and loop with a
+// jump, are never silent for long, do not clip, carry top for small speakers
+// without booming below, rise and fall as far as each piece asks, move every
+// channel, carry the header of the tracker they claim, and match their
+// compositions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,13 +32,16 @@ struct Demo {
   // lighter.
   double minTop;
   double maxSub;
+  // How far the loudest 3-second stretch stands above the quietest tenth
+  // of the piece, in dB: a build and a break, or a steady groove.
+  double minRise;
 };
 
 void PrintTo(const Demo& d, std::ostream* os) { *os << d.module; }
 
 constexpr Demo kDemos[] = {
-    {"loft.s3m", "loft.song", "LOFT", 0.03, 0.16},
-    {"happy.s3m", "happy.song", "HAPPYNESS", 0.07, 0.04},
+    {"loft.s3m", "loft.song", "LOFT", 0.03, 0.08, 5.0},
+    {"happy.s3m", "happy.song", "HAPPYNESS", 0.07, 0.045, 9.0},
 };
 
 std::string ModulePath(const Demo& d) { return std::string(ZELTO_MUSIC_MODULES) + "/" + d.module; }
@@ -71,17 +76,50 @@ TEST_P(DemoModule, UsesVolumeSlidesVibratoAndArpeggio) {
   EXPECT_TRUE(effects.count(testing::kXmpS3mArpeggio));
 }
 
-TEST_P(DemoModule, PlaysOverNinetySecondsOfSoundWithoutClipping) {
+TEST_P(DemoModule, PlaysThreeToFourMinutesWithoutClipping) {
   testing::Xmp xmp;
   ASSERT_EQ(xmp.load(ModulePath(GetParam())), 0);
   const testing::Render r = testing::RenderOnce(xmp, 6.0);
-  EXPECT_GE(r.seconds, 90.0);
+  EXPECT_GE(r.seconds, 180.0);
+  EXPECT_LE(r.seconds, 240.0);
   EXPECT_GT(r.rmsDb, -30.0);
   EXPECT_LT(r.peak, 0.97) << "full scale is 1";
   for (size_t w = 0; w < r.windowRmsDb.size(); ++w)
     EXPECT_GT(r.windowRmsDb[w], -45.0) << "near silence from " << w * 6 << " s";
   for (size_t c = 0; c < r.maxChannelVolume.size(); ++c)
     EXPECT_GT(r.maxChannelVolume[c], 0) << "channel " << c + 1 << " never sounds";
+}
+
+// A mag tune plays on while the reader reads: the last pattern of the order
+// list ends with a position jump (Bxx) back into the song, past the intro.
+TEST_P(DemoModule, LoopsWithAJumpPastTheIntro) {
+  testing::Xmp xmp;
+  ASSERT_EQ(xmp.load(ModulePath(GetParam())), 0);
+  const xmp_module& m = xmp.module();
+  // The order list as stored ends with end-of-song markers (255).
+  int orders = m.len;
+  while (orders > 0 && m.xxo[orders - 1] >= m.pat) --orders;
+  ASSERT_GT(orders, 2);
+  const int last = m.xxo[orders - 1];
+  std::vector<int> targets;
+  for (int c = 0; c < m.chn; ++c) {
+    const xmp_event& e = xmp.event(last, c, m.xxp[last]->rows - 1);
+    if (e.fxt == testing::kXmpPositionJump) targets.push_back(e.fxp);
+  }
+  ASSERT_EQ(targets.size(), 1u) << "one jump on the last row of the last pattern";
+  EXPECT_GT(targets[0], 0) << "past the intro";
+  EXPECT_LT(targets[0], orders / 2);
+}
+
+TEST_P(DemoModule, RisesAndFallsAsThePieceAsks) {
+  testing::Xmp xmp;
+  ASSERT_EQ(xmp.load(ModulePath(GetParam())), 0);
+  std::vector<double> levels = testing::RenderOnce(xmp, 3.0).windowRmsDb;
+  ASSERT_GE(levels.size(), 20u);
+  std::sort(levels.begin(), levels.end());
+  const double rise = levels.back() - levels[levels.size() / 10];
+  EXPECT_GE(rise, GetParam().minRise) << "loudest " << levels.back() << " dB, 10th percentile "
+                                      << levels[levels.size() / 10] << " dB";
 }
 
 // The share of a signal's energy in [low, high] hertz, from the power
@@ -161,6 +199,19 @@ TEST_P(DemoModule, PlaysInTheXmpPlayer) {
   std::remove(wav.c_str());
   std::remove(err.c_str());
 #endif
+}
+
+// The header says Scream Tracker 3.20 wrote the file; a player that tells
+// trackers apart by their fingerprints must agree.
+TEST_P(DemoModule, IsNamedAsScreamTracker320ByOpenMpt) {
+  if (std::system("command -v openmpt123 >/dev/null 2>&1") != 0) GTEST_SKIP() << "openmpt123 is not installed";
+  const std::string out = ::testing::TempDir() + "zelto-" + GetParam().module + ".info";
+  const std::string command = "openmpt123 --info '" + ModulePath(GetParam()) + "' > '" + out + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::vector<uint8_t> bytes = ReadFile(out);
+  const std::string info(bytes.begin(), bytes.end());
+  EXPECT_NE(info.find("Tracker....: Scream Tracker 3.20"), std::string::npos) << info;
+  std::remove(out.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Music, DemoModule, ::testing::ValuesIn(kDemos),

@@ -80,6 +80,10 @@ TEST(S3mWriter, LaysOutHeaderParapointersAndInstruments) {
   EXPECT_EQ(Word(f, 0x2A), 2) << "samples are stored unsigned";
   EXPECT_EQ(f[0x33] & 0x80, 0x80) << "stereo";
   EXPECT_EQ(f[0x35], 0xFC) << "a pan table follows";
+  // What Scream Tracker 3.20 itself writes, by which players name it.
+  EXPECT_EQ(Word(f, 0x28), 0x1320);
+  EXPECT_EQ(Word(f, 0x26), 0) << "no flags";
+  EXPECT_EQ(f[0x34], 16) << "GUS click removal";
   const int orders = Word(f, 0x20);
   EXPECT_EQ(orders % 2, 0);
   EXPECT_EQ(f[0x60 + 3], 255) << "end of song after the three orders";
@@ -94,6 +98,7 @@ TEST(S3mWriter, LaysOutHeaderParapointersAndInstruments) {
     ASSERT_LT(at + 80, f.size());
     EXPECT_EQ(f[at], 1) << "PCM instrument " << i;
     EXPECT_EQ(std::string(f.begin() + at + 0x4C, f.begin() + at + 0x50), "SCRS");
+    EXPECT_EQ(Word(f, at + 0x28), 1) << "the GUS address the tracker's Sound Blaster driver writes";
     const size_t data = (f[at + 0x0D] << 16 | Word(f, at + 0x0E)) * 16u;
     EXPECT_LT(data, f.size());
   }

@@ -14,6 +14,7 @@ namespace music::testing {
 inline constexpr int kXmpToneporta = 0x03;
 inline constexpr int kXmpVibrato = 0x04;
 inline constexpr int kXmpVolslide = 0x0a;
+inline constexpr int kXmpPositionJump = 0x0b;
 inline constexpr int kXmpExtended = 0x0e;
 inline constexpr int kXmpS3mSpeed = 0xa3;
 inline constexpr int kXmpS3mArpeggio = 0xb4;

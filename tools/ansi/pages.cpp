@@ -46,9 +46,6 @@ const std::vector<Pen> kSteelHeading = {{kWhite, 0, false}, {14, 0, false}, {6, 
 // Member cards take their accent colours in turn from this list.
 constexpr std::array<std::uint8_t, 6> kAccents = {4, 1, 3, 6, 5, 2};
 
-// The row of the lamp's drawing where its bulb is brightest.
-constexpr int kBulbRow = 7;
-
 Pen Fg(std::uint8_t colour) { return Pen{colour, 0, false}; }
 
 Cell MakeCell(char ch, Pen pen) { return Cell{static_cast<std::uint8_t>(ch), pen}; }
@@ -284,8 +281,7 @@ int History(Screen& screen, int row, const Section& section) {
   return row;
 }
 
-// Specks on the blank cells of some rows: stars around the logo, dust
-// drifting down to the lamp. A fixed linear congruential sequence places
+// Specks on the blank cells of some rows: dust drifting down to the lamp. A fixed linear congruential sequence places
 // them so that every build is the same; the count per row goes from
 // `first_count` on the top row to `last_count` on the bottom one.
 struct Specks {
@@ -315,32 +311,6 @@ void Sprinkle(Screen& screen, int first, int rows, const Specks& specks) {
   }
 }
 
-// Light falling out of the lamp: every other wedge of a fan that opens
-// upwards from the bulb, fading with distance. Cells already drawn stay.
-void LightRays(Screen& screen, int first, int origin_row, int origin_column) {
-  constexpr double kWedge = 3.14159265358979 / 15;
-  constexpr std::array<Cell, 3> kRay = {Cell{0xB0, {kDarkGrey, 0, false}}, Cell{0xB0, {kBrown, 0, false}},
-                                        Cell{0xB1, {kBrown, 0, false}}};
-  const double reach = std::hypot(kDrawWidth / 2.0, 2.0 * (origin_row - first));
-  for (int r = first; r < origin_row; ++r) {
-    for (int c = 0; c < kDrawWidth; ++c) {
-      // Rows are about twice as tall as columns are wide.
-      const double across = c - origin_column;
-      const double up = 2.0 * (origin_row - r);
-      const auto wedge = static_cast<int>(std::floor((std::atan2(across, up) + 3.14159265358979 / 2) / kWedge));
-      if (wedge % 2 == 0) {
-        continue;
-      }
-      const double strength = (1.0 - std::hypot(across, up) / reach) * kRay.size();
-      const int step = static_cast<int>(std::floor(strength + DitherThreshold(r, c))) - 1;
-      Cell& target = RowAt(screen, r).base[c];
-      if (step >= 0 && target.Blank()) {
-        target = kRay[std::min<std::size_t>(kRay.size() - 1, step)];
-      }
-    }
-  }
-}
-
 std::vector<std::string> Plain(const std::vector<Section>& sections, std::string_view kind) {
   return OnlySection(sections, kind).PlainLines();
 }
@@ -357,7 +327,6 @@ Screen MembersScreen(const Sources& sources, int rows) {
   Screen screen;
   const Font font = LoadFont(sources.font);
   const int logo_rows = DrawLogo(screen, 0, sources.logo, "logo.txt");
-  Sprinkle(screen, 0, logo_rows, Specks{1994, 8, 3});
   int row = logo_rows + 1;
   DottedLine(screen, row, ToCp866(Plain(sources.members, "tagline").at(0)), Fg(kGrey), Fg(kBrown));
   row += 3;
@@ -389,8 +358,8 @@ Screen MembersScreen(const Sources& sources, int rows) {
     DottedLine(screen, row++, ToCp866(line), Fg(kGrey), Fg(kBrown));
   }
 
-  // The lamp and the signature sit on the last rows; its light and some
-  // dust fill the gap above it.
+  // The lamp and the signature sit on the last rows; some dust fills the
+  // gap above it.
   Screen lamp;
   const int lamp_rows = DrawLogo(lamp, 0, sources.lamp, "lamp.txt");
   const int lamp_top = rows - lamp_rows - 1;
@@ -398,7 +367,6 @@ Screen MembersScreen(const Sources& sources, int rows) {
     throw std::runtime_error("the member list is " + std::to_string(row + 1 - lamp_top) + " rows too tall");
   }
   DrawLogo(screen, lamp_top, sources.lamp, "lamp.txt");
-  LightRays(screen, row + 1, lamp_top + kBulbRow, kDrawWidth / 2);
   Sprinkle(screen, row + 1, lamp_top - row - 1, Specks{1997, 3, 9});
   const std::string signature = ToCp866(Plain(sources.members, "signature").at(0));
   DottedLine(screen, rows - 1, signature, Fg(kDarkGrey), Fg(kBrown));

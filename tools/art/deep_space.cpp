@@ -24,22 +24,25 @@ struct Planet {
 };
 const Planet kPlanet;
 
+// The nebula as a 1997 ray tracer made one: a turbulence texture (a few
+// octaves of noise, no warping) through a colour map of five hard entries,
+// blended linearly between them, brightest along a band from the upper left.
+Rgb ColourMap(float t) {
+  static const float kAt[5] = {0.f, 0.38f, 0.55f, 0.72f, 1.f};
+  static const Rgb kColour[5] = {Rgb255(6, 5, 14), Rgb255(40, 10, 60), Rgb255(120, 24, 90), Rgb255(200, 80, 130),
+                                 Rgb255(250, 190, 210)};
+  t = std::clamp(t, 0.f, 1.f);
+  int k = 0;
+  while (k < 3 && t > kAt[k + 1]) ++k;
+  return Mix(kColour[k], kColour[k + 1], (t - kAt[k]) / (kAt[k + 1] - kAt[k]));
+}
+
 Rgb Nebula(float x, float y) {
-  float u = x / 260.f, v = y / 260.f;
-  // Domain-warped clouds: the warp gives them filaments and curls.
-  float wx = Fbm2(u + 3.1f, v - 1.7f, 5, 11), wy = Fbm2(u - 4.2f, v + 2.9f, 5, 12);
-  float gas = Fbm2(u + 1.6f * wx, v + 1.6f * wy, 6, 13);
-  float oxygen = Fbm2(u * 1.3f + 2.2f * wy, v * 1.3f - 2.2f * wx, 6, 14);
-  float dust = Fbm2(u * 2.f + 0.8f * wx, v * 2.f + 0.8f * wy, 5, 15);
-  // Brightest along a band running from the upper left to the right.
+  float u = x / 200.f, v = y / 200.f;
+  float turbulence = std::fabs(Fbm2(u, v, 4, 13)) + 0.5f * std::fabs(Fbm2(u * 2.f, v * 2.f, 3, 14));
   float band = std::exp(-std::pow((y - 150 - 0.25f * x) / 170.f, 2.f));
-  float h = SmoothStep(-0.15f, 0.55f, gas) * band;
-  float o = SmoothStep(-0.05f, 0.6f, oxygen) * band * 0.8f;
-  float clear = 1.f - 0.85f * SmoothStep(0.0f, 0.35f, dust) * band;
-  Rgb c = Rgb255(6, 5, 14);
-  c = c + Rgb255(170, 40, 96) * (h * 0.75f) + Rgb255(40, 120, 150) * (o * 0.55f) +
-      Rgb255(255, 170, 190) * (h * o * 0.4f);
-  return c * clear;
+  float t = turbulence * 1.5f * band;
+  return ColourMap(t);
 }
 
 void PaintStars(RgbImage& img) {

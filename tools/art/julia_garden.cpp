@@ -3,11 +3,11 @@
 // open small petals along the tendrils. Smaller than the screen.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "draw.h"
 #include "noise.h"
 #include "pictures.h"
-#include "typefaces.h"
 
 namespace art {
 
@@ -15,6 +15,61 @@ namespace {
 
 constexpr int kWidth = 512, kHeight = 384;
 constexpr int kMaxIterations = 400;
+
+// Glimmer's signature: a small pixel font of the guest's own, set by hand,
+// 5 pixels wide and 9 tall (two below the baseline), drawn at twice the
+// size. Not the magazine's lettering: the picture is not ours.
+struct PixelGlyph {
+  char code;
+  const char* rows[9];
+};
+constexpr PixelGlyph kSignatureFont[] = {
+    {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####", ".....", "....."}},
+    {'d', {"....#", "....#", ".####", "#...#", "#...#", "#...#", ".####", ".....", "....."}},
+    {'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###.", ".....", "....."}},
+    {'g', {".....", ".....", ".####", "#...#", "#...#", "#...#", ".####", "....#", ".###."}},
+    {'i', {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###.", ".....", "....."}},
+    {'j', {"...#.", ".....", "..##.", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
+    {'l', {".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###.", ".....", "....."}},
+    {'m', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#...#", ".....", "....."}},
+    {'n', {".....", ".....", "#.##.", "##..#", "#...#", "#...#", "#...#", ".....", "....."}},
+    {'r', {".....", ".....", "#.##.", "##..#", "#....", "#....", "#....", ".....", "....."}},
+    {'u', {".....", ".....", "#...#", "#...#", "#...#", "#..##", ".##.#", ".....", "....."}},
+    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##..", ".....", "....."}},
+    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#...", ".....", "....."}},
+    {'\'', {"..#..", "..#..", ".#...", ".....", ".....", ".....", ".....", ".....", "....."}},
+    {'/', {"....#", "...#.", "...#.", "..#..", ".#...", ".#...", "#....", ".....", "....."}},
+};
+constexpr int kGlyphWidth = 5, kGlyphHeight = 9, kPixelSize = 2, kAdvance = (kGlyphWidth + 1) * kPixelSize;
+
+const PixelGlyph* FindSignatureGlyph(char c) {
+  for (const PixelGlyph& g : kSignatureFont)
+    if (g.code == c) return &g;
+  return nullptr;  // a space
+}
+
+// Each set pixel is a 2x2 block in `ink`, with a 1-pixel shadow to its
+// lower right so the letters stand out on the bright tendrils.
+void DrawSignature(RgbImage& img, const char* text, int right, int top, Rgb ink, Rgb shadow) {
+  const int width = int(std::string_view(text).size()) * kAdvance - kPixelSize;
+  for (int pass = 0; pass < 2; ++pass) {
+    int x = right - width;
+    for (const char* c = text; *c; ++c, x += kAdvance) {
+      const PixelGlyph* g = FindSignatureGlyph(*c);
+      if (!g) continue;
+      for (int gy = 0; gy < kGlyphHeight; ++gy)
+        for (int gx = 0; gx < kGlyphWidth; ++gx) {
+          if (g->rows[gy][gx] != '#') continue;
+          for (int py = 0; py < kPixelSize; ++py)
+            for (int px = 0; px < kPixelSize; ++px) {
+              const int ix = x + gx * kPixelSize + px + (pass == 0 ? 1 : 0);
+              const int iy = top + gy * kPixelSize + py + (pass == 0 ? 1 : 0);
+              if (ix >= 0 && ix < img.width && iy >= 0 && iy < img.height) img.at(ix, iy) = pass == 0 ? shadow : ink;
+            }
+        }
+    }
+  }
+}
 
 struct Sample {
   float escape;     // smooth iteration count, or -1 inside the set
@@ -87,12 +142,7 @@ RgbImage RenderJuliaGarden() {
       img.at(x, y) = Clamp01(sum * 0.25f);
     }
   // The picture's title in the corner, as its maker signed it.
-  const Typeface& face = DisplayFace();
-  TextStyle style{0.5f, 0.8f, 0.f, 1.f};
-  const char* title = "julia garden";
-  ShapeSet text = LayoutText(face, title, {kWidth - 12 - TextWidth(face, title, style), kHeight - 24}, style);
-  DropShadow(img, text, {1.5f, 1.5f}, 1.2f, 0.9f);
-  FillShape(img, text, Rgb255(255, 226, 150));
+  DrawSignature(img, "julia garden / glimmer '97", kWidth - 10, kHeight - 26, Rgb255(255, 226, 150), Rgb255(24, 16, 8));
   return img;
 }
 

@@ -1,299 +1,181 @@
-// Twin towers on a hill above a lake at sunset: a ray-marched height-field
-// landscape with aerial haze, two stone towers joined by a bridge, clouds
-// lit from below and the whole scene mirrored in rippled water.
+// "Twin Towers", pixelled by hand at 320x240 and shown at twice the size:
+// two stone towers joined by a bridge on a hill above a lake at dusk. Every
+// colour comes from a ramp set by hand below, every shape from hand-set
+// rows and spans; edges are smoothed by hand with in-between pixels, bands
+// meet in a row of checker dither, and nothing is noise.
 #include <algorithm>
-#include <cmath>
+#include <array>
+#include <string_view>
 #include <vector>
 
-#include "noise.h"
 #include "pictures.h"
-#include "vec3.h"
 
 namespace art {
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
+constexpr int kWidth = 320, kHeight = 240;  // doubled to 640x480
+constexpr int kHorizon = 172;              // the lake's far shore
 
-const V3 kSun = Normalize(V3{-0.84f, 0.2f, 0.5f});
-const Rgb kHaze = Rgb255(196, 150, 170);
+// ---------------------------------------------------------------- ramps
+// Sky from the zenith down to the glow above the horizon.
+constexpr std::array<Rgb8, 14> kSky = {{{16, 12, 48},   {26, 16, 64},   {40, 20, 80},   {58, 26, 94},  {80, 32, 104},
+                                        {104, 40, 110}, {132, 50, 112}, {160, 62, 108}, {190, 80, 100}, {214, 104, 88},
+                                        {232, 132, 80}, {244, 164, 84}, {250, 196, 110}, {252, 222, 150}}};
+// The first row of each sky band; between two bands one row of checker.
+constexpr std::array<int, 14> kSkyBands = {0, 22, 40, 56, 70, 83, 95, 106, 116, 125, 134, 142, 150, 158};
+// Stone, shadow to sunlit; the sun is low on the right.
+constexpr std::array<Rgb8, 10> kStone = {{{20, 14, 26},  {34, 24, 38},  {50, 34, 48},   {68, 46, 56},   {90, 60, 62},
+                                          {114, 76, 68}, {140, 94, 74}, {168, 116, 82}, {196, 140, 94}, {220, 168, 112}}};
+constexpr std::array<Rgb8, 6> kRoof = {{{24, 16, 30}, {44, 24, 40}, {66, 32, 46}, {92, 42, 50}, {120, 54, 54}, {150, 70, 60}}};
+constexpr std::array<Rgb8, 5> kHill = {{{10, 8, 20}, {18, 14, 30}, {28, 20, 40}, {40, 28, 50}, {56, 36, 58}}};
+constexpr std::array<Rgb8, 3> kWindow = {{{255, 230, 150}, {240, 180, 90}, {150, 92, 56}}};
+constexpr std::array<Rgb8, 4> kSun = {{{255, 250, 224}, {255, 234, 170}, {252, 208, 128}, {246, 180, 100}}};
 
-// Terrain heights, precomputed on a grid and looked up bilinearly so that
-// the ray march stays cheap.
-struct HeightField {
-  static constexpr float kMinX = -320, kMaxX = 320, kMinZ = -10, kMaxZ = 470, kCell = 0.625f;
-  int columns = int((kMaxX - kMinX) / kCell) + 1;
-  int rows = int((kMaxZ - kMinZ) / kCell) + 1;
-  std::vector<float> heights;
+// ---------------------------------------------------------------- shapes
+// A tower's shading across its 24 columns, left to right (stone ramp).
+constexpr std::string_view kTowerColumns = "011122233344455566778898";
+// The roof's rows, top to bottom: its half width, and its shading across.
+constexpr std::array<int, 22> kRoofHalfWidth = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 7, 7, 8, 9, 10, 11, 12, 13, 14, 14};
+constexpr std::string_view kRoofColumns = "00111122223333444455554";  // sampled across the widest row
+// Lit windows on a tower, as (column, row) of their top-left pixel; each is
+// 3 wide and 5 tall with a rounded top set by hand.
+constexpr std::array<std::array<int, 2>, 6> kWindows = {{{10, 6}, {14, 22}, {10, 38}, {5, 52}, {15, 64}, {10, 76}}};
+constexpr std::array<std::string_view, 5> kWindowShape = {".1.", "101", "101", "111", "222"};
+// The hill under the towers and the far shore: heights above the horizon
+// every 16 columns, joined by straight runs.
+constexpr std::array<int, 21> kHillHeights = {6, 8, 11, 15, 21, 28, 33, 36, 37, 37, 36, 33, 27, 20, 14, 11, 9, 8, 8, 7, 6};
+// The ripples of the lake: how far each water row is shifted sideways.
+constexpr std::array<int, 12> kRipple = {0, 1, 1, 0, -1, -1, 0, 1, 2, 1, 0, -1};
 
-  static float Shape(float x, float z) {
-    // Lake in front, a shore of low hills, the towers' hill, mountains.
-    float shore = SmoothStep(30.f, 50.f, z) * 2.6f - 1.6f;
-    float hills = Fbm2(x / 26.f, z / 26.f, 5, 51) * 3.2f * SmoothStep(30.f, 60.f, z);
-    float knoll = 7.f * std::exp(-((x - 11) * (x - 11) + (z - 54) * (z - 54)) / 200.f);
-    float ridge = Ridged2(x / 120.f + 3.f, z / 120.f, 7, 52);
-    float range = 0.6f + 0.4f * Noise2(x / 90.f, 1.5f, 54);
-    float mountains = (ridge * 110.f - 34.f) * range * SmoothStep(110.f, 230.f, z);
-    return shore + hills + knoll + std::max(mountains, 0.f) + Fbm2(x / 6.f, z / 6.f, 3, 53) * 0.35f;
+constexpr int kTowerTop = 62, kTowerBase = 150;
+constexpr std::array<int, 2> kTowerLeft = {118, 170};
+
+struct Canvas {
+  std::vector<Rgb8> pixels = std::vector<Rgb8>(size_t(kWidth) * kHeight);
+  void Put(int x, int y, Rgb8 c) {
+    if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) pixels[size_t(y) * kWidth + x] = c;
   }
-
-  HeightField() : heights(size_t(columns) * rows) {
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < columns; ++c) heights[size_t(r) * columns + c] = Shape(kMinX + c * kCell, kMinZ + r * kCell);
-  }
-
-  float At(float x, float z) const {
-    float fx = std::clamp((x - kMinX) / kCell, 0.f, float(columns - 2));
-    float fz = std::clamp((z - kMinZ) / kCell, 0.f, float(rows - 2));
-    int c = int(fx), r = int(fz);
-    float u = fx - c, v = fz - r;
-    const float* row0 = &heights[size_t(r) * columns + c];
-    const float* row1 = row0 + columns;
-    return (row0[0] * (1 - u) + row0[1] * u) * (1 - v) + (row1[0] * (1 - u) + row1[1] * u) * v;
-  }
-
-  V3 Normal(float x, float z) const {
-    const float e = kCell;
-    return Normalize(V3{At(x - e, z) - At(x + e, z), 2 * e, At(x, z - e) - At(x, z + e)});
-  }
+  Rgb8 At(int x, int y) const { return pixels[size_t(std::clamp(y, 0, kHeight - 1)) * kWidth + std::clamp(x, 0, kWidth - 1)]; }
 };
 
-// The towers: round stone shafts with conical roofs, a bridge between them.
-struct Tower {
-  float x, z, radius, base, top, roof;
-};
-constexpr Tower kTowers[2] = {{7.2f, 54.f, 1.3f, 3.f, 25.f, 5.2f}, {14.8f, 54.f, 1.3f, 3.f, 25.f, 5.2f}};
-constexpr float kBridgeLow = 18.8f, kBridgeHigh = 20.2f, kBridgeHalfDepth = 0.65f;
+void PaintSky(Canvas& c) {
+  for (int y = 0; y < kHorizon; ++y) {
+    size_t band = 0;
+    while (band + 1 < kSkyBands.size() && y >= kSkyBands[band + 1]) ++band;
+    const bool seam = band + 1 < kSkyBands.size() && y == kSkyBands[band + 1] - 1;
+    for (int x = 0; x < kWidth; ++x) c.Put(x, y, seam && (x + y) % 2 == 0 ? kSky[band + 1] : kSky[band]);
+  }
+}
 
-struct Hit {
-  float t = 1e30f;
-  V3 normal;
-  int material = 0;    // 0 none, 1 tower wall, 2 roof, 3 bridge
-  float u = 0, v = 0;  // wall coordinates: angle and height
-};
-
-// A vertical capped cylinder around (cx, cz) from y0 to y1.
-void HitCylinder(V3 o, V3 d, float cx, float cz, float radius, float y0, float y1, int material, Hit& hit) {
-  float ox = o.x - cx, oz = o.z - cz;
-  float a = d.x * d.x + d.z * d.z, b = ox * d.x + oz * d.z, c = ox * ox + oz * oz - radius * radius;
-  float disc = b * b - a * c;
-  if (disc >= 0 && a > 0) {
-    float t = (-b - std::sqrt(disc)) / a;
-    float y = o.y + d.y * t;
-    if (t > 0 && t < hit.t && y >= y0 && y <= y1) {
-      float px = ox + d.x * t, pz = oz + d.z * t;
-      hit = {t, Normalize(V3{px, 0, pz}), material, std::atan2(px, -pz), y};
-      return;
+void PaintSun(Canvas& c) {
+  // Half widths of the sun's rows from its top; the outer pixel of each row
+  // is the next ramp step out, so the rim is smoothed by hand.
+  constexpr std::array<int, 15> kRows = {3, 5, 6, 7, 7, 8, 8, 8, 8, 8, 7, 7, 6, 5, 3};
+  constexpr int cx = 246, top = 140;
+  for (size_t r = 0; r < kRows.size(); ++r) {
+    const int half = kRows[r];
+    for (int dx = -half; dx <= half; ++dx) {
+      const int edge = half - std::abs(dx);
+      c.Put(cx + dx, top + int(r), kSun[edge == 0 ? 3 : edge == 1 ? 2 : (edge == 2 ? 1 : 0)]);
     }
   }
-  // The flat top, seen from above.
-  if (d.y < 0) {
-    float t = (y1 - o.y) / d.y;
-    float px = ox + d.x * t, pz = oz + d.z * t;
-    if (t > 0 && t < hit.t && px * px + pz * pz <= radius * radius) hit = {t, {0, 1, 0}, material, 0, y1};
-  }
 }
 
-void HitTowers(V3 o, V3 d, Hit& hit) {
-  for (const Tower& tw : kTowers) {
-    HitCylinder(o, d, tw.x, tw.z, tw.radius, tw.base, tw.top, 1, hit);
-    // A wider gallery under the roof and a plinth at the foot.
-    HitCylinder(o, d, tw.x, tw.z, tw.radius * 1.22f, tw.top - 1.5f, tw.top, 4, hit);
-    HitCylinder(o, d, tw.x, tw.z, tw.radius * 1.25f, tw.base, tw.base + 4.5f, 4, hit);
-    float ox = o.x - tw.x, oz = o.z - tw.z;
-    // Roof: a cone from the shaft's top to its tip, a little wider.
-    const float overhang = 1.4f;
-    float k = tw.radius * overhang / tw.roof;  // radius per unit of height below the tip
-    float tip = tw.top + tw.roof;
-    float oy = o.y - tip;
-    float ca = d.x * d.x + d.z * d.z - k * k * d.y * d.y;
-    float cb = ox * d.x + oz * d.z - k * k * oy * d.y;
-    float cc = ox * ox + oz * oz - k * k * oy * oy;
-    float cd = cb * cb - ca * cc;
-    if (cd >= 0 && std::fabs(ca) > 1e-6f) {
-      float roots[2] = {(-cb - std::sqrt(cd)) / ca, (-cb + std::sqrt(cd)) / ca};
-      for (float t : roots) {
-        float y = o.y + d.y * t;
-        if (t > 0 && t < hit.t && y <= tip && y >= tw.top - 0.1f) {
-          float px = ox + d.x * t, pz = oz + d.z * t;
-          float r = std::sqrt(px * px + pz * pz);
-          V3 n = Normalize(V3{px / std::max(r, 1e-4f), k, pz / std::max(r, 1e-4f)});
-          hit = {t, n, 2, std::atan2(px, -pz), y};
-          break;
-        }
-      }
+int HillHeight(int x) {
+  const int i = std::clamp(x / 16, 0, int(kHillHeights.size()) - 2);
+  const int a = kHillHeights[size_t(i)], b = kHillHeights[size_t(i) + 1];
+  return a + (b - a) * (x - i * 16) / 16;
+}
+
+void PaintHill(Canvas& c) {
+  for (int x = 0; x < kWidth; ++x) {
+    const int h = HillHeight(x);
+    const int top = kHorizon - h;
+    // Where the outline steps up or down, an in-between pixel eases it.
+    const int left = HillHeight(std::max(0, x - 1));
+    if (left != h) c.Put(x, top - 1, Rgb8{uint8_t((kHill[3].r + kSky[13].r) / 2), uint8_t((kHill[3].g + kSky[13].g) / 2),
+                                           uint8_t((kHill[3].b + kSky[13].b) / 2)});
+    for (int y = top; y < kHorizon; ++y) {
+      const int depth = y - top;
+      c.Put(x, y, kHill[depth < 1 ? 4 : depth < 3 ? 3 : depth < 7 ? 2 : depth < 14 ? 1 : 0]);
     }
   }
-  // Bridge: a box between the shafts.
-  float lo[3] = {kTowers[0].x, kBridgeLow, kTowers[0].z - kBridgeHalfDepth};
-  float hi[3] = {kTowers[1].x, kBridgeHigh, kTowers[0].z + kBridgeHalfDepth};
-  float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z};
-  float tin = -1e30f, tout = 1e30f;
-  int axis = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (std::fabs(ds[i]) < 1e-8f) {
-      if (os[i] < lo[i] || os[i] > hi[i]) return;
-      continue;
+}
+
+void PaintTower(Canvas& c, int left) {
+  for (int y = kTowerTop; y < kTowerBase; ++y)
+    for (int col = 0; col < int(kTowerColumns.size()); ++col) {
+      int step = kTowerColumns[size_t(col)] - '0';
+      // A darker course every ten rows, broken where the stones meet.
+      if ((y - kTowerTop) % 10 == 9 && (col + (y / 10) * 5) % 8 != 0) step = std::max(0, step - 2);
+      c.Put(left + col, y, kStone[size_t(step)]);
     }
-    float t0 = (lo[i] - os[i]) / ds[i], t1 = (hi[i] - os[i]) / ds[i];
-    if (t0 > t1) std::swap(t0, t1);
-    if (t0 > tin) tin = t0, axis = i;
-    tout = std::min(tout, t1);
+  // Battlement: a row of merlons with the light on their right faces.
+  for (int col = 0; col < int(kTowerColumns.size()); ++col) {
+    if (col % 6 >= 4) continue;
+    const int step = kTowerColumns[size_t(col)] - '0';
+    for (int y = kTowerTop - 4; y < kTowerTop; ++y) c.Put(left + col, y, kStone[size_t(std::min(9, step + (col % 6 == 3)))]);
   }
-  if (tin < tout && tin > 0 && tin < hit.t) {
-    V3 n{0, 0, 0};
-    (axis == 0 ? n.x : axis == 1 ? n.y : n.z) = ds[axis] > 0 ? -1.f : 1.f;
-    hit = {tin, n, 3, o.x + d.x * tin, o.y + d.y * tin};
-  }
-}
-
-Rgb SkyColour(V3 d) {
-  float e = std::max(d.y, 0.f);
-  Rgb c = e < 0.06f   ? Mix(Rgb255(255, 176, 120), Rgb255(240, 120, 110), e / 0.06f)
-          : e < 0.25f ? Mix(Rgb255(240, 120, 110), Rgb255(96, 70, 130), (e - 0.06f) / 0.19f)
-                      : Mix(Rgb255(96, 70, 130), Rgb255(24, 30, 78), std::min((e - 0.25f) / 0.45f, 1.f));
-  float sun = std::max(Dot(d, kSun), 0.f);
-  c = c + Rgb255(255, 190, 110) * (std::pow(sun, 12.f) * 0.45f + std::pow(sun, 200.f) * 0.6f);
-  if (sun > 0.9993f) c = Rgb255(255, 244, 214);
-  // Clouds on a high layer, lit from below by the low sun.
-  if (d.y > 0.01f) {
-    float t = 140.f / d.y;
-    float cx = d.x * t / 260.f, cz = d.z * t / 260.f;
-    float density = SmoothStep(0.05f, 0.45f, Fbm2(cx + 1.3f, cz * 1.7f, 6, 61) + 0.15f);
-    float under = SmoothStep(0.f, 0.5f, Fbm2(cx + 1.32f, cz * 1.7f + 0.02f, 6, 61) + 0.1f);
-    Rgb cloud = Mix(Rgb255(255, 170, 130), Rgb255(120, 70, 110), under);
-    cloud = cloud + Rgb255(255, 200, 150) * (std::pow(sun, 6.f) * 0.5f);
-    float fade = SmoothStep(0.01f, 0.12f, d.y);
-    c = Mix(c, cloud, density * fade * 0.85f);
-  }
-  return c;
-}
-
-Rgb Haze(Rgb c, float t, V3 d) {
-  float fog = 1.f - std::exp(-t / 420.f);
-  Rgb haze = Mix(kHaze, Rgb255(255, 190, 140), std::pow(std::max(Dot(d, kSun), 0.f), 8.f));
-  return Mix(c, haze, fog);
-}
-
-Rgb Shade(const HeightField& land, V3 o, V3 d, int depth);
-
-Rgb ShadeTower(const Hit& hit) {
-  float sun = std::max(Dot(hit.normal, kSun), 0.f);
-  float sky = 0.5f + 0.5f * hit.normal.y;
-  const float around = (hit.u + 3.14159f) / 3.14159f;  // 0..2 around the shaft
-  Rgb c;
-  if (hit.material == 2) {
-    // Copper roofs gone green, with shingle rows.
-    c = Rgb255(70, 120, 104) * (std::fmod(hit.v * 3.f, 1.f) > 0.2f ? 1.f : 0.8f);
-  } else if (hit.material == 4) {
-    // Gallery and plinth: darker, weathered stone with arrow slits.
-    float slit = std::fmod(around * 8.f, 1.f);
-    c = Rgb255(150, 130, 112) * (slit > 0.45f && slit < 0.55f ? 0.35f : 1.f);
-  } else {
-    // Pale stone in courses, small windows up the shaft.
-    c = Rgb255(196, 176, 150) * (std::fmod(hit.v * 2.2f, 1.f) < 0.08f ? 0.82f : 1.f);
-    if (hit.material == 1) {
-      float column = std::fmod(around * 6.f, 2.f);
-      float level = std::fmod(hit.v, 2.6f);
-      bool window = column > 0.75f && column < 1.25f && level > 1.2f && level < 2.2f && hit.v > 8.f && hit.v < 22.f;
-      if (window) {
-        int room = int(around * 3.f) * 31 + int(hit.v / 2.6f);
-        bool lit = Hash2(room, 0, 7) % 3 == 0;
-        return lit ? Rgb255(255, 210, 120) : Rgb255(20, 16, 24);
-      }
+  // The roof on top, from its tip; the widest row overhangs by two.
+  const int mid = left + 12, roofTop = kTowerTop - 4 - int(kRoofHalfWidth.size());
+  for (size_t r = 0; r < kRoofHalfWidth.size(); ++r) {
+    const int half = kRoofHalfWidth[r];
+    for (int dx = -half; dx < half || (half == 0 && dx == 0); ++dx) {
+      const size_t across = size_t((dx + half) * int(kRoofColumns.size() - 1) / std::max(1, 2 * half));
+      c.Put(mid + dx, roofTop + int(r), kRoof[size_t(kRoofColumns[across] - '0')]);
     }
   }
-  return c * (0.16f + 1.1f * sun) + Rgb255(60, 60, 110) * (sky * 0.35f);
+  for (const auto& w : kWindows)
+    for (size_t r = 0; r < kWindowShape.size(); ++r)
+      for (size_t k = 0; k < 3; ++k)
+        if (kWindowShape[r][k] != '.') c.Put(left + w[0] + int(k), kTowerTop + w[1] + int(r), kWindow[size_t(kWindowShape[r][k] - '0')]);
 }
 
-Rgb ShadeLand(const HeightField& land, V3 p, V3 d, float t) {
-  V3 n = land.Normal(p.x, p.z);
-  float slope = 1.f - n.y;
-  float h = p.y;
-  Rgb grass = Mix(Rgb255(78, 96, 42), Rgb255(120, 118, 56), Fbm2(p.x / 8.f, p.z / 8.f, 3, 71) * 0.5f + 0.5f);
-  Rgb rock = Mix(Rgb255(112, 96, 88), Rgb255(150, 132, 120), Fbm2(p.x / 3.f, p.z / 3.f, 3, 72) * 0.5f + 0.5f);
-  Rgb c = Mix(grass, rock, SmoothStep(0.18f, 0.45f, slope + h * 0.006f));
-  // Woods on the gentler slopes below the tree line.
-  float woods = SmoothStep(0.1f, 0.3f, Fbm2(p.x / 14.f, p.z / 14.f, 4, 73)) * SmoothStep(0.3f, 0.15f, slope) *
-                SmoothStep(22.f, 12.f, h) * SmoothStep(0.8f, 2.f, h);
-  float crowns = 0.75f + 0.25f * Noise2(p.x * 1.3f, p.z * 1.3f, 74);
-  c = Mix(c, Rgb255(30, 52, 30) * crowns, woods);
-  c = Mix(c, Rgb255(240, 236, 236), SmoothStep(38.f, 48.f, h + n.y * 10.f));  // snow caps
-  c = Mix(Rgb255(170, 150, 110), c, SmoothStep(0.05f, 0.6f, h));              // sandy shore
-  // Soft shadow towards the sun from the height field itself.
-  float shadow = 1.f;
-  for (float s = 1.5f; s < 120.f; s *= 1.35f) {
-    V3 q = p + kSun * s;
-    float clearance = q.y - land.At(q.x, q.z);
-    shadow = std::min(shadow, std::clamp(clearance / (s * 0.08f), 0.f, 1.f));
-    if (shadow <= 0) break;
+void PaintBridge(Canvas& c) {
+  const int x0 = kTowerLeft[0] + 24, x1 = kTowerLeft[1];
+  for (int x = x0; x < x1; ++x) {
+    // Deck, then an arch under it: deeper in the middle, set by hand.
+    constexpr std::array<int, 28> kArch = {9, 7, 6, 5, 4, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5, 6, 7, 9};
+    const int under = kArch[size_t(std::clamp(x - x0, 0, 27))];
+    for (int y = 84; y < 88 + under; ++y) c.Put(x, y, kStone[y == 84 ? 6 : y == 85 ? 4 : y < 88 ? 3 : 2]);
+    c.Put(x, 88 + under, kStone[1]);
+    if ((x - x0) % 4 == 1) c.Put(x, 83, kStone[5]);  // railing posts
   }
-  float sun = std::max(Dot(n, kSun), 0.f) * shadow;
-  Rgb lit = c * (Rgb255(255, 168, 118) * (sun * 1.35f) + Rgb255(70, 74, 120) * (0.3f + 0.2f * n.y));
-  return Haze(lit, t, d);
 }
 
-Rgb ShadeWater(const HeightField& land, V3 p, V3 d, float t, int depth) {
-  // Ripples: a bumped normal, calmer in the distance.
-  float calm = 1.f / (1.f + t * 0.04f);
-  float nx = Fbm2(p.x * 0.9f, p.z * 2.4f, 4, 81) * 0.12f * calm;
-  float nz = Fbm2(p.x * 0.9f + 7.f, p.z * 2.4f, 4, 82) * 0.12f * calm;
-  V3 n = Normalize(V3{nx, 1.f, nz});
-  V3 r = Reflect(d, n);
-  if (r.y < 0.002f) r.y = 0.002f;
-  float fresnel = 0.04f + 0.9f * std::pow(1.f - std::max(-Dot(d, n), 0.f), 5.f);
-  Rgb reflected = depth < 1 ? Shade(land, p + V3{0, 0.01f, 0}, Normalize(r), depth + 1) : SkyColour(r);
-  Rgb deep = Rgb255(18, 30, 44);
-  Rgb c = Mix(deep, reflected, 0.35f + 0.65f * fresnel);
-  return Haze(c, t, d);
-}
-
-Rgb Shade(const HeightField& land, V3 o, V3 d, int depth) {
-  Hit tower;
-  HitTowers(o, d, tower);
-  const float far = 460.f;
-  float limit = std::min(tower.t, far);
-  float t = 0.2f, previous = 0;
-  bool hitLand = false, hitWater = false;
-  while (t < limit) {
-    V3 p = o + d * t;
-    float h = land.At(p.x, p.z);
-    float ground = std::max(h, 0.f);
-    if (p.y < ground) {
-      // Refine between the last step and this one.
-      float lo = previous, hi = t;
-      for (int i = 0; i < 6; ++i) {
-        float mid = 0.5f * (lo + hi);
-        V3 q = o + d * mid;
-        if (q.y < std::max(land.At(q.x, q.z), 0.f))
-          hi = mid;
-        else
-          lo = mid;
-      }
-      t = hi;
-      hitLand = h > 0;
-      hitWater = !hitLand;
-      break;
+// The lake mirrors everything above the shore, a step darker, the rows
+// shifted by the ripples.
+void PaintLake(Canvas& c) {
+  auto darker = [](Rgb8 p) { return Rgb8{uint8_t(p.r * 5 / 8), uint8_t(p.g * 5 / 8), uint8_t(p.b * 6 / 8 + 6)}; };
+  for (int y = kHorizon; y < kHeight; ++y) {
+    const int source = 2 * kHorizon - 1 - y;
+    const int shift = kRipple[size_t(y % int(kRipple.size()))];
+    for (int x = 0; x < kWidth; ++x) {
+      Rgb8 p = darker(c.At(x + shift, source));
+      // Every third water row a little lighter: the sheen on the wavelets.
+      if (y % 3 == 0 && (x / 3 + y) % 5 == 0) p = c.At(x + shift, source);
+      c.Put(x, y, p);
     }
-    previous = t;
-    t += std::max(0.05f, std::min((p.y - ground) * 0.45f, 0.02f * t + 0.6f));
   }
-  if (hitWater) return ShadeWater(land, o + d * t, d, t, depth);
-  if (hitLand) return ShadeLand(land, o + d * t, d, t);
-  if (tower.material) return Haze(ShadeTower(tower), tower.t, d);
-  return SkyColour(d);
+  for (int x = 0; x < kWidth; ++x) c.Put(x, kHorizon, kHill[0]);  // the wet shore line
 }
 
 }  // namespace
 
 RgbImage RenderTwinTowers() {
-  HeightField land;
-  RgbImage img(kWidth, kHeight);
-  Camera camera = Camera::LookAt({0.f, 3.0f, -6.f}, {4.f, 11.5f, 60.f}, 50.f, 4.f / 3.f);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      float u = (x + 0.5f) / kWidth * 2 - 1, v = (y + 0.5f) / kHeight * 2 - 1;
-      img.at(x, y) = Clamp01(Shade(land, camera.position, camera.Ray(u, v), 0));
+  Canvas c;
+  PaintSky(c);
+  PaintSun(c);
+  PaintHill(c);
+  for (int left : kTowerLeft) PaintTower(c, left);
+  PaintBridge(c);
+  PaintLake(c);
+  RgbImage img(kWidth * 2, kHeight * 2);
+  for (int y = 0; y < kHeight * 2; ++y)
+    for (int x = 0; x < kWidth * 2; ++x) {
+      const Rgb8 p = c.At(x / 2, y / 2);
+      img.at(x, y) = Rgb255(p.r, p.g, p.b);
     }
   return img;
 }

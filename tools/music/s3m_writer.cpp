@@ -127,6 +127,10 @@ void WriteInstrumentHeader(std::vector<uint8_t>& out, size_t at, const S3mSample
   out[at + 0x1E] = 0;  // not packed
   out[at + 0x1F] = static_cast<uint8_t>((s.loop ? 1 : 0) | (s.sixteenBit ? 4 : 0));
   Put32(out, at + 0x20, s.c2spd);
+  // The "GUS address" word: saved with the Sound Blaster driver loaded,
+  // Scream Tracker writes 1 for every sample that holds data and 0 for an
+  // empty slot. Players tell a file of the tracker's own by it.
+  Put16(out, at + 0x28, s.pcm.empty() ? 0 : 1);
   PutText(out, at + 0x30, s.name, 28);
   PutText(out, at + 0x4C, "SCRS", 4);
 }
