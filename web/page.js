@@ -592,22 +592,23 @@
     keysDown.clear();
   }
 
+  // Alt+Enter and Ctrl+F5 belong to the page, wherever its focus is, as
+  // they belong to the window natively: taken as the event comes down to
+  // its target, before the stage sees it, which then leaves it alone.
+  function OnPageKey(e) {
+    const fullScreen = e.code === 'Enter' && e.altKey, screenshot = e.code === 'F5' && e.ctrlKey;
+    if (!host || !(fullScreen || screenshot)) return;
+    e.preventDefault();
+    if (e.repeat) return;
+    if (fullScreen) ToggleFullscreen();
+    else host.Push([Event.Screenshot]);
+  }
+  document.addEventListener('keydown', OnPageKey, true);
+
   // The keys of the stage, which has the keyboard while it has the focus.
   // Tab is the page's: it moves on to the page's own controls.
   function OnKey(e, down) {
-    if (!host || e.code === 'Tab') return;
-    // Alt+Enter and Ctrl+F5 belong to the page, as they belong to the
-    // window natively.
-    if (down && e.code === 'Enter' && e.altKey) {
-      e.preventDefault();
-      if (!e.repeat) ToggleFullscreen();
-      return;
-    }
-    if (down && e.code === 'F5' && e.ctrlKey) {
-      e.preventDefault();
-      if (!e.repeat) host.Push([Event.Screenshot]);
-      return;
-    }
+    if (!host || e.code === 'Tab' || e.defaultPrevented) return;
     if (kUsbUsage[e.code] === undefined || e.metaKey) return;
     e.preventDefault();
     if (!down) {

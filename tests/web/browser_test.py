@@ -561,13 +561,17 @@ class BrowserTest(unittest.TestCase):
         self.wait_for_screen(os.path.join(native, "back.png"))
         self.assertEqual(self.page_errors(), [])
 
+    def touch_page(self, kind, *points):
+        """Chromium's touch input, a finger at each point of the page."""
+        fingers = [{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": fingers})
+
     def touch(self, kind, *points):
-        """Chromium's touch input at points of the program's screen (the
-        stage at scale 1), a finger for each point."""
+        """Touch input at points of the program's screen (the stage at
+        scale 1)."""
         left, top = self.driver.execute_script(
             "const r = document.getElementById('screen').getBoundingClientRect(); return [r.left, r.top];")
-        fingers = [{"x": left + x, "y": top + y, "id": i} for i, (x, y) in enumerate(points)]
-        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": fingers})
+        self.touch_page(kind, *((left + x, top + y) for x, y in points))
 
     def tap(self, *points):
         self.touch("touchStart", *points)
@@ -582,11 +586,11 @@ class BrowserTest(unittest.TestCase):
 
     def tap_element(self, element):
         """A tap in the middle of an element of the page."""
-        x, y = self.driver.execute_script(
+        middle = self.driver.execute_script(
             "const r = arguments[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];",
             element)
-        for kind, fingers in [("touchStart", [{"x": x, "y": y, "id": 0}]), ("touchEnd", [])]:
-            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": fingers})
+        self.touch_page("touchStart", middle)
+        self.touch_page("touchEnd")
 
     @sound_after_gesture
     def test_touch(self):
@@ -629,6 +633,24 @@ class BrowserTest(unittest.TestCase):
         self.wait_for_screen(shot("list"))
         self.assertIsNone(self.body_data("exitCode"))
         self.assertEqual(self.page_errors(), [])
+
+    # What the other gestures give the program, as the recording of the
+    # session names it: a swipe upwards PgDn (it leaves the logo), one
+    # downwards PgUp, and the row's Esc ends the run from the menu.
+    def test_touch_as_recorded(self):
+        downloads = os.path.join(self.scratch, "recorded")
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.open_page("?ZELTO_WINDOW_SCALE=1&ZELTO_SOUND=none&ZELTO_RECORD=session.script", downloads)
+        self.wait_for_screen(os.path.join(self.native, "tour", "logo.png"))
+        self.swipe((300, 400), (310, 200))
+        self.swipe((300, 200), (290, 400))
+        self.wait_for_screen(os.path.join(self.native, "input", "menu.png"))
+        self.tap_element(self.driver.find_element(By.CSS_SELECTOR, "#keys [data-code=Escape]"))
+        self.wait_for_exit()
+        self.assertEqual(self.body_data("exitCode"), "0")
+        with open(self.download("session.script", downloads)) as f:
+            keys = [line.strip() for line in f if line.startswith(("keydown", "keyup"))]
+        self.assertEqual(keys[:5], ["keydown PgDn", "keyup PgDn", "keydown PgUp", "keyup PgUp", "keydown Esc"])
 
     def placement(self):
         """Whether the stage is full screen, and where the stage and the
