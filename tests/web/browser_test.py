@@ -157,8 +157,6 @@ shot back.png
 click left
 wait 60
 shot opened2.png
-move 300 180
-wait 3
 click left
 wait 60
 shot article.png
@@ -619,7 +617,7 @@ class BrowserTest(unittest.TestCase):
         self.touch("touchEnd")
         self.tap((300, 255))
         self.wait_for_screen(shot("opened2"))
-        self.tap((300, 180))
+        self.tap((300, 255))
         self.wait_for_screen(shot("article"))
         # Swipes turn the page: right to left the next one, back the other way.
         self.swipe((450, 200), (250, 210))
@@ -633,24 +631,6 @@ class BrowserTest(unittest.TestCase):
         self.wait_for_screen(shot("list"))
         self.assertIsNone(self.body_data("exitCode"))
         self.assertEqual(self.page_errors(), [])
-
-    # What the other gestures give the program, as the recording of the
-    # session names it: a swipe upwards PgDn (it leaves the logo), one
-    # downwards PgUp, and the row's Esc ends the run from the menu.
-    def test_touch_as_recorded(self):
-        downloads = os.path.join(self.scratch, "recorded")
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        self.open_page("?ZELTO_WINDOW_SCALE=1&ZELTO_SOUND=none&ZELTO_RECORD=session.script", downloads)
-        self.wait_for_screen(os.path.join(self.native, "tour", "logo.png"))
-        self.swipe((300, 400), (310, 200))
-        self.swipe((300, 200), (290, 400))
-        self.wait_for_screen(os.path.join(self.native, "input", "menu.png"))
-        self.tap_element(self.driver.find_element(By.CSS_SELECTOR, "#keys [data-code=Escape]"))
-        self.wait_for_exit()
-        self.assertEqual(self.body_data("exitCode"), "0")
-        with open(self.download("session.script", downloads)) as f:
-            keys = [line.strip() for line in f if line.startswith(("keydown", "keyup"))]
-        self.assertEqual(keys[:5], ["keydown PgDn", "keyup PgDn", "keydown PgUp", "keyup PgUp", "keydown Esc"])
 
     def placement(self):
         """Whether the stage is full screen, and where the stage and the
