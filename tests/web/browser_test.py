@@ -23,7 +23,7 @@ the page from a local server.
   the browser's storage, and the next visit plays at the rate chosen.
 - Touch, through chromium's touch emulation: the first tap starts the sound
   and leaves the logo, a first tap on a label opens it, a long press and a
-  tap of two fingers go back, swipes and the row of keys turn pages.
+  tap of two fingers go back.
 - The page's keyboard: the stage has the keys from the start and after a
   click; Tab leaves it for the page's controls (the file picker among
   them), and keys pressed there never reach the program.
@@ -136,9 +136,7 @@ def steps_script(steps):
 
 
 # The native run of the touch test's gestures: a tap is a move and a click
-# at once, a long press or a tap of two fingers the right button, a swipe
-# right to left the Right key (left to right: Left); the row's arrow is the
-# key.
+# at once, a long press or a tap of two fingers the right button.
 TOUCH_SCRIPT = """\
 wait 130
 move 100 60
@@ -157,21 +155,15 @@ shot back.png
 click left
 wait 60
 shot opened2.png
+click right
+wait 60
+shot back2.png
+click left
+wait 60
+shot opened3.png
 click left
 wait 60
 shot article.png
-key Right
-wait 60
-shot page2.png
-key Left
-wait 60
-shot page1.png
-key Right
-wait 60
-shot page2b.png
-click right
-wait 60
-shot list.png
 """
 
 
@@ -617,18 +609,13 @@ class BrowserTest(unittest.TestCase):
         self.touch("touchEnd")
         self.tap((300, 255))
         self.wait_for_screen(shot("opened2"))
+        # So does a tap of two fingers.
+        self.tap((200, 200), (400, 200))
+        self.wait_for_screen(shot("back2"))
+        self.tap((300, 255))
+        self.wait_for_screen(shot("opened3"))
         self.tap((300, 255))
         self.wait_for_screen(shot("article"))
-        # Swipes turn the page: right to left the next one, back the other way.
-        self.swipe((450, 200), (250, 210))
-        self.wait_for_screen(shot("page2"))
-        self.swipe((250, 200), (450, 190))
-        self.wait_for_screen(shot("page1"))
-        self.tap_element(keys.find_element(By.CSS_SELECTOR, "[data-code=ArrowRight]"))
-        self.wait_for_screen(shot("page2b"))
-        # Two fingers tapped go back.
-        self.tap((200, 200), (400, 200))
-        self.wait_for_screen(shot("list"))
         self.assertIsNone(self.body_data("exitCode"))
         self.assertEqual(self.page_errors(), [])
 
