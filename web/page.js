@@ -310,7 +310,17 @@
   function ResumeAudio() {
     for (const audio of audioContexts) if (audio.state === 'suspended') audio.resume();
   }
-  for (const type of ['pointerdown', 'keydown']) document.addEventListener(type, ResumeAudio, true);
+  // A finger's pointerdown is no gesture in Chromium; its pointerup and
+  // touchend are.
+  for (const type of ['pointerdown', 'pointerup', 'touchend', 'keydown']) document.addEventListener(type, ResumeAudio, true);
+
+  // Whether the music's context plays (running) or waits for a gesture
+  // (suspended), in data-audio-state.
+  function ReportAudioState(audio) {
+    const report = () => { document.body.dataset.audioState = audio.state; };
+    audio.addEventListener('statechange', report);
+    report();
+  }
 
   class MusicOutput {
     constructor(rate, channels) {
@@ -328,6 +338,7 @@
         return;
       }
       audioContexts.add(this.context);
+      ReportAudioState(this.context);
       if (this.context.audioWorklet) {
         const url = URL.createObjectURL(new Blob([kFeedProcessor], { type: 'text/javascript' }));
         this.context.audioWorklet.addModule(url).then(() => this.StartWorklet(), () => this.StartScriptProcessor());
@@ -539,7 +550,7 @@
 
   let host = null;
 
-  // --- input --------------------------------------------------------------
+  // --- input: the keyboard ------------------------------------------------
 
   function StagePoint(e) {
     const rect = stage.getBoundingClientRect();
@@ -547,33 +558,71 @@
     return [Math.floor((e.clientX - rect.left) * ratio), Math.floor((e.clientY - rect.top) * ratio)];
   }
 
+  // Full screen shows the stage, so the keys go to it from then on, however
+  // it was entered.
   function ToggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else if (stage.requestFullscreen) stage.requestFullscreen();
+    FocusStage();
   }
 
-  function OnKey(e, down) {
-    if (!host) return;
-    // Alt+Enter and Ctrl+F5 belong to the page, as they belong to the
-    // window natively.
-    if (down && e.code === 'Enter' && e.altKey) {
-      e.preventDefault();
-      if (!e.repeat) ToggleFullscreen();
-      return;
-    }
-    if (down && e.code === 'F5' && e.ctrlKey) {
-      e.preventDefault();
-      if (!e.repeat) host.Push([Event.Screenshot]);
-      return;
-    }
-    const usage = kUsbUsage[e.code];
-    if (usage === undefined || e.metaKey) return;
-    e.preventDefault();
-    host.Push([down ? Event.KeyDown : Event.KeyUp, usage]);
-    if (down && !e.ctrlKey && !e.altKey && [...e.key].length === 1) host.Push([Event.Text, e.key.codePointAt(0)]);
+  function FocusStage() {
+    stage.focus({ preventScroll: true });
   }
-  document.addEventListener('keydown', (e) => OnKey(e, true));
-  document.addEventListener('keyup', (e) => OnKey(e, false));
+
+  // The keys the program was told are down: only their releases reach it
+  // (a key pressed elsewhere and let go on the stage, or the F5 of a
+  // Ctrl+F5 the page took, is none of its business), and they are let go
+  // when the stage loses the keyboard, whose releases then go elsewhere.
+  const keysDown = new Set();
+
+  function KeyDown(code, text) {
+    keysDown.add(code);
+    host.Push([Event.KeyDown, kUsbUsage[code]]);
+    if (text !== null) host.Push([Event.Text, text]);
+  }
+
+  function KeyUp(code) {
+    if (!keysDown.delete(code)) return;
+    host.Push([Event.KeyUp, kUsbUsage[code]]);
+  }
+
+  function ReleaseKeys() {
+    if (host) for (const code of [...keysDown]) KeyUp(code);
+    keysDown.clear();
+  }
+
+  // Alt+Enter and Ctrl+F5 belong to the page, wherever its focus is, as
+  // they belong to the window natively: taken as the event comes down to
+  // its target, before the stage sees it, which then leaves it alone.
+  function OnPageKey(e) {
+    const fullScreen = e.code === 'Enter' && e.altKey, screenshot = e.code === 'F5' && e.ctrlKey;
+    if (!host || !(fullScreen || screenshot)) return;
+    e.preventDefault();
+    if (e.repeat) return;
+    if (fullScreen) ToggleFullscreen();
+    else host.Push([Event.Screenshot]);
+  }
+  document.addEventListener('keydown', OnPageKey, true);
+
+  // The keys of the stage, which has the keyboard while it has the focus.
+  // Tab is the page's: it moves on to the page's own controls.
+  function OnKey(e, down) {
+    if (!host || e.code === 'Tab' || e.defaultPrevented) return;
+    if (kUsbUsage[e.code] === undefined || e.metaKey) return;
+    e.preventDefault();
+    if (!down) {
+      KeyUp(e.code);
+      return;
+    }
+    const typed = !e.ctrlKey && !e.altKey && [...e.key].length === 1;
+    KeyDown(e.code, typed ? e.key.codePointAt(0) : null);
+  }
+  stage.addEventListener('keydown', (e) => OnKey(e, true));
+  stage.addEventListener('keyup', (e) => OnKey(e, false));
+  stage.addEventListener('blur', ReleaseKeys);
+
+  // --- input: the mouse -----------------------------------------------------
 
   function OnButton(e, down) {
     if (!host) return;
@@ -583,15 +632,163 @@
     host.Push([Event.PointerMove, ...StagePoint(e)]);
     host.Push([Event.Button, button, down ? 1 : 0]);
   }
+
+  // A press or move of a finger is a gesture's (below); everything else
+  // points as a mouse does.
   stage.addEventListener('pointerdown', (e) => {
-    stage.focus();
-    OnButton(e, true);
+    FocusStage();
+    if (e.pointerType === 'touch') TouchDown(e);
+    else OnButton(e, true);
   });
-  stage.addEventListener('pointerup', (e) => OnButton(e, false));
-  stage.addEventListener('pointermove', (e) => { if (host) host.Push([Event.PointerMove, ...StagePoint(e)]); });
+  stage.addEventListener('pointerup', (e) => {
+    if (e.pointerType === 'touch') TouchUp(e);
+    else OnButton(e, false);
+  });
+  stage.addEventListener('pointermove', (e) => {
+    if (e.pointerType === 'touch') TouchMove(e);
+    else if (host) host.Push([Event.PointerMove, ...StagePoint(e)]);
+  });
+  // The browser took the pointer over (a gesture of its own, a lost
+  // device): a finger's gesture is dropped, a mouse's buttons let go.
+  stage.addEventListener('pointercancel', (e) => {
+    if (e.pointerType === 'touch') TouchCancel(e);
+    else if (host) for (const button of [0, 1]) host.Push([Event.Button, button, 0]);
+  });
   stage.addEventListener('contextmenu', (e) => e.preventDefault());
   new ResizeObserver(() => { if (host) host.Push([Event.StageResized]); }).observe(stage);
   document.getElementById('fullscreen').addEventListener('click', ToggleFullscreen);
+
+  // --- input: touch ---------------------------------------------------------
+
+  // A finger has no pointer to hover with and no second button, so the
+  // stage reads gestures: a tap is a left click where it lands; a long
+  // press, or a tap of two fingers, is the right button (back); a swipe
+  // turns the page as the arrow keys do (right to left: the next page) and
+  // scrolls as PgDn and PgUp do (upwards: further down). Only a tap moves
+  // the program's pointer, so a swipe that starts at the screen's edge
+  // leaves it where it was.
+  const kLongPressMs = 500;
+  // How far a finger may wander and still hold or tap, in CSS pixels.
+  const kTouchSlop = 10;
+
+  // A swipe covers at least a tenth of the stage's shorter side.
+  function SwipeDistance() {
+    return Math.max(2 * kTouchSlop, Math.min(stage.clientWidth, stage.clientHeight) / 10);
+  }
+
+  // The gesture under way: from the first finger down to the last one up.
+  let gesture = null;
+
+  function TouchDown(e) {
+    e.preventDefault();
+    if (!gesture) {
+      gesture = { fingers: new Map(), down: 0, most: 0, moved: false, swept: false, done: false, first: e.pointerId,
+                  landed: e, timer: null };
+      gesture.timer = setTimeout(LongPress, kLongPressMs);
+    }
+    gesture.fingers.set(e.pointerId, { x0: e.clientX, y0: e.clientY, x: e.clientX, y: e.clientY, up: false });
+    gesture.most = Math.max(gesture.most, ++gesture.down);
+    if (gesture.most > 1) StopLongPress();
+  }
+
+  function TouchMove(e) {
+    const finger = gesture && gesture.fingers.get(e.pointerId);
+    if (!finger || finger.up) return;
+    finger.x = e.clientX;
+    finger.y = e.clientY;
+    const distance = Math.hypot(finger.x - finger.x0, finger.y - finger.y0);
+    if (distance > kTouchSlop) {
+      gesture.moved = true;
+      StopLongPress();
+    }
+    if (distance >= SwipeDistance()) gesture.swept = true;
+  }
+
+  function TouchUp(e) {
+    TouchMove(e);
+    const finger = gesture && gesture.fingers.get(e.pointerId);
+    if (!finger || finger.up) return;
+    finger.up = true;
+    if (--gesture.down === 0) EndGesture();
+  }
+
+  function TouchCancel(e) {
+    const finger = gesture && gesture.fingers.get(e.pointerId);
+    if (!finger || finger.up) return;
+    finger.up = true;
+    gesture.done = true;
+    StopLongPress();
+    if (--gesture.down === 0) gesture = null;
+  }
+
+  function StopLongPress() {
+    clearTimeout(gesture.timer);
+    gesture.timer = null;
+  }
+
+  // A finger held still is the right button, let go at once: the reader
+  // goes back while the finger is still down.
+  function LongPress() {
+    if (!gesture) return;
+    gesture.timer = null;
+    if (gesture.done || gesture.moved || gesture.most > 1 || !host) return;
+    gesture.done = true;
+    ClickButton(1, null);
+  }
+
+  // The last finger is up: what the gesture was.
+  function EndGesture() {
+    const ended = gesture;
+    StopLongPress();
+    gesture = null;
+    if (ended.done || !host) return;
+    if (ended.most > 1) {
+      if (!ended.swept) ClickButton(1, null);
+      return;
+    }
+    if (!ended.swept) {
+      ClickButton(0, StagePoint(ended.landed));
+      return;
+    }
+    const finger = ended.fingers.get(ended.first);
+    const dx = finger.x - finger.x0, dy = finger.y - finger.y0;
+    const code = Math.abs(dx) > Math.abs(dy) ? (dx < 0 ? 'ArrowRight' : 'ArrowLeft') : (dy < 0 ? 'PageDown' : 'PageUp');
+    TapKey(code, null);
+  }
+
+  // A press and its release together: the host holds every press long
+  // enough for the program to see it, and a move that comes with a press
+  // reaches it first, so the click acts on what is under it.
+  function ClickButton(button, point) {
+    if (point) host.Push([Event.PointerMove, ...point]);
+    host.Push([Event.Button, button, 1]);
+    host.Push([Event.Button, button, 0]);
+  }
+
+  function TapKey(code, text) {
+    KeyDown(code, text);
+    KeyUp(code);
+  }
+
+  // --- input: the row of keys -------------------------------------------------
+
+  // Where the pointer is coarse (a finger), a row of the keys the reader
+  // needs beyond its buttons is shown under the stage.
+  function ShowKeyRow() {
+    const row = document.getElementById('keys');
+    const coarse = matchMedia('(pointer: coarse)');
+    const show = () => { row.hidden = !coarse.matches; };
+    coarse.addEventListener('change', show);
+    show();
+    row.addEventListener('click', (e) => {
+      const key = e.target.closest('button');
+      if (!key || !host) return;
+      TapKey(key.dataset.code, key.dataset.text ? key.dataset.text.codePointAt(0) : null);
+      // Tapped, the key hands the keyboard back to the stage; chosen
+      // with the keyboard (a click of no pointer), it keeps the focus.
+      if (e.detail > 0) FocusStage();
+    });
+  }
 
   // --- starting a run -------------------------------------------------------
 
@@ -611,7 +808,11 @@
   // and the old one is left where it waits, never to be woken.
   async function Run(issueBytes, issueName) {
     if (host) host.Stop();
+    ReleaseKeys();
+    if (gesture) StopLongPress();
+    gesture = null;
     host = new PageHost();
+    FocusStage();
     const runHost = host;
     const env = Environment();
     let script = null;
@@ -674,6 +875,8 @@
   });
 
   SizeStage();
+  ShowKeyRow();
+  FocusStage();
   Fetch(kDemoIssue)
     .then((bytes) => Run(bytes, 'the demo issue'))
     .catch((error) => { statusLine.textContent = 'The reader could not start: ' + error.message; });

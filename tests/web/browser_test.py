@@ -21,6 +21,12 @@ the page from a local server.
   stops it.
 - The sound setup through real keys: the settings file it writes is kept in
   the browser's storage, and the next visit plays at the rate chosen.
+- Touch, through chromium's touch emulation: the first tap starts the sound
+  and leaves the logo, a first tap on a label opens it, a long press and a
+  tap of two fingers go back.
+- The page's keyboard: the stage has the keys from the start and after a
+  click; Tab leaves it for the page's controls (the file picker among
+  them), and keys pressed there never reach the program.
 
 Every wait is for something the page shows (a frame, a file, the end of the
 run), never a fixed time.
@@ -129,8 +135,47 @@ def steps_script(steps):
     return "\n".join(lines) + "\n"
 
 
+# The native run of the touch test's gestures: a tap is a move and a click
+# at once, a long press or a tap of two fingers the right button.
+TOUCH_SCRIPT = """\
+wait 130
+move 100 60
+wait 3
+click left
+wait 300
+shot menu.png
+move 300 255
+wait 3
+click left
+wait 60
+shot opened.png
+click right
+wait 60
+shot back.png
+click left
+wait 60
+shot opened2.png
+click right
+wait 60
+shot back2.png
+click left
+wait 60
+shot opened3.png
+click left
+wait 60
+shot article.png
+"""
+
+
 VARIANT_SCRIPT = "wait 130\nshot logo.png\nwait 10\nkey Space\nwait 300\nshot menu.png\n" + steps_script(
     VARIANT_STEPS[1:])
+
+
+def sound_after_gesture(test):
+    """Marks a test whose browser starts sound only after a gesture, as
+    browsers do by default."""
+    test.sound_after_gesture = True
+    return test
 
 
 def read(path):
@@ -258,6 +303,7 @@ class BrowserTest(unittest.TestCase):
             run_native(os.path.join(cls.native, "tour"), f.read())
         run_native(os.path.join(cls.native, "setup"), SETUP_SCRIPT, "-S")
         run_native(os.path.join(cls.native, "input"), INPUT_SCRIPT)
+        run_native(os.path.join(cls.native, "touch"), TOUCH_SCRIPT)
         run_native(os.path.join(cls.native, "variant"), VARIANT_SCRIPT, issue=cls.variant)
         run_native(os.path.join(cls.native, "setup_keys"), SETUP_KEYS_SCRIPT, "-S")
         # An issue cut short: the reader stops with its run-time error.
@@ -267,13 +313,16 @@ class BrowserTest(unittest.TestCase):
         run_native(os.path.join(cls.native, "broken"), "wait 200\n", issue=cls.broken, code=BROKEN_EXIT_CODE)
 
     # Each test has a browser of its own: nothing one leaves in the page's
-    # storage reaches the other.
+    # storage reaches the other. Its sound plays without a gesture, unless
+    # the test is marked as one that starts it with a gesture.
     def setUp(self):
         options = webdriver.ChromeOptions()
         options.binary_location = find_program("ZELTO_CHROMIUM", "chromium", "chromium-browser", "google-chrome")
+        if not getattr(getattr(self, self._testMethodName), "sound_after_gesture", False):
+            options.add_argument("--autoplay-policy=no-user-gesture-required")
         for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--autoplay-policy=no-user-gesture-required", "--window-size=1600,1000",
+                     "--window-size=1600,1000",
                      # A screen large enough for full screen at twice 640x480.
                      "--screen-info={1600x1200}",
                      "--user-data-dir=" + tempfile.mkdtemp(dir=self.scratch)]:
@@ -451,6 +500,129 @@ class BrowserTest(unittest.TestCase):
         # The music plays from the logo on: the browser takes its samples.
         self.wait_for(lambda: self.driver.execute_script("return Number(document.body.dataset.audioFrames || 0)") > 0,
                       FRAME_TIMEOUT, "the browser to play the music")
+
+    def active_element(self):
+        return self.driver.execute_script("return document.activeElement.id")
+
+    # The page's keyboard: the stage has the keys from the start, and Tab
+    # leaves it for the page's controls. A key pressed while a control has
+    # the focus never reaches the program: Esc there would end the run
+    # before the input that comes after it in the browser's order acts.
+    def test_keyboard_focus_and_tab(self):
+        native = os.path.join(self.native, "input")
+        self.open_page("?ZELTO_WINDOW_SCALE=1", os.path.join(self.scratch, "keyboard"))
+        self.wait_for_screen(os.path.join(self.native, "tour", "logo.png"))
+        self.assertEqual(self.active_element(), "stage")
+        # A mouse: no row of keys.
+        self.assertFalse(self.driver.find_element(By.ID, "keys").is_displayed())
+        canvas = self.driver.find_element(By.ID, "screen")
+
+        def at(x, y):
+            return ActionChains(self.driver, duration=0).move_to_element_with_offset(canvas, x - 320, y - 240)
+
+        def keys(*sequence):
+            ActionChains(self.driver).send_keys(*sequence).perform()
+
+        keys(Keys.SPACE)
+        self.wait_for_screen(os.path.join(native, "menu.png"))
+        # Back from the stage: the full screen button, then the file picker.
+        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        self.assertEqual(self.active_element(), "fullscreen")
+        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        self.assertEqual(self.active_element(), "open")
+        keys(Keys.TAB)
+        self.assertEqual(self.active_element(), "fullscreen")
+        # Esc and Enter on the button are the page's: Enter presses it.
+        keys(Keys.ESCAPE, Keys.RETURN)
+        self.wait_for_placement(True, False, "full screen through Enter on the button")
+        # Full screen shows the stage, which has the keys again.
+        self.assertEqual(self.active_element(), "stage")
+        ActionChains(self.driver).key_down(Keys.ALT).send_keys(Keys.RETURN).key_up(Keys.ALT).perform()
+        self.wait_for_placement(False, False, "the page again")
+        at(300, 255).perform()
+        self.wait_for_screen(os.path.join(native, "corners.png"))
+        self.assertIsNone(self.body_data("exitCode"), "a key pressed on the button reached the program")
+        # Tab leaves the stage; a click on it takes the keys back.
+        keys(Keys.TAB)
+        self.assertNotEqual(self.active_element(), "stage")
+        keys(Keys.ESCAPE)
+        at(300, 255).click().perform()
+        self.wait_for_screen(os.path.join(native, "opened.png"))
+        self.assertEqual(self.active_element(), "stage")
+        self.assertIsNone(self.body_data("exitCode"), "a key pressed off the stage reached the program")
+        at(300, 180).perform()
+        self.wait_for_screen(os.path.join(native, "list.png"))
+        keys(Keys.ESCAPE)
+        self.wait_for_screen(os.path.join(native, "back.png"))
+        self.assertEqual(self.page_errors(), [])
+
+    def touch_page(self, kind, *points):
+        """Chromium's touch input, a finger at each point of the page."""
+        fingers = [{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": fingers})
+
+    def touch(self, kind, *points):
+        """Touch input at points of the program's screen (the stage at
+        scale 1)."""
+        left, top = self.driver.execute_script(
+            "const r = document.getElementById('screen').getBoundingClientRect(); return [r.left, r.top];")
+        self.touch_page(kind, *((left + x, top + y) for x, y in points))
+
+    def tap(self, *points):
+        self.touch("touchStart", *points)
+        self.touch("touchEnd")
+
+    def swipe(self, start, end):
+        (x0, y0), (x1, y1) = start, end
+        self.touch("touchStart", start)
+        for step in range(1, 5):
+            self.touch("touchMove", (x0 + (x1 - x0) * step // 4, y0 + (y1 - y0) * step // 4))
+        self.touch("touchEnd")
+
+    def tap_element(self, element):
+        """A tap in the middle of an element of the page."""
+        middle = self.driver.execute_script(
+            "const r = arguments[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];",
+            element)
+        self.touch_page("touchStart", middle)
+        self.touch_page("touchEnd")
+
+    @sound_after_gesture
+    def test_touch(self):
+        native = os.path.join(self.native, "touch")
+        shot = lambda name: os.path.join(native, name + ".png")
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.open_page("?ZELTO_WINDOW_SCALE=1", os.path.join(self.scratch, "touch"))
+        self.wait_for_screen(os.path.join(self.native, "tour", "logo.png"))
+        # A finger is a coarse pointer: the row of keys shows.
+        keys = self.driver.find_element(By.ID, "keys")
+        self.assertTrue(keys.is_displayed())
+        # The music is open and waits for a gesture; the first tap (which
+        # leaves the logo) starts it: a finger's touch start is no gesture
+        # in chromium, its end is.
+        self.wait_for(lambda: self.body_data("audioState") == "suspended", FRAME_TIMEOUT, "the music to wait")
+        self.tap((100, 60))
+        self.wait_for(lambda: self.body_data("audioState") == "running", FRAME_TIMEOUT, "the tap to start the music")
+        self.wait_for(lambda: int(self.body_data("audioFrames") or 0) > 0, FRAME_TIMEOUT, "the browser to play it")
+        self.wait_for_screen(shot("menu"))
+        # The first tap on a label, with the pointer elsewhere, opens it.
+        self.tap((300, 255))
+        self.wait_for_screen(shot("opened"))
+        # A long press goes back while the finger is still down.
+        self.touch("touchStart", (500, 400))
+        self.wait_for_screen(shot("back"))
+        self.touch("touchEnd")
+        self.tap((300, 255))
+        self.wait_for_screen(shot("opened2"))
+        # So does a tap of two fingers.
+        self.tap((200, 200), (400, 200))
+        self.wait_for_screen(shot("back2"))
+        self.tap((300, 255))
+        self.wait_for_screen(shot("opened3"))
+        self.tap((300, 255))
+        self.wait_for_screen(shot("article"))
+        self.assertIsNone(self.body_data("exitCode"))
+        self.assertEqual(self.page_errors(), [])
 
     def placement(self):
         """Whether the stage is full screen, and where the stage and the
