@@ -1,6 +1,8 @@
-// ZELTO_RECORD: what the user does in the window, written down as a script
-// for the headless backend. A command seen while the display was at retrace
-// c is replayed at retrace c + 1, where the script's first commands run.
+// ZELTO_RECORD: what the user does in a real-time host, written down as a
+// script for the headless backend. An input taken in at the start of
+// retrace c is written after the wait that brings the script to retrace c,
+// where the replay runs it before the program's next pass, as the live run
+// took it.
 #include <cstdio>
 #include <memory>
 
@@ -18,38 +20,12 @@ struct FileCloser {
 
 struct Recorder {
   std::unique_ptr<std::FILE, FileCloser> file;
-  uint64_t lastFrame = 0;
-  bool moveWaiting = false;
-  int moveX = 0, moveY = 0;
-  int lastX = -1, lastY = -1;
+  // The retrace the script has got to: its first commands run at the
+  // first retrace's start.
+  uint64_t lastFrame = 1;
 };
 
 Recorder recorder;
-
-// A command of frame `frame`, after the wait that gets there.
-void WriteLine(const std::string& command, uint64_t frame) {
-  if (frame > recorder.lastFrame) {
-    std::fprintf(recorder.file.get(), "wait %llu\n", static_cast<unsigned long long>(frame - recorder.lastFrame));
-    recorder.lastFrame = frame;
-  }
-  std::fprintf(recorder.file.get(), "%s\n", command.c_str());
-  std::fflush(recorder.file.get());
-}
-
-void WriteWaitingMove(uint64_t frame) {
-  if (!recorder.moveWaiting) return;
-  recorder.moveWaiting = false;
-  if (recorder.moveX == recorder.lastX && recorder.moveY == recorder.lastY) return;
-  recorder.lastX = recorder.moveX;
-  recorder.lastY = recorder.moveY;
-  WriteLine("move " + std::to_string(recorder.moveX) + " " + std::to_string(recorder.moveY), frame);
-}
-
-// At each retrace start, the new frame already counted: the last move of
-// the frame that has just ended.
-void FlushRecording() {
-  if (Recording()) WriteWaitingMove(machine.frameCounter - 1);
-}
 
 }  // namespace
 
@@ -62,23 +38,20 @@ bool StartRecording(const std::string& path, std::string& error) {
   }
   std::fprintf(recorder.file.get(), "# recorded by zelto: replay with ZELTO_BACKEND=headless ZELTO_SCRIPT=%s\n",
                path.c_str());
-  AddRetraceHook(RetraceEdge::Start, FlushRecording);
   return true;
 }
 
 bool Recording() { return recorder.file != nullptr; }
 
-void RecordCommand(const std::string& command) {
+void RecordInput(const std::string& command) {
   if (!Recording()) return;
-  WriteWaitingMove(machine.frameCounter);  // the pointer got there before the button or key
-  WriteLine(command, machine.frameCounter);
-}
-
-void RecordMouseMove(int x, int y) {
-  if (!Recording()) return;
-  recorder.moveWaiting = true;
-  recorder.moveX = x;
-  recorder.moveY = y;
+  const uint64_t frame = machine.frameCounter;
+  if (frame > recorder.lastFrame) {
+    std::fprintf(recorder.file.get(), "wait %llu\n", static_cast<unsigned long long>(frame - recorder.lastFrame));
+    recorder.lastFrame = frame;
+  }
+  std::fprintf(recorder.file.get(), "%s\n", command.c_str());
+  std::fflush(recorder.file.get());
 }
 
 }  // namespace platform

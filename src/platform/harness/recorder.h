@@ -1,6 +1,8 @@
-// ZELTO_RECORD: the user's input in a window, written as a script that
-// replays the session headless. Commands carry the retrace count at which
-// they happened; mouse moves are kept to one a frame.
+// ZELTO_RECORD: the user's input in a real-time host, written as a script
+// that replays the session headless. A host hands its input to the machine
+// at retrace starts (hosts/host_input.h); each command is stamped with the
+// retrace whose start took it in, and the script runs it at that same
+// retrace's start.
 #pragma once
 
 #include <string>
@@ -9,7 +11,7 @@ namespace platform {
 
 bool StartRecording(const std::string& path, std::string& error);
 bool Recording();
-void RecordCommand(const std::string& command);
-void RecordMouseMove(int x, int y);
+// A command taken in at the start of the current retrace.
+void RecordInput(const std::string& command);
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "platform/harness/script.h"
 
 #include "platform/harness/capture.h"
+#include "platform/harness/input_event.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc_keys.h"
 
@@ -123,24 +124,26 @@ bool ParseLine(const std::string& line, std::vector<Command>& out, std::string& 
   return true;
 }
 
-void KeyDown(uint8_t scanCode, uint8_t character) {
-  SetPort60(scanCode);
-  PushKeystroke({character, scanCode});
+// Input goes into the machine at once, or through a real-time host's
+// input rule.
+void Input(const InputEvent& event) {
+  if (scriptInputRoute)
+    scriptInputRoute(event);
+  else
+    ApplyInput(event);
 }
 
 void Execute(const Command& command) {
   switch (command.op) {
     case Op::Wait: script.dueRetrace = machine.frameCounter + uint64_t(command.a); break;
-    case Op::Move: SetMousePosition(command.a, command.b); break;
+    case Op::Move: Input(MoveEvent(command.a, command.b)); break;
     case Op::Press:
-    case Op::Click: SetMouseButton(command.a, true); break;
-    case Op::Release: SetMouseButton(command.a, false); break;
+    case Op::Click: Input(ButtonEvent(command.a, true)); break;
+    case Op::Release: Input(ButtonEvent(command.a, false)); break;
     case Op::KeyDown:
-    case Op::Key: KeyDown(static_cast<uint8_t>(command.b), command.character); break;
-    case Op::KeyUp: SetPort60(static_cast<uint8_t>(command.b + 128)); break;
-    case Op::Type:
-      for (char c : command.text) PushKeystroke({static_cast<uint8_t>(c), 0});
-      break;
+    case Op::Key: Input(KeyDownEvent(static_cast<uint8_t>(command.b), command.character, true)); break;
+    case Op::KeyUp: Input(KeyUpEvent(static_cast<uint8_t>(command.b))); break;
+    case Op::Type: Input(TextEvent(command.text)); break;
     case Op::Shot: {
       Frame frame;
       ComposeFrame(frame);
@@ -150,7 +153,7 @@ void Execute(const Command& command) {
     case Op::Dump:
       if (!WriteDump(command.text)) std::fprintf(stderr, "zelto: cannot write dump %s\n", command.text.c_str());
       break;
-    case Op::Close: RequestClose(); break;
+    case Op::Close: Input(InputEvent{}); break;
   }
 }
 

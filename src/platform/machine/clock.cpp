@@ -91,8 +91,9 @@ void CatchUpWithRealTime() {
 // ahead (past a retrace end taken early).
 Nanos RealTimeNow() { return std::max(machine.now, backend->Clock()); }
 
-// The first retrace at which a script or the frame limit acts.
-uint64_t DueRetrace() { return std::min(machine.scriptRetrace, machine.frameLimitRetrace); }
+// The first retrace at which a script, the host's queued input or the
+// frame limit acts.
+uint64_t DueRetrace() { return std::min({machine.scriptRetrace, machine.hostInputRetrace, machine.frameLimitRetrace}); }
 
 // Whether the clock must wait for the real time of retrace start `edge`
 // while the program waits and has nothing left to latch: the blink flips,

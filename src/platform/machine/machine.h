@@ -130,6 +130,9 @@ struct Machine {
   // them; kNoRetrace: none.
   uint64_t scriptRetrace = kNoRetrace;
   uint64_t frameLimitRetrace = kNoRetrace;
+  // Likewise the retrace at whose start a real-time host's queued input
+  // goes in (hosts/host_input.h).
+  uint64_t hostInputRetrace = kNoRetrace;
   // The last retrace whose start brought input (a script's command);
   // kNoRetrace: none yet.
   uint64_t inputAtRetrace = kNoRetrace;

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/harness/recorder.h"
 #include "platform/harness/screenshot.h"
 #include "platform/harness/script.h"
+#include "platform/hosts/host_input.h"
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/window_mapping.h"
 #include "platform/machine/machine.h"
@@ -56,6 +56,7 @@ class SdlBackend final : public Backend {
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &display) == 0 && display.refresh_rate > 0)
       displayPeriod_ = kSecond / display.refresh_rate;
     if (hostSettings.startFullscreen) ToggleFullscreen();
+    StartHostInput();
     start_ = std::chrono::steady_clock::now();
   }
 
@@ -82,16 +83,11 @@ class SdlBackend final : public Backend {
   // connection) for the time to `when` rounded up to whole milliseconds, in
   // one wake-up: a loop that only polls sees the retrace edge up to a
   // millisecond late, and nothing it shows changes in between. An event
-  // that comes is left in the queue for the next pump, which reads it at
-  // once with all that follow it: the machine's clock, which may have slept
-  // through many retraces, is brought up to the time first, so the input
-  // is taken (and recorded) at the retrace it came in.
+  // that comes is left in SDL's queue for the next pump, which reads it at
+  // once with all that follow it into the input queue (host_input.h): the
+  // machine takes it in at the next retrace start.
   void IdleUntil(Nanos when) override {
-    LetGoOfHeldReleases();
     const Nanos now = Clock();
-    // A release held back is let go at a later retrace, even while the
-    // program is held.
-    if (HoldingARelease()) when = std::min(when, now + RetracePeriod(machine.mode));
     if (when <= now) return;
     const int ms = static_cast<int>((when - now + 999'999) / 1'000'000);
     if (SDL_WaitEventTimeout(nullptr, ms) == 1) lastPump_ = kNoPumpYet;
@@ -99,7 +95,6 @@ class SdlBackend final : public Backend {
 
   void PumpEvents() override {
     TakeSignalRequests();
-    LetGoOfHeldReleases();
     // Loops poll the mouse many times a millisecond; the host's event queue
     // is read at most every 4 ms (a quarter of a frame), which no user can
     // tell apart.
@@ -245,72 +240,49 @@ class SdlBackend final : public Backend {
  private:
   void Handle(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT:
-        RecordCommand("close");
-        RequestClose();
+      case SDL_QUIT: {
+        InputEvent close;
+        close.record = "close";
+        QueueHostInput(close);
         break;
+      }
       case SDL_WINDOWEVENT: mustRedraw_ = true; break;
       case SDL_KEYDOWN: OnKeyDown(event.key); break;
       case SDL_KEYUP:
         if (const PcKey* key = FindKey(event.key.keysym.scancode)) {
-          SetPort60(static_cast<uint8_t>(key->makeCode + 128));
-          if (const std::string name = ScriptKeyName(key->makeCode, KeyCharacter(event.key)); !name.empty())
-            RecordCommand("keyup " + name);
+          const std::string name = ScriptKeyName(key->makeCode, KeyCharacter(event.key));
+          QueueHostInput(KeyUpEvent(key->makeCode, name.empty() ? "" : "keyup " + name));
         }
         break;
       case SDL_TEXTINPUT: {
-        const std::string text = Utf8ToCp866(event.text.text);
-        for (char c : text) PushKeystroke({static_cast<uint8_t>(c), 0});
+        InputEvent text = TextEvent(Utf8ToCp866(event.text.text));
         // A key the script names already brings its character on replay.
-        if (text.size() == 1 && static_cast<uint8_t>(text[0]) == typedByKey_) {
+        if (text.text.size() == 1 && static_cast<uint8_t>(text.text[0]) == typedByKey_) {
           typedByKey_ = 0;
         } else {
-          RecordCommand("type " + std::string(event.text.text));
+          text.record = "type " + std::string(event.text.text);
         }
+        QueueHostInput(text);
         break;
       }
       case SDL_MOUSEMOTION: MovePointer(event.motion.x, event.motion.y); break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
         const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
                            : event.button.button == SDL_BUTTON_RIGHT ? 1
                                                                      : -1;
-        if (button < 0) break;
-        if (down) {
-          SetMouseButton(button, true);
-          RecordCommand(button == 0 ? "press left" : "press right");
-          pressedAt_[button] = machine.frameCounter + 1;
-          releaseHeld_[button] = false;
-        } else if (pressedAt_[button] != 0 && machine.frameCounter + 1 < pressedAt_[button] + kShortestPressFrames) {
-          releaseHeld_[button] = true;
-        } else {
-          Release(button);
-        }
+        // The pointer where the button went, in case no motion said so.
+        MovePointer(event.button.x, event.button.y);
+        if (button >= 0) QueueHostInput(ButtonEvent(button, event.type == SDL_MOUSEBUTTONDOWN));
         break;
       }
       default: break;
     }
   }
 
-  // A release too soon after its press waits (kShortestPressFrames).
-  void Release(int button) {
-    SetMouseButton(button, false);
-    RecordCommand(button == 0 ? "release left" : "release right");
-    pressedAt_[button] = 0;
-    releaseHeld_[button] = false;
-  }
-
-  void LetGoOfHeldReleases() {
-    for (int button = 0; button < 2; ++button)
-      if (releaseHeld_[button] && machine.frameCounter + 1 >= pressedAt_[button] + kShortestPressFrames)
-        Release(button);
-  }
-
-  bool HoldingARelease() const { return releaseHeld_[0] || releaseHeld_[1]; }
-
   void OnKeyDown(const SDL_KeyboardEvent& key) {
-    // Alt+Enter belongs to the window, not to the program.
+    // Alt+Enter belongs to the window, not to the program; its release
+    // and Ctrl+F5's then find no press in the machine and stay out too.
     if (key.keysym.scancode == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)) {
       if (!key.repeat) ToggleFullscreen();
       return;
@@ -322,13 +294,11 @@ class SdlBackend final : public Backend {
     }
     const PcKey* pcKey = FindKey(key.keysym.scancode);
     if (!pcKey) return;
-    SetPort60(pcKey->makeCode);
     const bool buffered = BufferedFromKeyEvent(*pcKey);
-    if (buffered) PushKeystroke({pcKey->extended ? uint8_t{0} : pcKey->character, pcKey->makeCode});
-    if (const std::string name = ScriptKeyName(pcKey->makeCode, KeyCharacter(key)); !name.empty()) {
-      RecordCommand("keydown " + name);
-      typedByKey_ = buffered ? 0 : (name == "Space" ? ' ' : KeyCharacter(key));
-    }
+    const std::string name = ScriptKeyName(pcKey->makeCode, KeyCharacter(key));
+    if (!name.empty()) typedByKey_ = buffered ? 0 : (name == "Space" ? ' ' : KeyCharacter(key));
+    QueueHostInput(KeyDownEvent(pcKey->makeCode, pcKey->extended ? uint8_t{0} : pcKey->character, buffered,
+                                name.empty() ? "" : "keydown " + name));
   }
 
   // The character a letter or digit key types, as a script names it.
@@ -393,8 +363,7 @@ class SdlBackend final : public Backend {
     const int screenWidth = 640;
     const int screenHeight = machine.mode == DisplayMode::Svga640x480 ? 480 : 200;
     const ScreenPoint point = WindowToScreen(viewport, screenWidth, screenHeight, windowX, windowY);
-    SetMousePosition(point.x, point.y);
-    RecordMouseMove(point.x, point.y);
+    QueueHostInput(MoveEvent(point.x, point.y));
   }
 
   bool InitAudio() {
@@ -453,12 +422,10 @@ class SdlBackend final : public Backend {
   Viewport shownViewport_{};
   int textureWidth_ = 0, textureHeight_ = 0;
   bool fullscreen_ = false;
-  SDL_Rect windowed_{};         // the window's place before it went full screen
-  uint8_t typedByKey_ = 0;      // the character a recorded key down will type on replay
-  uint64_t pressedAt_[2] = {};  // retrace count at a button's press plus 1; 0 while up
-  bool releaseHeld_[2] = {};    // its release came too soon and waits
-  ShownInputs shownInputs_;     // what frame_ was composed from
-  Frame frame_;                 // the frame the window shows
+  SDL_Rect windowed_{};      // the window's place before it went full screen
+  uint8_t typedByKey_ = 0;   // the character a recorded key down will type on replay
+  ShownInputs shownInputs_;  // what frame_ was composed from
+  Frame frame_;              // the frame the window shows
   bool mustRedraw_ = true;
   static constexpr Nanos kNoPumpYet = -1'000'000'000;
   Nanos lastPump_ = kNoPumpYet;

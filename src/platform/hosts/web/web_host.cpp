@@ -8,15 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <vector>
 
-#include "codepage/code_page.h"
 #include "platform/harness/screenshot.h"
+#include "platform/hosts/host_input.h"
 #include "platform/hosts/hosts.h"
+#include "platform/hosts/web/web_events.h"
 #include "platform/hosts/window_mapping.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/pc_keys.h"
 
 // The page's side, in library_zelto.js.
 extern "C" {
@@ -38,22 +37,6 @@ namespace platform {
 
 namespace {
 
-// What the page puts into its queue, in the order the browser saw it.
-enum class WebEvent : int32_t {
-  KeyDown = 1,      // USB usage
-  KeyUp = 2,        // USB usage
-  Text = 3,         // a Unicode character typed
-  PointerMove = 4,  // x, y in the stage's device pixels
-  Button = 5,       // button (0 left, 1 right), down
-  StageResized = 6,
-  Screenshot = 7,  // Ctrl+F5
-};
-
-struct QueuedEvent {
-  WebEvent type;
-  int32_t a = 0, b = 0;
-};
-
 // Waits shorter than this are not worth a trip to the browser: its timers
 // fire no sooner than after about 4 ms once they nest, and the program
 // would be a frame late for nothing.
@@ -65,7 +48,10 @@ constexpr Nanos kSoundFeedInterval = 40'000'000;
 
 class WebBackend final : public Backend {
  public:
-  WebBackend() { start_ = emscripten_get_now(); }
+  WebBackend() {
+    StartHostInput();
+    start_ = emscripten_get_now();
+  }
   ~WebBackend() override {
     CloseSound();
     zelto_web_tone(0);
@@ -76,12 +62,7 @@ class WebBackend final : public Backend {
   Nanos Clock() override { return static_cast<Nanos>((emscripten_get_now() - start_) * 1e6); }
 
   void SleepUntil(Nanos when) override { Wait(when, false); }
-  // A release held back for its press is let go at a later retrace: the
-  // wait ends by then even when the program is held.
-  void IdleUntil(Nanos when) override {
-    if (!held_.empty()) when = std::min(when, Clock() + RetracePeriod(machine.mode));
-    Wait(when, true);
-  }
+  void IdleUntil(Nanos when) override { Wait(when, true); }
 
   // With nothing to feed, a held program sleeps until input comes; with
   // the sound open the player's samples are fetched in time.
@@ -90,15 +71,16 @@ class WebBackend final : public Backend {
   void PumpEvents() override {
     TakeSignalRequests();
     FeedSound();
-    // A release held back for its press stays first in line, and so does
-    // everything after it.
-    QueuedEvent event;
-    while (NextEvent(event)) {
-      if (MustHold(event)) {
-        held_.push_front(event);
-        break;
+    int32_t raw[3] = {};
+    while (zelto_web_next_event(raw)) {
+      const PageEvent event = decoder_.Decode(raw);
+      switch (event.action) {
+        case PageAction::Input: QueueHostInput(event.input); break;
+        case PageAction::Pointer: MovePointer(event.input.x, event.input.y); break;
+        case PageAction::StageResized: Place(); break;
+        case PageAction::Screenshot: TakeScreenshot(frame_); break;  // the page offers the file
+        case PageAction::None: break;
       }
-      Handle(event);
     }
   }
 
@@ -153,64 +135,6 @@ class WebBackend final : public Backend {
     zelto_web_wait(static_cast<int>((when - now + 999'999) / 1'000'000), wakeOnInput ? 1 : 0);
   }
 
-  bool NextEvent(QueuedEvent& event) {
-    if (!held_.empty()) {
-      event = held_.front();
-      held_.pop_front();
-      return true;
-    }
-    int32_t raw[3] = {};
-    if (!zelto_web_next_event(raw)) return false;
-    event = {static_cast<WebEvent>(raw[0]), raw[1], raw[2]};
-    return true;
-  }
-
-  bool MustHold(const QueuedEvent& event) const {
-    uint64_t pressedAt = 0;
-    if (event.type == WebEvent::Button && event.b == 0 && event.a >= 0 && event.a < 2) {
-      pressedAt = buttonPressedAt_[event.a];
-    } else if (event.type == WebEvent::KeyUp) {
-      const PcKey* key = FindPcKeyByUsbUsage(static_cast<uint16_t>(event.a));
-      if (!key) return false;
-      pressedAt = keyPressedAt_[key->makeCode & 0x7F];
-    } else {
-      return false;
-    }
-    return pressedAt != 0 && machine.frameCounter + 1 < pressedAt + kShortestPressFrames;
-  }
-
-  void Handle(const QueuedEvent& event) {
-    switch (event.type) {
-      case WebEvent::KeyDown: OnKeyDown(static_cast<uint16_t>(event.a)); break;
-      case WebEvent::KeyUp:
-        if (const PcKey* key = FindPcKeyByUsbUsage(static_cast<uint16_t>(event.a))) {
-          SetPort60(static_cast<uint8_t>(key->makeCode + 128));
-          keyPressedAt_[key->makeCode & 0x7F] = 0;
-        }
-        break;
-      case WebEvent::Text:
-        // What the code page has no byte for types '?', as in the window.
-        PushKeystroke({codepage::EncodeCp866(static_cast<char32_t>(event.a)).value_or('?'), 0});
-        break;
-      case WebEvent::PointerMove: MovePointer(event.a, event.b); break;
-      case WebEvent::Button:
-        if (event.a < 0 || event.a > 1) break;
-        SetMouseButton(event.a, event.b != 0);
-        buttonPressedAt_[event.a] = event.b != 0 ? machine.frameCounter + 1 : 0;
-        break;
-      case WebEvent::StageResized: Place(); break;
-      case WebEvent::Screenshot: TakeScreenshot(frame_); break;  // the page offers the file
-    }
-  }
-
-  void OnKeyDown(uint16_t usage) {
-    const PcKey* key = FindPcKeyByUsbUsage(usage);
-    if (!key) return;
-    SetPort60(key->makeCode);
-    keyPressedAt_[key->makeCode & 0x7F] = machine.frameCounter + 1;
-    if (BufferedFromKeyEvent(*key)) PushKeystroke({key->extended ? uint8_t{0} : key->character, key->makeCode});
-  }
-
   // The frame's place on the stage, as the window places it in itself.
   Viewport Shown() const {
     int width = 0, height = 0;
@@ -230,7 +154,7 @@ class WebBackend final : public Backend {
     // screen in text mode and mode 13h.
     const int screenHeight = machine.mode == DisplayMode::Svga640x480 ? 480 : 200;
     const ScreenPoint point = WindowToScreen(Shown(), 640, screenHeight, stageX, stageY);
-    SetMousePosition(point.x, point.y);
+    QueueHostInput(MoveEvent(point.x, point.y));
   }
 
   // The player's output as the page's float samples, as much as the page
@@ -258,9 +182,7 @@ class WebBackend final : public Backend {
   double start_ = 0;
   ShownInputs shownInputs_;
   Frame frame_;
-  std::deque<QueuedEvent> held_;
-  uint64_t buttonPressedAt_[2] = {};  // retrace count at the press plus 1; 0 while up
-  uint64_t keyPressedAt_[128] = {};   // likewise, by make code
+  PageEventDecoder decoder_;
   bool soundOpen_ = false;
   audio::OutputFormat format_;
   std::vector<uint8_t> bytes_;
