@@ -108,7 +108,8 @@ std::string ListHeading(uint8_t first) {
 platform::ScreenText RowsText(uint8_t first, unsigned from, unsigned to, BarMode barMode) {
   platform::ScreenText text;
   text.heading = ListHeading(first);
-  text.place = (barMode == BarMode::WithoutPictures ? "/" : "") + PlaceName(text.heading);
+  if (barMode == BarMode::WithoutPictures) text.place.push_back('/');
+  text.place += PlaceName(text.heading);
   for (unsigned i = from; i <= to; ++i)
     text.lines.emplace_back(WithoutTrailingBlanks(issue::CatalogueEntryNumber(static_cast<int>(i)).row));
   return text;
