@@ -78,11 +78,11 @@ build_libxmp() {
     emmake make -j"$jobs" && emmake make install)
 }
 
-# The build-time tools (fonts, art, mkissue, the demo issue) run natively;
+# The build-time tools (fonts, art and icons, mkissue, the demo issue) run natively;
 # for the tests (ZELTO_WEB_TESTS=1, as scripts/test-web.sh sets) also the
 # native reader and dump_check they compare with.
 build_host() {
-  local targets=(zelto_font_data zelto_art_data demo_issue) tests=OFF
+  local targets=(zelto_font_data zelto_art_data demo_issue zelto-art) tests=OFF
   if [ "${ZELTO_WEB_TESTS:-0}" = 1 ]; then
     targets+=(zelto dump_check)
     tests=ON

@@ -46,6 +46,10 @@
   const consolePanel = document.getElementById('console');
   const filesPanel = document.getElementById('files');
   const statusLine = document.getElementById('status');
+  const textLayer = document.getElementById('text-layer');
+  const textHeading = document.getElementById('text-heading');
+  const textLines = document.getElementById('text-lines');
+  const showTextButton = document.getElementById('show-text');
 
   // --- settings -----------------------------------------------------------
 
@@ -250,6 +254,13 @@
       clearTimeout(this.timer);
       this.timer = null;
     }
+    // A new run's files are the only ones offered: the links of the run
+    // before go.
+    Forget() {
+      this.Stop();
+      for (const name of [...this.offered.keys()]) this.Withdraw(name);
+      this.pending.clear();
+    }
   }
 
   function KeepSettings(bytes) {
@@ -303,6 +314,62 @@
       }
     }
     registerProcessor('zelto-feed', ZeltoFeed);`;
+
+  // The volume and mute control: one gain at the end of every audio
+  // context's path, kept in the browser's storage for the next visit.
+  // data-volume is the gain applied (0 while muted).
+  const kVolumeStorage = 'zelto.volume';
+  const Volume = {
+    level: 1,
+    muted: false,
+    outputs: new Set(),
+    slider: document.getElementById('volume'),
+    muteButton: document.getElementById('mute'),
+    Load() {
+      try {
+        const kept = JSON.parse(localStorage.getItem(kVolumeStorage) || 'null');
+        if (kept && typeof kept.level === 'number') this.level = Math.min(1, Math.max(0, kept.level));
+        if (kept) this.muted = kept.muted === true;
+      } catch (e) {
+        // nothing kept
+      }
+      this.slider.addEventListener('input', () => this.Set(Number(this.slider.value) / 100, false));
+      this.muteButton.addEventListener('click', () => this.Set(this.level, !this.muted));
+      this.Show();
+    },
+    Set(level, muted) {
+      this.level = level;
+      this.muted = muted;
+      try {
+        localStorage.setItem(kVolumeStorage, JSON.stringify({ level, muted }));
+      } catch (e) {
+        // Storage may be off; the setting then lasts for this visit.
+      }
+      this.Show();
+    },
+    Gain() {
+      return this.muted ? 0 : this.level;
+    },
+    Show() {
+      this.slider.value = String(Math.round(this.level * 100));
+      this.muteButton.setAttribute('aria-pressed', String(this.muted));
+      this.muteButton.textContent = this.muted ? 'Unmute' : 'Mute';
+      document.body.dataset.volume = String(this.Gain());
+      for (const gain of this.outputs) {
+        if (gain.context.state === 'closed') this.outputs.delete(gain);
+        else gain.gain.value = this.Gain();
+      }
+    },
+    // Where a context's sound goes: through the control to the speakers.
+    Output(context) {
+      const gain = context.createGain();
+      gain.gain.value = this.Gain();
+      gain.connect(context.destination);
+      this.outputs.add(gain);
+      return gain;
+    },
+  };
+  Volume.Load();
 
   // Browsers start audio only after a gesture: every context made before
   // one waits for it.
@@ -359,7 +426,7 @@
         document.body.dataset.audioFrames = this.played + this.consumed;
       };
       this.post = (chunk) => this.node.port.postMessage(chunk, [chunk.buffer]);
-      this.node.connect(this.context.destination);
+      this.node.connect(Volume.Output(this.context));
       for (const chunk of this.waiting) this.post(chunk);
       this.waiting = [];
     }
@@ -384,7 +451,7 @@
         document.body.dataset.audioFrames = this.played + this.consumed;
       };
       this.post = (chunk) => chunks.push(chunk);
-      this.node.connect(this.context.destination);
+      this.node.connect(Volume.Output(this.context));
     }
     Wanted() {
       if (!this.context) return 0;
@@ -427,7 +494,7 @@
         audioContexts.add(this.context);
         this.gain = this.context.createGain();
         this.gain.gain.value = 0.08;
-        this.gain.connect(this.context.destination);
+        this.gain.connect(Volume.Output(this.context));
       }
       this.oscillator = this.context.createOscillator();
       this.oscillator.type = 'square';
@@ -438,6 +505,42 @@
       NoteSpeaker(this.oscillator.frequency.value);
     }
   }
+
+  // --- the text layer -----------------------------------------------------
+
+  // What the screen shows as text, as the program tells it: the place the
+  // reader is at (kept in data-place), a heading and the lines. Laid over
+  // the picture where the picture is, in letters about a text row high.
+  const TextLayer = {
+    Show(place, heading, lines) {
+      textHeading.textContent = heading;
+      textLines.textContent = lines.replace(/\n$/, '');
+      document.body.dataset.place = place;
+    },
+    Clear() {
+      this.Show('', '', '');
+      delete document.body.dataset.place;
+    },
+    Place(left, top, width, height) {
+      textLayer.style.setProperty('--x', left + 'px');
+      textLayer.style.setProperty('--y', top + 'px');
+      textLayer.style.setProperty('--w', width + 'px');
+      textLayer.style.setProperty('--h', height + 'px');
+      textLayer.style.setProperty('--font', Math.max(4, height / 27).toFixed(2) + 'px');
+    },
+    // The button shows the text as a panel over the stage, and hides it
+    // again.
+    Toggle() {
+      const shown = textLayer.classList.toggle('shown');
+      showTextButton.setAttribute('aria-pressed', String(shown));
+      showTextButton.textContent = shown ? 'Hide the text' : 'Show the text';
+    },
+    // Input on the shown panel is the reader's of the text, not the program's.
+    Holds(target) {
+      return textLayer.classList.contains('shown') && textLayer.contains(target);
+    },
+  };
+  showTextButton.addEventListener('click', () => TextLayer.Toggle());
 
   // --- the host the program runs on --------------------------------------
 
@@ -483,6 +586,10 @@
       canvas.style.top = y / ratio + 'px';
       canvas.style.width = width / ratio + 'px';
       canvas.style.height = height / ratio + 'px';
+      TextLayer.Place(x / ratio, y / ratio, width / ratio, height / ratio);
+    }
+    screenText(place, heading, lines) {
+      if (!this.stopped) TextLayer.Show(place, heading, lines);
     }
     Push(event) {
       if (this.stopped) return;
@@ -610,6 +717,9 @@
   function OnKey(e, down) {
     if (!host || e.code === 'Tab' || e.defaultPrevented) return;
     if (kUsbUsage[e.code] === undefined || e.metaKey) return;
+    // Ctrl with a letter is the browser's (find, copy, select all): the
+    // reader takes no such key.
+    if (e.ctrlKey && /^Key[A-Z]$/.test(e.code)) return;
     e.preventDefault();
     if (!down) {
       KeyUp(e.code);
@@ -625,7 +735,7 @@
   // --- input: the mouse -----------------------------------------------------
 
   function OnButton(e, down) {
-    if (!host) return;
+    if (!host || TextLayer.Holds(e.target)) return;
     const button = e.button === 0 ? 0 : e.button === 2 ? 1 : -1;
     if (button < 0) return;
     e.preventDefault();
@@ -635,7 +745,10 @@
 
   // A press or move of a finger is a gesture's (below); everything else
   // points as a mouse does.
+  // The text layer, shown as a panel over the stage, is the page's: a
+  // press there, to select, reaches no one.
   stage.addEventListener('pointerdown', (e) => {
+    if (TextLayer.Holds(e.target)) return;
     FocusStage();
     if (e.pointerType === 'touch') TouchDown(e);
     else OnButton(e, true);
@@ -646,7 +759,7 @@
   });
   stage.addEventListener('pointermove', (e) => {
     if (e.pointerType === 'touch') TouchMove(e);
-    else if (host) host.Push([Event.PointerMove, ...StagePoint(e)]);
+    else if (host && !TextLayer.Holds(e.target)) host.Push([Event.PointerMove, ...StagePoint(e)]);
   });
   // The browser took the pointer over (a gesture of its own, a lost
   // device): a finger's gesture is dropped, a mouse's buttons let go.
@@ -792,11 +905,42 @@
 
   // --- starting a run -------------------------------------------------------
 
+  // The reader's run-time error stop says only "Runtime error N at
+  // SSSS:OOOO.", as on DOS: the page says in plain words what it means.
+  function RunErrorWords(code, consoleText) {
+    if (!/Runtime error \d+ at/.test(consoleText)) return null;
+    const what = {
+      2: 'a file it needs is missing from this one',
+      3: 'a picture or a piece of music it needs is missing from this one',
+      100: 'this file ends before the issue does',
+      101: 'it could not write a file',
+      201: 'a text in this file is longer than its place',
+      203: 'it ran out of memory',
+    }[code];
+    const issueFault = code === 2 || code === 3 || code === 100 || code === 201;
+    return (issueFault ? 'This file is not a Zelto issue the reader can read: ' : 'The reader stopped: ') +
+      (what || 'run-time error ' + code) + '.';
+  }
+
   // A run ends by throwing emscripten's ExitStatus out of the browser's
   // callback it last waited in; onExit has taken the end already.
   window.addEventListener('error', (e) => {
     if (e.error && e.error.name === 'ExitStatus') e.preventDefault();
   });
+
+  // The program is compiled once, while the issue loads: every run is a
+  // new instance of it.
+  const compiledProgram = (typeof WebAssembly.compileStreaming === 'function'
+    ? WebAssembly.compileStreaming(fetch('zelto.wasm'))
+    : fetch('zelto.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+  compiledProgram.catch(() => {});  // told when a run asks for it
+
+  function InstantiateProgram(imports, receive) {
+    compiledProgram
+      .then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
+      .catch((error) => { statusLine.textContent = 'The reader could not start: ' + error.message; });
+    return {};
+  }
 
   async function Fetch(url) {
     const response = await fetch(url);
@@ -807,7 +951,10 @@
   // One run of the program on an issue file; a new file starts a new run
   // and the old one is left where it waits, never to be woken.
   async function Run(issueBytes, issueName) {
-    if (host) host.Stop();
+    if (host) {
+      host.Stop();
+      host.files.Forget();
+    }
     ReleaseKeys();
     if (gesture) StopLongPress();
     gesture = null;
@@ -822,6 +969,7 @@
       env.ZELTO_SCRIPT = script.name;
     }
     consoleOutput.Clear();
+    TextLayer.Clear();
     delete document.body.dataset.exitCode;
     statusLine.textContent = 'Reading ' + issueName;
     let ended = false;
@@ -830,6 +978,7 @@
       arguments: Arguments(),
       zeltoEnv: env,
       zeltoHost: runHost,
+      instantiateWasm: InstantiateProgram,
       stdout: (byte) => consoleOutput.Write(byte),
       stderr: (byte) => consoleOutput.Write(byte),
       preRun: [() => {
@@ -846,7 +995,10 @@
         runHost.files.Settle(true);
         runHost.Stop();
         consoleOutput.Line('[exit ' + code + ']', 'exit');
-        statusLine.textContent = 'The reader has ended (exit code ' + code + '). Reload the page to start again.';
+        const stop = RunErrorWords(code, consoleOutput.element.textContent);
+        if (stop) consoleOutput.Line(stop, 'explain');
+        statusLine.textContent = 'The reader has ended (exit code ' + code + '). ' + (stop ? stop + ' ' : '') +
+          'Open an issue file, or drop one on the page, to start again.';
         document.body.dataset.exitCode = code;
       },
     };
@@ -859,8 +1011,71 @@
   }
 
   function RunFile(file) {
-    file.arrayBuffer().then((buffer) => Run(new Uint8Array(buffer), file.name));
+    file.arrayBuffer().then((buffer) => {
+      const bytes = new Uint8Array(buffer);
+      KeptIssue.Keep(file.name, bytes);
+      Run(bytes, file.name);
+    });
   }
+
+  // --- the issue kept in the browser ---------------------------------------
+
+  // The last file opened from the picker or dropped is kept in IndexedDB
+  // and offered again on the next visit, until the user forgets it.
+  const KeptIssue = {
+    offer: document.getElementById('kept'),
+    Open() {
+      return new Promise((resolve, reject) => {
+        const request = indexedDB.open('zelto', 1);
+        request.onupgradeneeded = () => request.result.createObjectStore('issues');
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+    },
+    async Do(mode, act) {
+      const db = await this.Open();
+      try {
+        return await new Promise((resolve, reject) => {
+          const transaction = db.transaction('issues', mode);
+          const request = act(transaction.objectStore('issues'));
+          transaction.oncomplete = () => resolve(request.result);
+          transaction.onerror = () => reject(transaction.error);
+        });
+      } finally {
+        db.close();
+      }
+    },
+    Keep(name, bytes) {
+      // Storage may be off or full: the file then lasts for this visit.
+      this.Do('readwrite', (store) => store.put({ name, bytes, keptAt: Date.now() }, 'last'))
+        .then(() => { document.body.dataset.kept = name; })
+        .catch(() => {});
+    },
+    Forget() {
+      this.offer.hidden = true;
+      delete document.body.dataset.kept;
+      return this.Do('readwrite', (store) => store.delete('last')).catch(() => {});
+    },
+    // Offers the kept file, if there is one.
+    async Offer() {
+      let kept = null;
+      try {
+        kept = await this.Do('readonly', (store) => store.get('last'));
+      } catch (e) {
+        // no storage: nothing kept
+      }
+      document.body.dataset.keptLooked = 'yes';
+      if (!kept) return;
+      document.body.dataset.kept = kept.name;
+      document.getElementById('kept-name').textContent = kept.name;
+      this.offer.hidden = false;
+      document.getElementById('kept-open').onclick = () => {
+        this.offer.hidden = true;
+        Run(kept.bytes, kept.name);
+      };
+    },
+  };
+  document.getElementById('kept-forget').addEventListener('click', () => KeptIssue.Forget());
 
   document.getElementById('open').addEventListener('change', (e) => {
     if (e.target.files.length > 0) RunFile(e.target.files[0]);
@@ -874,10 +1089,35 @@
     if (e.dataTransfer.files.length > 0) RunFile(e.dataTransfer.files[0]);
   });
 
+  // ?issue=URL reads the issue file at that address (the page's own site,
+  // or one that allows it); the demo issue otherwise, with the file kept
+  // from the last visit offered.
+  function StartIssue() {
+    const address = query.get('issue');
+    if (!address) {
+      KeptIssue.Offer();
+      return Fetch(kDemoIssue).then((bytes) => Run(bytes, 'the demo issue'));
+    }
+    const url = new URL(address, location.href);
+    const name = decodeURIComponent(url.pathname.split('/').pop()) || url.host;
+    return Fetch(url.href).catch((error) => {
+      const elsewhere = url.origin !== location.origin;
+      throw new Error('the issue file could not be read (' + error.message + ')' +
+        (elsewhere ? '; a site other than this one must allow it (Access-Control-Allow-Origin)' : ''));
+    }).then((bytes) => Run(bytes, name));
+  }
+
+  // The service worker keeps the site for visits without the network
+  // (web/sw.js); data-offline tells when it is ready.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js')
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => { document.body.dataset.offline = 'ready'; })
+      .catch(() => {});
+  }
+
   SizeStage();
   ShowKeyRow();
   FocusStage();
-  Fetch(kDemoIssue)
-    .then((bytes) => Run(bytes, 'the demo issue'))
-    .catch((error) => { statusLine.textContent = 'The reader could not start: ' + error.message; });
+  StartIssue().catch((error) => { statusLine.textContent = 'The reader could not start: ' + error.message; });
 })();

@@ -8,6 +8,7 @@
 #include "gfx/screen_store.h"
 #include "issue/catalogue.h"
 #include "platform/keyboard.h"
+#include "platform/screen_text.h"
 #include "reader/reading_screens.h"
 #include "reader/widgets.h"
 #include "state/program_state.h"
@@ -35,9 +36,17 @@ void RunItemAction(size_t item) {
 
 bool PointerInside(const MainMenuItem& item) { return reader::PointerInRect(item.x1, item.y1, item.x2, item.y2); }
 
+// The text layer's main menu: its labels.
+platform::ScreenText MenuText() {
+  platform::ScreenText text;
+  for (const MainMenuItem& item : kMainMenuItems) text.lines.emplace_back(item.label);
+  return text;
+}
+
 }  // namespace
 
 void MainLoop() {
+  platform::OpenScreenText(MenuText());
   for (;;) {
     gfx::PollMouse();
     reader::DrawPointerAtMouse();

@@ -11,9 +11,11 @@
 #include "gfx/screen_store.h"
 #include "issue/data_file.h"
 #include "platform/keyboard.h"
+#include "platform/screen_text.h"
 #include "reader/article_file.h"
 #include "reader/article_text.h"
 #include "reader/reading_screens.h"
+#include "reader/screen_places.h"
 #include "reader/widgets.h"
 #include "state/program_state.h"
 
@@ -83,6 +85,25 @@ void DrawLines(uint16_t first, uint16_t last, uint16_t y) {
 
 void DrawFirstPage() { DrawLines(1, kFirstPageLines, kFirstLineY); }
 
+// The page's number from its first line: 13 lines on the first page, twelve
+// on each after it.
+uint16_t PageNumber(uint16_t firstLine) {
+  return firstLine <= 1 ? 1 : static_cast<uint16_t>(2 + (firstLine - kFirstPageLines - 1) / kPageLines);
+}
+
+// The text layer's page: lines first..last as the screen shows them,
+// without their colour codes.
+platform::ScreenText PageText(const Viewer& v, uint16_t first, uint16_t last) {
+  platform::ScreenText text;
+  text.place = FilePlace(v.fileName) + "/" + std::to_string(PageNumber(first));
+  text.heading = v.title;
+  if (!v.author.empty()) text.heading += " by " + v.author;
+  last = std::min(last, v.lineCount);
+  for (uint16_t n = first; n <= last; ++n)
+    text.lines.emplace_back(WithoutTrailingBlanks(FileLine(ShownPrefix(LineSlotText(n), kMaxShownChars))));
+  return text;
+}
+
 void RepaintTextArea() {
   gfx::RestoreBanks(state::XmsMem, 1, 2);
   gfx::RestoreBankPart(state::XmsMem, 3, kTextAreaBank3Bytes);
@@ -119,11 +140,13 @@ void TurnBack(Viewer& v) {
   }
   if (v.lastLine == 1) {
     DrawFirstPage();
+    platform::ChangeScreenText(PageText(v, 1, kFirstPageLines));
     v.lastLine = kFirstPageLines;
   } else {
-    DrawLines(static_cast<uint16_t>(v.lastLine + 1), static_cast<uint16_t>(v.lastLine + kPageLines),
-              kFirstLineY + kLineHeight);
-    v.lastLine = static_cast<uint16_t>(v.lastLine + kPageLines);
+    const auto first = static_cast<uint16_t>(v.lastLine + 1), last = static_cast<uint16_t>(v.lastLine + kPageLines);
+    DrawLines(first, last, kFirstLineY + kLineHeight);
+    platform::ChangeScreenText(PageText(v, first, last));
+    v.lastLine = last;
   }
   FadeTextIn();
   DrawPointerAtMouse();
@@ -151,6 +174,7 @@ void TurnForward(Viewer& v) {
   FadeTextOut();
   StartRepaint();
   DrawLines(static_cast<uint16_t>(v.lastLine + 1), last, kFirstLineY + kLineHeight);
+  platform::ChangeScreenText(PageText(v, static_cast<uint16_t>(v.lastLine + 1), last));
   v.lastLine = last;
   GrowBar(v);
   DrawPointerAtMouse();
@@ -169,6 +193,7 @@ void Open(Viewer& v, std::span<const uint8_t> text) {
   v.barLeft = kBarLeft;
   gfx::SetDacEntry(kFlashColour, 0, 0, 0);
   DrawFirstPage();
+  platform::OpenScreenText(PageText(v, 1, kFirstPageLines));
   DrawBar(kBarLeft, v.barRight, kFlashColour);
   v.lastLine = kFirstPageLines;
   // A text that fits the first page has no further page to turn to.
@@ -178,6 +203,7 @@ void Open(Viewer& v, std::span<const uint8_t> text) {
 }
 
 void Leave(const Viewer& v) {
+  platform::CloseScreenText();
   ErasePointerAtMouse();
   gfx::SetDacEntry(kFlashColour, 63, 63, 0);
   DrawBar(static_cast<uint16_t>(v.barRight - v.stepWidth), v.barRight, kFlashColour);

@@ -6,6 +6,8 @@
 #include "gfx/mouse.h"
 #include "gfx/palette.h"
 #include "gfx/screen_store.h"
+#include "platform/screen_text.h"
+#include "reader/screen_places.h"
 #include "reader/widgets.h"
 #include "sound/music_control.h"
 #include "sound/sound_config.h"
@@ -32,6 +34,13 @@ void DrawMenu() {
   gfx::DrawText(kRowLeft, 200, kTextColour, 1, 1, sound::TrackText(1));
   gfx::DrawText(kRowLeft, 220, kTextColour, 1, 1, sound::TrackText(2));
   sound::DrawVuBackground(kVuX, kVuY);
+  // The menu leads back to the main menu: its place stands alone.
+  platform::ChangeScreenText(
+      {.place = "/music",
+       .heading = "music",
+       .lines = {"CURRENT TRACK : " + std::string(WithoutTrailingBlanks(sound::TrackText(state::musicState))),
+                 std::string(WithoutTrailingBlanks(sound::TrackText(1))),
+                 std::string(WithoutTrailingBlanks(sound::TrackText(2)))}});
 }
 
 // The track whose row was clicked this pass, or 0. Row i spans y 180 + 20i
@@ -60,6 +69,7 @@ void MusicMenu() {
   if (MusicPlays()) state::hoverPassHook = RefreshVuMeter;
   ErasePointerAtMouse();
   FadeTextOut();
+  const platform::ScreenTextScope text({});
   bool skipFadeIn = false;
   bool redraw = true;
   for (;;) {

@@ -8,7 +8,9 @@
 #include "gfx/screen_store.h"
 #include "issue/catalogue.h"
 #include "issue/data_file.h"
+#include "platform/screen_text.h"
 #include "reader/reading_screens.h"
+#include "reader/screen_places.h"
 #include "reader/widgets.h"
 #include "state/program_state.h"
 #include "textmode/ansi_viewer.h"
@@ -53,14 +55,26 @@ void DrawRows(unsigned first, unsigned last, uint16_t baseY) {
     gfx::DrawText(kRowX, RowY(baseY, n), kTextColour, 1, 1, issue::CatalogueEntryNumber(static_cast<int>(i)).row);
 }
 
+// A picture's or a text-mode text's place for the text layer, named by its
+// row; a text-mode screen's characters are read from the screen itself.
+platform::ScreenText EntryText(const issue::CatalogueEntry& entry, std::string place) {
+  return {.place = std::move(place), .heading = std::string(WithoutBlanksAround(entry.row)), .lines = {}};
+}
+
 void OpenEntry(const issue::CatalogueEntry& entry) {
   switch (entry.kind) {
     case issue::EntryKind::Text: OpenArticle(entry); break;
-    case issue::EntryKind::Picture: ShowPicture(entry.fileName, 0, 0, entry.directoryIndex); break;
-    case issue::EntryKind::AnsiText:
+    case issue::EntryKind::Picture: {
+      const platform::ScreenTextScope text(EntryText(entry, FilePlace(entry.fileName)));
+      ShowPicture(entry.fileName, 0, 0, entry.directoryIndex);
+      break;
+    }
+    case issue::EntryKind::AnsiText: {
+      const platform::ScreenTextScope text(EntryText(entry, PlaceName(entry.row)));
       issue::ReadText(issue::dataFile, {state::TextBuffer, state::kTextBufferBytes}, entry.offset, entry.byteCount);
       textmode::ShowAnsiText(state::TextBuffer, entry.shownCount);
       break;
+    }
     case issue::EntryKind::NestedList:
       ShowSectionList(entry.listFirst, entry.listLast, kListPageTotal, BarMode::AllButtons, entry.listBaseY,
                       state::SubListSav);
@@ -68,8 +82,42 @@ void OpenEntry(const issue::CatalogueEntry& entry) {
   }
 }
 
+// The lists the main menu and the bottom bar open, by their first entry,
+// named as their labels; a list inside a list is named by its row.
+struct ListName {
+  uint8_t first;
+  const char* name;
+};
+constexpr ListName kListNames[] = {
+    {1, "interviews"}, {4, "articles"}, {13, "corners"}, {20, "other stuff"}, {27, "pictures"}};
+
+std::string ListHeading(uint8_t first) {
+  for (const ListName& list : kListNames)
+    if (list.first == first) return list.name;
+  for (int i = 1; i <= issue::kCatalogueEntries; ++i) {
+    const issue::CatalogueEntry& entry = issue::CatalogueEntryNumber(i);
+    if (entry.kind == issue::EntryKind::NestedList && entry.listFirst == first)
+      return std::string(WithoutBlanksAround(entry.row));
+  }
+  return {};
+}
+
+// The text layer's page of a list: its name and the rows shown. The
+// pictures list of the bottom bar leads back to the main menu, so its place
+// stands alone.
+platform::ScreenText RowsText(uint8_t first, unsigned from, unsigned to, BarMode barMode) {
+  platform::ScreenText text;
+  text.heading = ListHeading(first);
+  if (barMode == BarMode::WithoutPictures) text.place.push_back('/');
+  text.place += PlaceName(text.heading);
+  for (unsigned i = from; i <= to; ++i)
+    text.lines.emplace_back(WithoutTrailingBlanks(issue::CatalogueEntryNumber(static_cast<int>(i)).row));
+  return text;
+}
+
 struct List {
   uint8_t first, last;
+  BarMode barMode;
   uint16_t baseY;
   unsigned shownFirst = 0, shownLast = 0;
   unsigned remainder = 0;
@@ -84,6 +132,7 @@ void ShowPage(List& list, unsigned from, unsigned to) {
   gfx::RestoreBanks(state::XmsMem, 1, 2);
   gfx::RestoreBankPart(state::XmsMem, 3, kRowAreaBank3Bytes);
   DrawRows(from, to, list.baseY);
+  platform::ChangeScreenText(RowsText(list.first, from, to, list.barMode));
   FadeTextIn();
   list.shownFirst = from;
   list.shownLast = to;
@@ -128,7 +177,7 @@ void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, BarMode bar
   gfx::RestoreBanks(state::XmsMem, 1, 3);
   // More than ten entries are shown nine to a page.
   const bool paged = last > 9 && static_cast<uint8_t>(last - first) > 9;
-  List list{.first = first, .last = last, .baseY = baseY};
+  List list{.first = first, .last = last, .barMode = barMode, .baseY = baseY};
   const unsigned pageLast = paged ? first + kRowsPerPage - 1u : last;
   if (paged) {
     gfx::DrawText(kCounterX, kCounterY, kCounterColour, 1, 1, "(01)/(  )");
@@ -137,6 +186,7 @@ void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, BarMode bar
     gfx::DrawText(kCounterX, kCounterY, kCounterColour, 1, 1, "(01)/(01)");
   }
   DrawRows(first, pageLast, baseY);
+  const platform::ScreenTextScope text(RowsText(first, first, pageLast, barMode));
   FadeTextIn();
   list.shownFirst = first;
   list.shownLast = pageLast;

@@ -10,8 +10,11 @@
 
 #include "gfx/mouse.h"
 #include "platform/backend.h"
+#include "platform/screen_text.h"
+#include "platform/text_conversion.h"
 #include "reader/reading_screens.h"
 #include "scratch_dir.h"
+#include "shown_text_print.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -167,6 +170,40 @@ TEST_F(ArticleViewerTest, ABackTurnAtTheEdgeUsesUpTheKeyOfItsPass) {
   const std::vector<Shown> expected = {Expected(plan, plan.pages[0], 0, false), Expected(plan, plan.pages[1], 1, false),
                                        Expected(plan, plan.pages[0], 0, true)};
   EXPECT_EQ(states, expected);
+}
+
+// The text layer follows the pages: the lines each shows, in UTF-8, their
+// colour codes dropped and clipped where the screen clips them, the place
+// named after the file and the page; the text goes when the viewer closes.
+TEST_F(ArticleViewerTest, TheTextLayerShowsEachPagesLines) {
+  std::string text = "ZELTO#3 test\r\n";
+  const auto line = [](int n) { return "line " + std::to_string(n) + " \x8F\xE0\xA8\xA2\xA5\xE2"; };
+  for (int n = 1; n <= 30; ++n) text += (n == 2 ? "@3" + line(n) + "@1" : line(n)) + "\r\n";
+  text.insert(text.find("line 3 ") + 7, std::string(80, 'x'));
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  std::vector<platform::ShownText> texts;
+  backend->onFrame = [&] {
+    const platform::ShownText now = platform::CurrentShownText();
+    if (texts.empty() || !(texts.back() == now)) texts.push_back(now);
+  };
+  Script(10, 20, "wait 50\nkey Right\nwait 60\nkey Right\nwait 60\nkey Left\nwait 60\nclick right\nwait 100\n");
+  reader::ShowArticle(bytes, 30, "C--.TXT", "Nibble", "C--");
+  backend->onFrame = nullptr;
+  const auto page = [&](const char* place, int first, int last) {
+    platform::ShownText shown{.place = place, .heading = "C-- by Nibble", .lines = {}};
+    for (int n = first; n <= last; ++n) shown.lines.push_back(line(n));
+    for (std::string& l : shown.lines) l = platform::Cp866ToUtf8(l);
+    return shown;
+  };
+  platform::ShownText first = page("c--/1", 1, 13);
+  first.lines[2] = ("line 3 " + std::string(66, 'x'));  // 73 characters shown
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[0], platform::ShownText{});
+  EXPECT_EQ(texts[1], first);
+  EXPECT_EQ(texts[2], page("c--/2", 14, 25));
+  EXPECT_EQ(texts[3], page("c--/3", 26, 30));
+  EXPECT_EQ(texts[4], page("c--/2", 14, 25));
+  EXPECT_EQ(texts[5], platform::ShownText{});
 }
 
 // Typematic repeats of a held Right arrow each turn a page; after the

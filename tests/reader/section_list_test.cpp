@@ -6,7 +6,11 @@
 #include "gfx/fonts.h"
 #include "gfx/mouse.h"
 #include "issue/catalogue.h"
+#include "platform/screen_text.h"
+#include "platform/text_conversion.h"
 #include "reader/reading_screens.h"
+#include "reader/screen_places.h"
+#include "shown_text_print.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -56,12 +60,25 @@ class SectionListTest : public ReaderScreenTest {
       held = now == previous ? held + 1 : 0;
       previous = now;
       if (now.counter == 0 || held != 30) return;  // the screen under the list, or not yet at rest
-      if (states.empty() || !(states.back() == now)) states.push_back(now);
+      if (!states.empty() && states.back() == now) return;
+      states.push_back(now);
+      texts.push_back(platform::CurrentShownText());
     };
     Script(300, 20, "wait 50\n" + script);
     reader::ShowSectionList(first, last, pageTotal, reader::BarMode::AllButtons, kBaseY, state::MenuSav);
     backend->onFrame = nullptr;
     return states;
+  }
+  // The text layer's text at each state Run saw.
+  std::vector<platform::ShownText> texts;
+  // The rows from..to as the text layer shows them.
+  static platform::ShownText RowsText(const char* name, int from, int to) {
+    platform::ShownText text{.place = name, .heading = name, .lines = {}};
+    for (int i = from; i <= to; ++i) {
+      std::string row(issue::CatalogueEntryNumber(i).row);
+      text.lines.push_back(platform::Cp866ToUtf8(row.erase(row.find_last_not_of(' ') + 1)));
+    }
+    return text;
   }
 };
 
@@ -77,6 +94,12 @@ TEST_F(SectionListTest, MoreThanTenEntriesShowNineAPageWithTheCounter) {
   EXPECT_EQ(states, expected);
   gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
   EXPECT_EQ(CountColour(0, 0, 639, 479, kBackdrop), 640 * 480) << "the screen under the list is back";
+  // The text layer follows the pages, and the list's text goes with it.
+  const std::vector<platform::ShownText> expectedTexts = {RowsText("interviews", 1, 9), RowsText("interviews", 10, 18),
+                                                          RowsText("interviews", 19, 20),
+                                                          RowsText("interviews", 10, 18), RowsText("interviews", 1, 9)};
+  EXPECT_EQ(texts, expectedTexts);
+  EXPECT_EQ(platform::CurrentShownText(), platform::ShownText{});
 }
 
 TEST_F(SectionListTest, TenEntriesAreOnePageThatDoesNotTurn) {
@@ -100,6 +123,24 @@ TEST_F(SectionListTest, APointerOnTheSharedBoundaryLightsTheUpperRow) {
   backend->onFrame = nullptr;
   EXPECT_GE(upperLit, 10);
   EXPECT_EQ(lowerLit, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The names the text layer's places take.
+TEST(PlaceNameTest, NamesArePathStepsInLowerCase) {
+  const std::pair<const char*, const char*> cases[] = {{"C--", "c--"},
+                                                       {"  GROUP INFORMATION   ", "group-information"},
+                                                       {"other stuff", "other-stuff"},
+                                                       {"BEGD#2", "begd-2"},
+                                                       {"a_b-C9", "a_b-c9"},
+                                                       {"   ", ""},
+                                                       {"\x8F\xE0\xA8", "---"}};
+  for (const auto& [name, place] : cases) EXPECT_EQ(reader::PlaceName(name), place) << name;
+  EXPECT_EQ(reader::FilePlace("C--.TXT"), "c--");
+  EXPECT_EQ(reader::FilePlace("PAS#2.TXT"), "pas-2");
 }
 
 }  // namespace

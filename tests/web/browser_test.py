@@ -50,7 +50,12 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.request
 import zlib
+
+# The site is served as scripts/serve-web.sh serves it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import serve_site  # noqa: E402
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -123,6 +128,58 @@ BROKEN_EXIT_CODE = 100
 # information, members).
 VARIANT_STEPS = [("menu", None), ("other", (300, 285)), ("other_open", "click"), ("group", (300, 180)),
                  ("group_open", "click"), ("members", (300, 170)), ("ansi", "click")]
+
+
+# The text layer's walk on the demo issue: the menu, "other stuff", its
+# first row (the letters), back, then group information and its members'
+# text-mode screen; a shot wherever the browser waits for a lit label or row.
+TEXT_SCRIPT = """\
+wait 10
+key Space
+wait 300
+move 300 285
+wait 3
+shot other.png
+click left
+wait 160
+move 300 160
+wait 5
+shot letters_row.png
+click left
+wait 160
+key Esc
+wait 160
+move 300 180
+wait 5
+shot group_row.png
+click left
+wait 160
+move 300 170
+wait 5
+shot members_row.png
+click left
+wait 160
+"""
+MENU_LABELS = ["editorial", "scene newz", "interviews", "articles", "corners", "other stuff"]
+# The window sizes the layout must hold: two desktop windows (the second with
+# a browser's toolbars taking its height) and a phone.
+LAYOUTS = [(1280, 800, False), (1280, 657, False), (390, 844, True)]
+
+
+def shown_line(line, most=73):
+    """An article's line as its page shows it: at most 73 characters, where
+    the colour codes @1..@8 take no room, and without them."""
+    shown, count, i = "", 0, 0
+    while i < len(line):
+        if line[i] == "@" and i + 1 < len(line) and line[i + 1] in "12345678":
+            i += 2
+            continue
+        if count == most:
+            break
+        shown += line[i]
+        count += 1
+        i += 1
+    return shown.rstrip(" ")
 
 
 def steps_script(steps):
@@ -260,13 +317,6 @@ def build_variant(workdir):
     return issue
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript"}
-
-    def log_message(self, format, *args):
-        pass
-
 
 def find_program(setting, *names):
     if os.environ.get(setting):
@@ -292,7 +342,7 @@ class BrowserTest(unittest.TestCase):
         cls.variant = build_variant(os.path.join(cls.scratch, "variant"))
         shutil.copytree(SITE, os.path.join(cls.served, "variant"))
         shutil.copy(cls.variant, os.path.join(cls.served, "variant", "zelto3.dat"))
-        handler = functools.partial(QuietHandler, directory=cls.served)
+        handler = functools.partial(serve_site.Handler, directory=cls.served)
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.addClassCleanup(cls.server.shutdown)
@@ -306,6 +356,11 @@ class BrowserTest(unittest.TestCase):
         run_native(os.path.join(cls.native, "touch"), TOUCH_SCRIPT)
         run_native(os.path.join(cls.native, "variant"), VARIANT_SCRIPT, issue=cls.variant)
         run_native(os.path.join(cls.native, "setup_keys"), SETUP_KEYS_SCRIPT, "-S")
+        run_native(os.path.join(cls.native, "text"), TEXT_SCRIPT)
+        # The issue's pieces as mkissue exports them: the text-mode screens'
+        # characters among them.
+        cls.exported = os.path.join(cls.scratch, "exported")
+        subprocess.run([MKISSUE, "export", ISSUE, "-o", cls.exported], check=True, stdout=subprocess.DEVNULL)
         # An issue cut short: the reader stops with its run-time error.
         cls.broken = os.path.join(cls.scratch, "broken.dat")
         with open(cls.broken, "wb") as f:
@@ -401,6 +456,86 @@ class BrowserTest(unittest.TestCase):
         url = self.driver.execute_script("return document.getElementById('screen').toDataURL('image/png')")
         with open(os.path.join(keep, "shown-instead-of-" + name), "wb") as f:
             f.write(base64.b64decode(url.split(",", 1)[1]))
+
+    def text_layer(self):
+        """The text layer's place, heading and lines."""
+        return self.driver.execute_script("""
+            return [document.body.dataset.place, document.getElementById('text-heading').textContent,
+                    document.getElementById('text-lines').textContent.split('\\n')];""")
+
+    def wait_for_text(self, place, lines, what):
+        self.wait_for_place(lambda shown: shown == place and self.text_layer()[2] == lines, "the text layer to show " + what)
+
+    def wait_for_place(self, wanted, what):
+        """Waits for the text layer's place (a string, or a test of it); the
+        text layer as it stands when it never comes."""
+        test = wanted if callable(wanted) else lambda place: place == wanted
+        try:
+            self.wait_for(lambda: test(self.text_layer()[0]), FRAME_TIMEOUT, what)
+        except AssertionError:
+            raise AssertionError("waited in vain for %s; the text layer shows %r" % (what, self.text_layer()))
+
+    def test_text_layer(self):
+        native = os.path.join(self.native, "text")
+        self.open_page("?ZELTO_WINDOW_SCALE=1&ZELTO_SOUND=none", os.path.join(self.scratch, "text"))
+        self.wait_for_first_frame()
+        # The canvas is named, the status is a live region.
+        self.assertTrue(self.driver.find_element(By.ID, "screen").get_attribute("aria-label"))
+        self.assertEqual(self.driver.find_element(By.ID, "status").get_attribute("role"), "status")
+        canvas = self.driver.find_element(By.ID, "screen")
+
+        def at(x, y):
+            return ActionChains(self.driver, duration=0).move_to_element_with_offset(canvas, x - 320, y - 240)
+
+        def open_at(x, y, lit):
+            at(x, y).perform()
+            self.wait_for_screen(os.path.join(native, lit))
+            at(x, y).click().perform()
+
+        ActionChains(self.driver).send_keys(Keys.SPACE).perform()
+        self.wait_for_text("", MENU_LABELS, "the main menu's labels")
+        open_at(300, 285, "other.png")
+        self.wait_for_place("other-stuff", "the list of other stuff")
+        open_at(300, 160, "letters_row.png")
+        # The letters' first page: the lines of its source after the header
+        # line, as the screen shows them.
+        with open(os.path.join(os.path.dirname(MANIFEST), "texts", "letters.txt"), encoding="utf-8") as f:
+            page = [shown_line(line) for line in f.read().split("\n")[1:14]]
+        self.assertTrue(any(ord(c) > 127 for c in "".join(page)), "the page has characters beyond ASCII")
+        self.wait_for_text("other-stuff/letters/1", page, "the letters' first page")
+        # The browser's find reaches it, and copying it gives its lines.
+        self.assertTrue(self.driver.execute_script("return window.find('postbag was heavy')"))
+        copied = self.driver.execute_script("""
+            const range = document.createRange();
+            range.selectNodeContents(document.getElementById('text-lines'));
+            getSelection().removeAllRanges();
+            getSelection().addRange(range);
+            return getSelection().toString();""")
+        self.assertEqual(copied.split("\n"), page)
+        # Nothing of it shows on the picture: the canvas is the native one.
+        self.assertEqual(self.driver.execute_script(
+            "return getComputedStyle(document.getElementById('text-layer')).color"), "rgba(0, 0, 0, 0)")
+        # The button shows it as a panel, and hides it again.
+        button = self.driver.find_element(By.ID, "show-text")
+        button.click()
+        self.assertEqual(button.get_attribute("aria-pressed"), "true")
+        self.assertNotEqual(self.driver.execute_script(
+            "return getComputedStyle(document.getElementById('text-layer')).color"), "rgba(0, 0, 0, 0)")
+        self.assertIn("postbag was heavy", self.driver.find_element(By.ID, "text-layer").text)
+        button.click()
+        self.assertEqual(button.get_attribute("aria-pressed"), "false")
+        # Back in the list, then down to the members' text-mode screen: its
+        # characters as the screen shows them, 80 by 25.
+        self.driver.execute_script("getSelection().removeAllRanges()")
+        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+        self.wait_for_place("other-stuff", "the list again")
+        open_at(300, 180, "group_row.png")
+        self.wait_for_place("other-stuff/group-information", "the group information")
+        open_at(300, 170, "members_row.png")
+        with open(os.path.join(self.exported, "grpinfo1.txt"), encoding="utf-8") as f:
+            screen = [line.rstrip(" ") for line in f.read().split("\n")[:25]]
+        self.wait_for(lambda: self.text_layer()[2] == screen, FRAME_TIMEOUT, "the members' screen's characters")
+        self.assertTrue(self.text_layer()[0].startswith("other-stuff/group-information/"))
 
     def test_tour_shots_are_the_native_ones(self):
         downloads = os.path.join(self.scratch, "tour")
@@ -746,6 +881,9 @@ class BrowserTest(unittest.TestCase):
         # The file picker: WebDriver types the file's path into the input.
         self.driver.find_element(By.ID, "open").send_keys(self.variant)
         self.wait_for_run_on("zelto#3.dat", logo)
+        # A file the run writes is offered until the next run starts.
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.F5).key_up(Keys.CONTROL).perform()
+        self.wait_for(lambda: self.link("zelto0001.png"), FRAME_TIMEOUT, "the screenshot's link")
         # A broken file dropped: the reader stops with its error in the
         # console panel, as natively, and the status line says so.
         self.drop(read(self.broken), "broken.dat")
@@ -756,6 +894,12 @@ class BrowserTest(unittest.TestCase):
         self.assertIn("Runtime error", error)
         self.wait_for(lambda: self.console_text().startswith(error), FRAME_TIMEOUT, "the error in the console panel")
         self.assertIn("exit code %d" % BROKEN_EXIT_CODE, self.status())
+        self.assertIsNone(self.link("zelto0001.png"), "the run before's link")
+        # Said in plain words too, with the way on.
+        for shown in [self.status(), self.console_text()]:
+            self.assertIn("not a Zelto issue", shown)
+        self.assertIn("Open an issue file", self.status())
+        self.assertNotIn("Reload", self.status())
         # The page goes on: a good file dropped starts a run on it.
         self.drop(read(self.variant), "dropped.dat")
         self.wait_for_run_on("dropped.dat", logo)
@@ -763,6 +907,124 @@ class BrowserTest(unittest.TestCase):
         self.driver.find_element(By.ID, "open").send_keys(self.variant)
         self.wait_for_run_on("zelto#3.dat", logo)
         self.assertEqual(self.page_errors(), [])
+
+    def test_layout_leaves_nothing_cut_off(self):
+        self.open_page("", os.path.join(self.scratch, "layout"))
+        self.wait_for_first_frame()
+        for width, height, phone in LAYOUTS:
+            with self.subTest(size="%dx%d" % (width, height)):
+                self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": 1, "mobile": phone})
+                self.wait_for(lambda: self.driver.execute_script("return innerWidth") == width, FRAME_TIMEOUT,
+                              "the window's new size")
+                shown = self.driver.execute_script("""
+                    const rect = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+                    const controls = [...document.querySelectorAll('header .button, header button, header input[type=range]')].map(rect);
+                    return { stage: rect(document.getElementById('stage')), console: rect(document.getElementById('console')),
+                             footer: rect(document.querySelector('footer')), controls,
+                             width: document.documentElement.scrollWidth, view: [innerWidth, innerHeight] };""")
+                stage, console, footer = shown["stage"], shown["console"], shown["footer"]
+                self.assertLessEqual(shown["width"], width, "nothing runs off to the right")
+                self.assertAlmostEqual((stage[2] - stage[0]) / (stage[3] - stage[1]), 4 / 3, delta=0.01)
+                for control in shown["controls"]:
+                    self.assertTrue(0 <= control[0] and control[2] <= width, "a control cut off")
+                    if not phone:
+                        self.assertLess(control[3], shown["controls"][0][1] + 44, "the controls in one row")
+                if phone:
+                    # The stage across the width, the controls and the console under it.
+                    self.assertEqual([stage[0], stage[2]], [0, width])
+                    self.assertGreaterEqual(min(c[1] for c in shown["controls"]), stage[3])
+                    self.assertGreaterEqual(console[1], stage[3])
+                else:
+                    # The stage, the console beside it and the footer all in the window.
+                    self.assertGreaterEqual(console[0], stage[2])
+                    self.assertLessEqual(console[2], width)
+                    self.assertLessEqual(footer[3], height)
+                    self.assertLessEqual(stage[3], height)
+                    self.assertGreater(stage[2] - stage[0], width / 2, "the stage takes most of the window")
+
+    def test_issue_by_address(self):
+        self.open_page("?issue=variant/zelto3.dat", os.path.join(self.scratch, "address"))
+        self.wait_for_run_on("zelto3.dat", os.path.join(self.native, "variant", "logo.png"))
+        self.open_page("?issue=variant/missing.dat", os.path.join(self.scratch, "address"))
+        self.wait_for(lambda: "could not start" in self.status(), FRAME_TIMEOUT, "the status to tell the failure")
+        self.assertIn("404", self.status())
+
+    def test_a_reload_offers_the_last_file_opened(self):
+        logo = os.path.join(self.native, "variant", "logo.png")
+        self.open_page("", os.path.join(self.scratch, "kept"))
+        self.wait_for_first_frame()
+        self.driver.find_element(By.ID, "open").send_keys(self.variant)
+        self.wait_for_run_on("zelto#3.dat", logo)
+        self.wait_for(lambda: self.body_data("kept") == "zelto#3.dat", FRAME_TIMEOUT, "the file kept")
+        for forget in [False, True]:
+            self.driver.refresh()
+            self.wait_for(lambda: self.driver.find_element(By.ID, "kept").is_displayed(), FRAME_TIMEOUT,
+                          "the kept file offered")
+            self.assertEqual(self.driver.find_element(By.ID, "kept-name").text, "zelto#3.dat")
+            if forget:
+                self.driver.find_element(By.ID, "kept-forget").click()
+            else:
+                self.driver.find_element(By.ID, "kept-open").click()
+                self.wait_for_run_on("zelto#3.dat", logo)
+            self.assertFalse(self.driver.find_element(By.ID, "kept").is_displayed())
+        self.driver.refresh()
+        self.wait_for(lambda: self.body_data("keptLooked"), FRAME_TIMEOUT, "the page to look for a kept file")
+        self.assertFalse(self.driver.find_element(By.ID, "kept").is_displayed())
+
+    def test_the_server_sends_gzip(self):
+        for name in ["zelto.wasm", "zelto.js", "zelto3.dat", "index.html"]:
+            with self.subTest(name=name):
+                request = urllib.request.Request(self.base + name, headers={"Accept-Encoding": "gzip, deflate"})
+                with urllib.request.urlopen(request) as response:
+                    self.assertEqual(response.headers["Content-Encoding"], "gzip")
+                    body = response.read()
+                self.assertEqual(zlib.decompress(body, 31), read(os.path.join(self.served, name)))
+                self.assertLess(len(body), os.path.getsize(os.path.join(self.served, name)) * 0.8)
+        with urllib.request.urlopen(self.base + "zelto.wasm") as response:
+            self.assertIsNone(response.headers["Content-Encoding"], "plain for who does not ask")
+
+    def test_offline_after_one_visit(self):
+        # A server of its own, stopped after the first visit.
+        handler = functools.partial(serve_site.Handler, directory=self.served)
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        page = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+        logo = os.path.join(self.native, "tour", "logo.png")
+        try:
+            self.driver.get(page)
+            self.wait_for_screen(logo)
+            self.wait_for(lambda: self.body_data("offline") == "ready", FRAME_TIMEOUT, "the site kept for offline")
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.driver.get(page + "?ZELTO_SOUND=none")
+        self.wait_for_screen(logo)
+        self.assertEqual(self.status(), "the demo issue")
+        # The page installs: a manifest with its icons, and a favicon.
+        self.assertTrue(self.driver.execute_script(
+            "return document.querySelector('link[rel=manifest]') && document.querySelector('link[rel=icon]') && true"))
+
+    def test_volume_and_mute_are_kept(self):
+        self.open_page("", os.path.join(self.scratch, "volume"))
+        self.wait_for_first_frame()
+        self.assertEqual(self.body_data("volume"), "1")
+        self.driver.execute_script("""
+            const slider = document.getElementById('volume');
+            slider.value = '40';
+            slider.dispatchEvent(new Event('input'));""")
+        self.assertEqual(self.body_data("volume"), "0.4")
+        mute = self.driver.find_element(By.ID, "mute")
+        mute.click()
+        self.assertEqual(self.body_data("volume"), "0")
+        self.driver.refresh()
+        self.wait_for_first_frame()
+        self.assertEqual(self.body_data("volume"), "0")
+        mute = self.driver.find_element(By.ID, "mute")
+        self.assertEqual(mute.get_attribute("aria-pressed"), "true")
+        mute.click()
+        self.assertEqual(self.body_data("volume"), "0.4")
+        self.assertEqual(self.driver.find_element(By.ID, "volume").get_attribute("value"), "40")
 
     def test_run_that_ends_before_its_first_wait(self):
         # The program runs from its start to its end before the page's

@@ -20,6 +20,7 @@
 #include "platform/embed.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/screen_text.h"
 #include "platform/sound_device.h"
 #include "platform/speaker.h"
 #include "platform/text_conversion.h"
@@ -124,6 +125,11 @@ struct Machine {
   // position and close request counts one. A loop that reacts only to
   // input is held while this stands still (WaitForRetraceOrInput).
   uint64_t inputEvents = 0;
+
+  // What the open screens show as text, the one on top last, and a count
+  // of its changes.
+  std::vector<ScreenText> screenTexts;
+  uint64_t screenTextChanges = 0;
   // Retraces at which something outside the program acts (the number the
   // frame counter has from that retrace's start on): the next command of a
   // script and the close of the frame limit. A held program is woken for

@@ -48,6 +48,9 @@ mergeInto(LibraryManager.library, {
   zelto_web_audio_close: function () {
     Module['zeltoHost'].audioClose();
   },
+  zelto_web_screen_text: function (place, heading, lines) {
+    Module['zeltoHost'].screenText(UTF8ToString(place), UTF8ToString(heading), UTF8ToString(lines));
+  },
   // Whether standard output is a terminal: the page's console panel is;
   // under node, node knows.
   zelto_web_stdout_is_terminal: function () {

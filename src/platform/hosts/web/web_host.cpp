@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/harness/screenshot.h"
@@ -16,6 +18,8 @@
 #include "platform/hosts/web/web_events.h"
 #include "platform/hosts/window_mapping.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/pc_keys.h"
+#include "platform/screen_text.h"
 
 // The page's side, in library_zelto.js.
 extern "C" {
@@ -31,6 +35,9 @@ int zelto_web_audio_wanted(void);
 void zelto_web_audio_push(const float* samples, int frames);
 void zelto_web_audio_close(void);
 int zelto_web_audio_available(void);
+// What the screen shows as text, UTF-8: the place, the heading, the lines
+// joined with line feeds.
+void zelto_web_screen_text(const char* place, const char* heading, const char* lines);
 }
 
 namespace platform {
@@ -88,13 +95,14 @@ class WebBackend final : public Backend {
   // rows; a frame in which nothing changed costs the comparison alone.
   void Present() override {
     const FrameChange change = TakeShownChange(shownInputs_);
-    if (!change.Any()) return;
+    if (!change.Any()) return SendShownText(false);
     const int width = frame_.width, height = frame_.height;
     ComposeChange(frame_, change);
     const bool resized = frame_.width != width || frame_.height != height;
     for (const RowBand& band : BandsToSend(change, frame_.height, resized))
       zelto_web_present(frame_.rgb.data(), frame_.width, frame_.height, band.top, band.bottom);
     if (resized) Place();
+    SendShownText(machine.mode == DisplayMode::Text80x25);
   }
 
   // There is no window to close: a second request can only come from a
@@ -125,6 +133,19 @@ class WebBackend final : public Backend {
   }
 
  private:
+  // The page's text layer follows what the screen shows: the screens' texts
+  // when they change, and a text-mode screen's characters with its frames.
+  void SendShownText(bool frameChanged) {
+    if (!frameChanged && machine.screenTextChanges == sentTextChanges_) return;
+    sentTextChanges_ = machine.screenTextChanges;
+    ShownText shown = CurrentShownText();
+    if (shown == sentText_) return;
+    std::string lines;
+    for (const std::string& line : shown.lines) lines += line + '\n';
+    zelto_web_screen_text(shown.place.c_str(), shown.heading.c_str(), lines.c_str());
+    sentText_ = std::move(shown);
+  }
+
   // A short sleep is skipped: the machine's clock simply runs ahead of the
   // real one until the next wait. An idle wait always yields: its caller
   // polls again at once, so skipping it would spin until the edge.
@@ -181,6 +202,8 @@ class WebBackend final : public Backend {
 
   double start_ = 0;
   ShownInputs shownInputs_;
+  uint64_t sentTextChanges_ = ~uint64_t{0};
+  ShownText sentText_;
   Frame frame_;
   PageEventDecoder decoder_;
   bool soundOpen_ = false;
