@@ -24,7 +24,9 @@ shot ready.png
 wait 100000
 SCRIPT
 cd "$work"
-start_x_server 1024x768
+# 1600x1200: the window opens at twice 640x480, the largest whole scale
+# that fits.
+start_x_server 1600x1200
 # The X libraries keep allocations for the life of the process; leak checks
 # would report them, not the reader.
 export ASAN_OPTIONS=detect_leaks=0
@@ -33,9 +35,11 @@ pid=$!
 on_exit "kill $pid 2> /dev/null"
 wait_for_png ready.png 120 || { echo "the reader never reached the menu"; cat stderr.txt; exit 1; }
 wait_for_reader_window || exit 1
-[ "$geometry" = "32 24 960 720" ] || { echo "the window is at $geometry, not 32 24 960 720"; exit 1; }
+[ "$geometry" = "160 120 1280 960" ] || { echo "the window is at $geometry, not 160 120 1280 960"; exit 1; }
 status=0
-grab() { xwd -root -silent > root.xwd && "$check" root.xwd ready.png 300 200 960 720 > check.txt; }
+# The moth, rendered by the art tool, is the window's icon.
+xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || { echo "the window has no 64x64 icon"; status=1; }
+grab() { xwd -root -silent > root.xwd && "$check" root.xwd ready.png 300 200 1280 960 > check.txt; }
 # The shot is taken at a retrace start and the window shows its frame a
 # moment later: once a grab has the pointer, every grab must have it.
 wait_until 60 grab || { echo "no grab shows the pointer:"; cat check.txt; status=1; }
