@@ -23,7 +23,7 @@ wait 5
 shot ready.png
 wait 100000
 SCRIPT
-cd "$work"
+cd "$work" || { echo "cannot enter the work directory"; exit 1; }
 # 1600x1200: the window opens at twice 640x480, the largest whole scale
 # that fits.
 start_x_server 1600x1200
