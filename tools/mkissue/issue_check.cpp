@@ -97,6 +97,7 @@ void CheckDirectory(const IssueImage& image, CheckReport& report) {
 class PrivateFile {
  public:
   explicit PrivateFile(std::span<const uint8_t> bytes) {
+    const SignalsHeld held;  // until both temporaries are registered
     const char* base = std::getenv("TMPDIR");
     folder_ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/mkissue-XXXXXX";
     if (::mkdtemp(folder_.data()) == nullptr) {

@@ -213,12 +213,14 @@ bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t>
   const std::filesystem::path folder = path.parent_path();
   std::string temporary =
       (folder.empty() ? std::filesystem::path(".mkissue-XXXXXX") : folder / ".mkissue-XXXXXX").string();
+  std::optional<SignalsHeld> held(std::in_place);
   Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
   if (file.get() < 0) {
     error = Reason(path, "cannot be written", errno);
     return false;
   }
   Temporary removedOnSignal(temporary, Temporary::Kind::File);
+  held.reset();
   const auto fail = [&](int code) {
     error = Reason(path, "cannot be written", code);
     ::unlink(temporary.c_str());

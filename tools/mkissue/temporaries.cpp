@@ -1,5 +1,6 @@
 #include "temporaries.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -41,6 +42,17 @@ void OnSignal(int number) {
 }
 
 }  // namespace
+
+static_assert(sizeof(sigset_t) <= sizeof(unsigned long long[16]));
+
+SignalsHeld::SignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, number);
+  ::pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(before_));
+}
+
+SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(before_), nullptr); }
 
 void RemoveTemporariesOnSignals() {
   struct sigaction action {};
