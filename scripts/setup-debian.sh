@@ -13,9 +13,9 @@ run=(
 )
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
-  xmp openmpt123 xvfb xauth x11-apps xdotool
+  xmp openmpt123 xvfb xauth x11-apps x11-utils xdotool xfonts-base locales
   clang clang-format libclang-rt-dev
-  lintian appstream
+  lintian appstream debhelper dpkg-dev
 )
 case "$what" in
   run) packages=("${run[@]}") ;;

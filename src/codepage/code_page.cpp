@@ -98,4 +98,23 @@ std::optional<char32_t> NextUtf8(std::string_view text, size_t& at) {
   return character;
 }
 
+std::string EscapeControlBytes(std::string_view text, bool keepLineLayout) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool layout =
+        keepLineLayout && (byte == '\t' || byte == '\n' || (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n'));
+    if ((byte < 0x20 && !layout) || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace codepage

@@ -31,4 +31,9 @@ void AppendUtf8(std::string& out, char32_t character);
 // with `at` unchanged, when the bytes there are not well-formed UTF-8.
 std::optional<char32_t> NextUtf8(std::string_view text, size_t& at);
 
+// Text for a terminal: control bytes (below 20h, and 7Fh) as "\xHH", so that
+// a text can send no control sequence. With keepLineLayout, tabs and line
+// ends (LF, CR LF) stay as they are.
+std::string EscapeControlBytes(std::string_view text, bool keepLineLayout);
+
 }  // namespace codepage

@@ -18,8 +18,8 @@ namespace {
 namespace files = platform::files;
 namespace dos_error = platform::dos_error;
 
-// The run-time library's number for an index outside its range.
-constexpr int kRangeCheckError = 201;
+// An index outside its range stops with the run-time library's number for
+// it (platform::kRangeCheckErrorCode); the stops' lines make their addresses.
 
 // Each helper ends the program on the first failure, so callers go on only
 // with a successful result. Handles are not closed on that path: the run-time
@@ -100,7 +100,7 @@ void ExtractEntry(std::string_view fileName, uint8_t index) {
 }
 
 void ReadText(OpenDataFile& file, std::span<uint8_t> buffer, uint32_t relOffset, uint16_t byteCount) {
-  if (byteCount > buffer.size()) platform::RunError(kRangeCheckError);
+  if (byteCount > buffer.size()) platform::RunError(platform::kRangeCheckErrorCode);
   platform::StopOnDosError(files::Seek(file.handle, kTextBlockBase + relOffset));
   const std::span<uint8_t> text = buffer.first(byteCount);
   ReadExactly(file.handle, text.data(), byteCount);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/sound_device.h"
@@ -48,6 +49,13 @@ struct Backend {
   // A close request has come, the `requests`th of the run: a host ends
   // the process when the user will not wait for the way out.
   virtual void CloseRequested(int requests) { (void)requests; }
+  // The program stopped on a fault and no terminal is there to say so: a
+  // host with a screen shows `text` (what went wrong and what to do) to the
+  // user before the process ends. `title` is a line of its own.
+  virtual void ShowFailure(const std::string& title, const std::string& text) {
+    (void)title;
+    (void)text;
+  }
 };
 
 // The host the machine runs on (null: none, as in a tool that only composes

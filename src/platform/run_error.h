@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -43,5 +44,13 @@ inline constexpr int kDiskRead = 100;
 inline constexpr int kDiskWrite = 101;
 inline constexpr int kHeapOverflow = 203;
 }  // namespace dos_error
+
+// The run-time library's own stop for a value out of range.
+inline constexpr int kRangeCheckErrorCode = 201;
+
+// What a run-time error means to the user of the reader, and what to do,
+// in one sentence: the words a terminal's standard error or a message box
+// shows beside the faithful line. `folder` is the current directory.
+std::string RunErrorExplanation(int code, const std::string& folder);
 
 }  // namespace platform

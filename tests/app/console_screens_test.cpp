@@ -173,6 +173,18 @@ Captured RunProgram(const std::vector<std::string>& parameters) {
   return run;
 }
 
+const std::string kUsage =
+    "Usage: zelto [-S | -? | --help | --version]\n"
+    "Reads issue #3 of the disk magazine Zelto from zelto#3.dat in the current directory.\n"
+    "\n"
+    "  -S, -s      run the sound setup first; it writes ZELTO#3.CFG\n"
+    "  -?          the magazine's own help screen (also /?, ?, help, -h, /h; exit code 1)\n"
+    "  --help      this text\n"
+    "  --version   the name and version\n"
+    "\n"
+    "zelto-launch starts it in a folder of its own with the installed issue.\n"
+    "The ZELTO_* environment settings and the keys: see zelto(6).\n";
+
 std::string Unrecognised(const std::string& parameter) {
   return "What`s da fuck is diz? :" + parameter + "! =E~ \n\n" + kHelp;
 }
@@ -193,13 +205,16 @@ TEST(CommandLine, OnlyTheFirstParameterCountsAndItIsComparedExactly) {
       {{"/h"}, kHelp, 1},
       {{"HELP"}, Unrecognised("HELP"), 1},
       {{"/S"}, Unrecognised("/S"), 1},
-      {{"--help"}, Unrecognised("--help"), 1},
+      {{"--Help"}, Unrecognised("--Help"), 1},
+      {{"-\x1b[31mred"}, Unrecognised("-\\x1B[31mred"), 1},  // no control sequence reaches the terminal
+      {{"a\tb\x7f"}, Unrecognised("a\\x09b\\x7F"), 1},
       {{"звук"}, Unrecognised("звук"), 1},  // as typed, through code page 866
       {{"-?", "-S"}, kHelp, 1},
-      {{"--help", "-?"}, Unrecognised("--help"), 1},
+      {{"--help", "-?"}, kUsage, 0},
       // The one addition: the version, and nothing else.
       {{"--version"}, "zelto " ZELTO_VERSION "\n", 0},
       {{"--version", "-S"}, "zelto " ZELTO_VERSION "\n", 0},
+      {{"--help"}, kUsage, 0},
       {{"--Version"}, Unrecognised("--Version"), 1},
       {{"-version"}, Unrecognised("-version"), 1},
       // A normal start, and the setup dialog before it, with or without a

@@ -26,7 +26,9 @@ export ASAN_OPTIONS=detect_leaks=0
 every=25
 for ((f = every; f <= 3000; f += every)); do printf 'wait %d\ndump live-%04d.dmp\n' $every $f; done > live.script
 start_x_server 1024x768 -ardelay 1000000
-ZELTO_BACKEND=sdl ZELTO_SCRIPT=live.script ZELTO_RECORD=session.script ZELTO_MAX_FRAMES=3000 "$zelto" > live.txt 2>&1 &
+# Standard error apart: the window may say it has no sound device, which
+# the headless replay always has.
+ZELTO_BACKEND=sdl ZELTO_SCRIPT=live.script ZELTO_RECORD=session.script ZELTO_MAX_FRAMES=3000 "$zelto" > live.txt 2> live.err &
 pid=$!
 on_exit "kill $pid 2> /dev/null"
 
@@ -35,14 +37,14 @@ label_lit() { local dump; dump=$(newest_whole_dump) && "$dump_check" "$dump" 251
 left() { ! kill -0 $pid 2> /dev/null; }
 
 status=0
-# The window is 960x720 in the middle of a 1024x768 screen: screen pixel
-# (300, 220) of the reader lies at (32 + 1.5 * 300, 24 + 1.5 * 220).
+# The window is 640x480 in the middle of a 1024x768 screen: screen pixel
+# (300, 220) of the reader lies at (192 + 300, 144 + 220).
 if wait_for_reader_window && wait_until 120 newest_whole_dump > /dev/null; then
   xdotool mousemove 900 700
   xdotool keydown space
   wait_until 60 recorded "keydown Space"
   xdotool keyup space
-  xdotool mousemove 482 354
+  xdotool mousemove 492 364
   wait_until 60 recorded "move 300 220"
   wait_until 120 label_lit || echo "the live run never lit the label"
   xdotool keydown Escape
@@ -76,10 +78,10 @@ sed 's/^keydown Esc$/dump lit.dmp\nkeydown Esc/' session.script |
       next
     }
     { print }' > replay.script
-ZELTO_BACKEND=headless ZELTO_SCRIPT=replay.script "$zelto" > replay.txt 2>&1
+ZELTO_BACKEND=headless ZELTO_SCRIPT=replay.script "$zelto" > replay.txt 2> replay.err
 echo "replay exit $?" >> replay.txt
 echo "replay exit 0" >> live.txt
-diff -u live.txt replay.txt || { echo "the replay ended differently"; status=1; }
+diff -u live.txt replay.txt || { echo "the replay ended differently"; cat live.err replay.err; status=1; }
 final=$(ls replay-*.dmp 2> /dev/null | tail -n 1)
 if [ -z "$final" ]; then
   echo "the replay dumped nothing before Esc"; status=1

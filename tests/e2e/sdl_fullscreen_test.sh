@@ -73,11 +73,12 @@ pointer_at() {
 }
 
 if launch 1024x768; then
-  [ "$geometry" = "32 24 960 720" ] || { echo "the window opens at $geometry, not 32 24 960 720"; status=1; }
+  # 1024x768 holds 640x480 once only.
+  [ "$geometry" = "192 144 640 480" ] || { echo "the window opens at $geometry, not 192 144 640 480"; status=1; }
   for switch in 1 2 3 4; do
     xdotool windowfocus --sync "$window" key alt+Return
     # The 4:3 picture fills the window when the window is 4:3.
-    if [ $((switch % 2)) = 1 ]; then expected="0 0 1024 768"; else expected="32 24 960 720"; fi
+    if [ $((switch % 2)) = 1 ]; then expected="0 0 1024 768"; else expected="192 144 640 480"; fi
     wait_for_geometry "$expected" ||
       { echo "switch $switch: window at $(window_geometry "$window"), expected $expected"; status=1; continue; }
     # The X pointer onto screen pixel (100 + 10 * switch, 200), clear of the menu items.
@@ -101,4 +102,6 @@ setting() {
 
 setting "ZELTO_FULLSCREEN=1 ZELTO_INTEGER_SCALE=1" 1600x1000 "0 0 1600 1000" "160 20 1280 960"
 setting "ZELTO_WINDOW_SCALE=1" 1024x768 "192 144 640 480" "192 144 640 480"
+# The first window takes the largest whole scale of 640x480 the screen holds.
+setting "ZELTO_INTEGER_SCALE=0" 2000x1500 "40 30 1920 1440" "40 30 1920 1440"
 exit $status

@@ -26,11 +26,11 @@ list_shown() { local dump; dump=$(newest_whole_dump) && "$dump_check" "$dump" 25
 left() { ! kill -0 $pid 2> /dev/null; }
 
 status=0
-# The window is 960x720 in the middle of a 1024x768 screen: screen pixel
-# (300, 285) of the reader lies at (32 + 1.5 * 300, 24 + 1.5 * 285).
+# The window is 640x480 in the middle of a 1024x768 screen: screen pixel
+# (300, 285) of the reader lies at (192 + 300, 144 + 285).
 if wait_for_reader_window && wait_until 120 newest_whole_dump > /dev/null; then
   xdotool mousemove 900 700 key space
-  xdotool mousemove 482 451
+  xdotool mousemove 492 429
   if wait_until 120 label_lit; then
     xdotool click 1
     wait_until 60 list_shown || { echo "the quick click did not open the list"; status=1; }

@@ -24,6 +24,7 @@ shot ready.png
 wait 100000
 SCRIPT
 cd "$work" || { echo "cannot enter the work directory"; exit 1; }
+# 1024x768 holds 640x480 once: the window opens at 1x.
 start_x_server 1024x768
 # The X libraries keep allocations for the life of the process; leak checks
 # would report them, not the reader.
@@ -33,9 +34,11 @@ pid=$!
 on_exit "kill $pid 2> /dev/null"
 wait_for_png ready.png 120 || { echo "the reader never reached the menu"; cat stderr.txt; exit 1; }
 wait_for_reader_window || exit 1
-[ "$geometry" = "32 24 960 720" ] || { echo "the window is at $geometry, not 32 24 960 720"; exit 1; }
+[ "$geometry" = "192 144 640 480" ] || { echo "the window is at $geometry, not 192 144 640 480"; exit 1; }
 status=0
-grab() { xwd -root -silent > root.xwd && "$check" root.xwd ready.png 300 200 960 720 > check.txt; }
+# The moth, rendered by the art tool, is the window's icon.
+xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || { echo "the window has no 64x64 icon"; status=1; }
+grab() { xwd -root -silent > root.xwd && "$check" root.xwd ready.png 300 200 640 480 > check.txt; }
 # The shot is taken at a retrace start and the window shows its frame a
 # moment later: once a grab has the pointer, every grab must have it.
 wait_until 60 grab || { echo "no grab shows the pointer:"; cat check.txt; status=1; }

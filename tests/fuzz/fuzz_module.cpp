@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "platform/clock.h"
@@ -20,11 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!platform::audio::Open({22050, true, false})) std::abort();
     return handle;
   }();
-  const int file = open("loft.s3m", O_CREAT | O_TRUNC | O_WRONLY, 0644);
-  if (file < 0) std::abort();
-  fuzz::WriteAt(file, data, size, 0);
-  close(file);
-  if (platform::audio::LoadModule("loft.s3m")) {
+  // From memory: the file the kit would read holds these bytes, and its
+  // reading is the DOS files' own (fuzz_data_file); a write and a read an
+  // input would cost more than the module's parsing.
+  if (platform::LoadModuleBytes("loft.s3m", std::vector<uint8_t>(data, data + size))) {
     platform::audio::Play();
     for (int frame = 0; frame < 8; ++frame) {
       platform::WaitForRetrace();
@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::audio::Stop();
     platform::audio::FreeModule();
   }
-  fuzz::CleanUp(firstFreeHandle);
+  (void)firstFreeHandle;
   return 0;
 }

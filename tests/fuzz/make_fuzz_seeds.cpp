@@ -2,9 +2,10 @@
 // from the art tool's GIF encoder and the fixture's, the fixture issue as
 // mkissue builds it (under the usual key and another), its manifest and
 // article sources.
-// Usage: make_fuzz_seeds DIR   (fills DIR/gif, DIR/issue_file, DIR/manifest,
-// DIR/text_source, DIR/sound_config, DIR/ansi, DIR/article, DIR/script,
-// DIR/text_scroll)
+// Usage: make_fuzz_seeds DIR [MODULE_DIR]   (fills DIR/gif, DIR/issue_file,
+// DIR/manifest, DIR/text_source, DIR/sound_config, DIR/ansi, DIR/article,
+// DIR/script, DIR/text_scroll, and DIR/issue_parts from those and the
+// modules in MODULE_DIR)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -167,11 +168,46 @@ void WriteScrollSeeds(const fs::path& dir) {
   Write(dir / "tall_text", seed);
 }
 
+// The seeds of the targets that take one part of an issue an input: a
+// byte that chooses the part, then the part's bytes (an article's slot
+// selector and text, a text-mode text, a picture, an issue's head, a
+// module).
+void WritePartSeeds(const fs::path& dir, const fs::path& seeds, const fs::path& modules) {
+  const std::pair<const char*, std::vector<uint8_t>> folders[] = {
+      {"article", {0, 13}}, {"ansi", {1}}, {"gif", {2}}, {"text_source", {3}}};
+  for (const auto& [folder, prefix] : folders) {
+    if (!fs::is_directory(seeds / folder)) continue;
+    for (const auto& entry : fs::directory_iterator(seeds / folder)) {
+      std::vector<uint8_t> seed = prefix;
+      const std::string bytes = ReadText(entry.path());
+      seed.insert(seed.end(), bytes.begin(), bytes.end());
+      Write(dir / (std::string(folder) + "_" + entry.path().filename().string()), seed);
+    }
+  }
+  // Issue heads: the head of each issue seed (after its two length bytes).
+  for (const auto& entry : fs::directory_iterator(seeds / "issue_file")) {
+    const std::string bytes = ReadText(entry.path());
+    if (bytes.size() < 2) continue;
+    const size_t head = std::min<size_t>(bytes.size() - 2, uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8);
+    std::vector<uint8_t> seed = {1};
+    seed.insert(seed.end(), bytes.begin() + 2, bytes.begin() + 2 + head);
+    Write(dir / ("head_" + entry.path().filename().string()), seed);
+  }
+  if (fs::is_directory(modules))
+    for (const auto& entry : fs::directory_iterator(modules)) {
+      if (entry.path().extension() != ".s3m") continue;
+      std::vector<uint8_t> seed = {3};
+      const std::string bytes = ReadText(entry.path());
+      seed.insert(seed.end(), bytes.begin(), bytes.end());
+      Write(dir / ("module_" + entry.path().filename().string()), seed);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_fuzz_seeds DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds DIR [MODULE_DIR]\n");
     return 2;
   }
   const fs::path dir = argv[1];
@@ -184,6 +220,7 @@ int main(int argc, char** argv) {
   WriteArticles(dir / "article");
   WriteScripts(dir / "script");
   WriteScrollSeeds(dir / "text_scroll");
+  WritePartSeeds(dir / "issue_parts", dir, argc > 2 ? fs::path(argv[2]) : fs::path());
   fs::remove_all(dir / "scratch");
   return 0;
 }

@@ -57,6 +57,23 @@ echo keep > "$scratch/own.dat"
 mkdir -p "$scratch/xdg/zelto" && cp "$scratch/own.dat" "$scratch/xdg/zelto/zelto#3.dat"
 (cd / && HOME="$home" XDG_DATA_HOME="$scratch/xdg" ZELTO_BACKEND=headless "$staged/games/zelto-launch" > /dev/null 2>&1) || true
 cmp -s "$scratch/xdg/zelto/zelto#3.dat" "$scratch/own.dat" || fail "the launcher replaced an existing issue"
+# After an upgrade (another installed issue) the user's copy is brought up
+# to date when the user left it as it was made, and kept when they changed
+# it.
+launch() { (cd / && HOME="$home" ZELTO_BACKEND=headless "$staged/games/zelto-launch" > /dev/null 2>&1) || true; }
+installed="$staged/share/zelto/zelto#3.dat"
+cp "$installed" "$scratch/old.dat"
+printf 'upgraded' | dd of="$installed" bs=1 seek=4 conv=notrunc status=none
+launch
+cmp -s "$data/zelto#3.dat" "$installed" || fail "the launcher did not bring an unchanged copy up to date"
+printf 'mine' | dd of="$data/zelto#3.dat" bs=1 seek=4 conv=notrunc status=none
+cp "$data/zelto#3.dat" "$scratch/changed.dat"
+cp "$scratch/old.dat" "$installed"
+launch
+cmp -s "$data/zelto#3.dat" "$scratch/changed.dat" || fail "the launcher replaced a copy the user changed"
+[ -z "$(find "$data" -name '*.new')" ] || fail "the launcher left a temporary in the user's folder"
+[ "$(HOME="$home" "$staged/games/zelto-launch" --help | head -n 1)" = "Usage: zelto-launch [ZELTO-PARAMETER...]" ] ||
+  fail "zelto-launch --help"
 
 # Every environment variable of the README's table is in the manual page.
 for variable in $(grep -o '^| `ZELTO_[A-Z_]*' "$source/README.md" | grep -o 'ZELTO_[A-Z_]*' | sort -u); do

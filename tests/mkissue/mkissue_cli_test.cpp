@@ -446,6 +446,9 @@ TEST_F(MkissueTest, UsageErrorsExitWith2AndHelpWith0) {
       {"extract", kIssue, "8"},
       {"extract", kIssue, "nothing.bin"},
       {"extract", kIssue, "1", "-o"},
+      {"extract", kIssue, "1", "--out=dir"},
+      {"extract", kIssue, "1", "--raw=yes"},
+      {"list", "--output=x", kIssue},
   };
   for (const auto& arguments : misuse) {
     const RunResult run = Mkissue(arguments);
@@ -464,6 +467,46 @@ TEST_F(MkissueTest, UsageErrorsExitWith2AndHelpWith0) {
   // A file that is not there is a bad file, not bad usage.
   EXPECT_EQ(Mkissue({"list", "missing.dat"}).status, 1);
   EXPECT_EQ(Mkissue({"check", "missing.dat"}).status, 1);
+}
+
+// -o has a long name, and a value may be joined to either; "--" ends the
+// options.
+TEST_F(MkissueTest, OptionValuesComeInEveryUsualForm) {
+  ASSERT_EQ(BuildFixture().status, 0);
+  const std::vector<std::vector<std::string>> forms = {
+      {"extract", kIssue, "4", "-o", "a"},
+      {"extract", kIssue, "4", "-oa"},
+      {"extract", kIssue, "4", "--output", "a"},
+      {"extract", kIssue, "4", "--output=a"},
+      {"extract", "--output=a", kIssue, "4"},
+  };
+  for (const auto& arguments : forms) {
+    fs::remove_all("a");
+    const RunResult run = Mkissue(arguments);
+    EXPECT_EQ(run.status, 0) << testing::PrintToString(arguments) << run.err;
+    EXPECT_EQ(ReadFile("a/loft.s3m"), ReadFile(sources_.assets / "loft.s3m")) << testing::PrintToString(arguments);
+  }
+  fs::copy_file(kIssue, "-odd.dat");
+  EXPECT_EQ(Mkissue({"list", "--", "-odd.dat"}).status, 0);
+  const RunResult key = BuildFixture({"--key=77", "--output=keyed.dat"});
+  EXPECT_EQ(key.status, 0) << key.err;
+  EXPECT_TRUE(fs::is_regular_file("keyed.dat"));
+}
+
+// Building over a file keeps its mode, and nothing of the write is left.
+TEST_F(MkissueTest, ARebuiltFileKeepsItsMode) {
+  ASSERT_EQ(BuildFixture().status, 0);
+  ASSERT_EQ(::chmod(kIssue, 0600), 0);
+  ASSERT_EQ(BuildFixture({"--key", "77"}).status, 0);  // other bytes: written anew
+  struct stat info {};
+  ASSERT_EQ(::stat(kIssue, &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  ASSERT_EQ(::chmod(kIssue, 0640), 0);
+  ASSERT_EQ(BuildFixture().status, 0);
+  ASSERT_EQ(::stat(kIssue, &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  for (const auto& entry : fs::directory_iterator("."))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".mkissue-")) << entry.path();
 }
 
 }  // namespace

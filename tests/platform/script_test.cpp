@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <thread>
 #include <fstream>
 
 #include "platform/harness/script.h"
@@ -75,6 +78,29 @@ TEST_F(ScriptTest, BadLinesAreReportedWithTheirNumber) {
   }
   std::string error;
   EXPECT_FALSE(platform::LoadScript("no/such/script", error));
+}
+
+// A line may be as long as the format allows and no longer; what is not a
+// file (a directory, an endless device) is refused at once, and a pipe is
+// read like a file.
+TEST_F(ScriptTest, LinesAreBoundedAndOnlyFilesAndPipesAreScripts) {
+  const std::string longest = "type " + std::string(platform::kScriptLineLimit - 5, 'x');
+  std::string error;
+  EXPECT_TRUE(platform::LoadScript(Write(longest + "\r\nwait 1\n"), error)) << error;
+  EXPECT_FALSE(platform::LoadScript(Write("wait 1\n" + longest + "x\n"), error));
+  EXPECT_NE(error.find(":2: a line longer than 4096 bytes"), std::string::npos) << error;
+  EXPECT_FALSE(platform::LoadScript("/dev/zero", error));
+  EXPECT_NE(error.find("/dev/zero is not a file"), std::string::npos) << error;
+  EXPECT_FALSE(platform::LoadScript(::testing::TempDir(), error));
+  EXPECT_NE(error.find(" is a directory"), std::string::npos) << error;
+
+  const std::string fifo = ::testing::TempDir() + "/zelto_script_fifo";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo) << "wait 2\nkey Esc\n"; });
+  EXPECT_TRUE(platform::LoadScript(fifo, error)) << error;
+  writer.join();
+  std::remove(fifo.c_str());
 }
 
 }  // namespace

@@ -43,5 +43,5 @@ for shot in zelto0002.png zelto0003.png; do
   if [ ! -f $shot ]; then echo "no $shot:"; cat stderr.txt; status=1; continue; fi
   cmp -s $shot ready.png || { echo "$shot differs from the program's own shot"; status=1; }
 done
-grep -q "screenshot zelto0002.png" stderr.txt || { echo "no word of the screenshot"; status=1; }
+grep -qF "screenshot $(pwd -P)/zelto0002.png" stderr.txt || { echo "no word of the screenshot"; status=1; }
 exit $status

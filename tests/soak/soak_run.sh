@@ -74,8 +74,13 @@ if [ "$dumps" -gt 0 ]; then
     cmp -s "$f" "$work/b/outside/run/${f##*/}" || fail "the second run saved ${f##*/} differently"
   done
 fi
-last=$(ls "$work/a/outside/run"/soak-*.dmp 2> /dev/null | tail -n 1)
-last=${last##*soak-}
-last=${last%.dmp}
-reached=$((10#${last:-0}))
+# The last dump's frame, compared as a number: past a million frames the
+# names no longer sort as their frames do.
+reached=0
+for d in "$work/a/outside/run"/soak-*.dmp; do
+  [ -e "$d" ] || continue
+  frame=${d##*soak-}
+  frame=$((10#${frame%.dmp}))
+  [ "$frame" -gt "$reached" ] && reached=$frame
+done
 echo "soak seed $seed: script of $frames frames, ran past frame $reached, $(ls "$work/a/outside/run"/*.txt 2> /dev/null | wc -l) articles saved: ok"

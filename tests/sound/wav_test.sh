@@ -48,4 +48,18 @@ sb16_mono_16bit 3,5,544,5,1,22050,9 22050 1 16
 eight_khz_stereo_16bit 3,5,544,5,1,8000,10 8000 2 16
 gravis_ultrasound 0,1,544,0,0,0,6 44100 2 8 card-mixes
 CASES
+
+# A recording that cannot be written whole (a full disk, a folder that is
+# not there) is said on standard error and the run ends with exit code 74,
+# though the reader itself ended well.
+rm -f "$work"/*.cfg
+cp "$demo" "$work/zelto#3.dat"
+for target in /dev/full no/such/folder/out.wav; do
+  [ "$target" = /dev/full ] && [ ! -w /dev/full ] && continue
+  (cd "$work" && ZELTO_BACKEND=headless ZELTO_SCRIPT=input.script ZELTO_AUDIO=$target "$zelto" > console.txt 2> stderr.txt)
+  code=$?
+  [ "$code" = 74 ] || { echo "a lost recording to $target: exit $code, expected 74"; status=1; }
+  grep -q "^zelto: .*sound recording.* $target" "$work/stderr.txt" ||
+    { echo "a lost recording to $target was not said:"; cat "$work/stderr.txt"; status=1; }
+done
 exit $status

@@ -7,7 +7,9 @@
 //   zelto-art preview DIR [FONT]        PNG previews; FONT is an 8x16 PSF
 //                                       console font for the article text
 //   zelto-art icon SIZE OUT.png         the desktop icon, SIZE x SIZE
+//   zelto-art windowicon OUT.cpp        the window's icon, 64 x 64, as a C++ table
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,7 +33,7 @@ int Fail(const std::string& message) {
 int Usage() {
   return Fail(
       "usage: zelto-art picture NAME OUT.gif | menu OUT.gif OUT.cpp | labelfont OUT.cpp | "
-      "preview DIR [FONT] | icon SIZE OUT.png");
+      "preview DIR [FONT] | icon SIZE OUT.png | windowicon OUT.cpp");
 }
 
 int MakePicture(const std::string& name, const std::string& out) {
@@ -62,6 +64,18 @@ int MakeLabelFont(const std::string& cppOut) {
   return 0;
 }
 
+// The icon the window shows, as RGB bytes row by row for the window host.
+int MakeWindowIcon(const std::string& cppOut) {
+  const art::RgbImage icon = art::RenderIcon(64);
+  std::vector<uint8_t> rgb;
+  const auto byte = [](float v) { return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+  for (const art::Rgb& pixel : icon.pixels) rgb.insert(rgb.end(), {byte(pixel.r), byte(pixel.g), byte(pixel.b)});
+  std::vector<art::ByteTable> tables = {{"kWindowIcon", rgb}};
+  if (!art::WriteTableSource(cppOut, "platform/hosts/sdl/window_icon.h", "platform", tables))
+    return Fail("cannot write " + cppOut);
+  return 0;
+}
+
 int MakeIcon(const std::string& sizeText, const std::string& out) {
   const int size = std::atoi(sizeText.c_str());
   if (size < 16 || size > 1024) return Fail("icon sizes run from 16 to 1024, not " + sizeText);
@@ -78,6 +92,7 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "menu") return MakeMenu(args[1], args[2]);
     if (args.size() == 2 && args[0] == "labelfont") return MakeLabelFont(args[1]);
     if (args.size() == 3 && args[0] == "icon") return MakeIcon(args[1], args[2]);
+    if (args.size() == 2 && args[0] == "windowicon") return MakeWindowIcon(args[1]);
     if ((args.size() == 2 || args.size() == 3) && args[0] == "preview") {
       std::string font = args.size() == 3 ? args[2] : ZELTO_PREVIEW_FONT;
       if (font.empty()) return Fail("no console font found; name one after the directory");

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "gfx/frame_buffer.h"
 #include "gfx/gif_loader.h"
@@ -19,6 +20,7 @@
 #include "issue/layout.h"
 #include "issue/scramble.h"
 #include "manifest.h"
+#include "temporaries.h"
 #include "text_source.h"
 
 namespace mkissue {
@@ -95,6 +97,7 @@ void CheckDirectory(const IssueImage& image, CheckReport& report) {
 class PrivateFile {
  public:
   explicit PrivateFile(std::span<const uint8_t> bytes) {
+    const SignalsHeld held;  // until both temporaries are registered
     const char* base = std::getenv("TMPDIR");
     folder_ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/mkissue-XXXXXX";
     if (::mkdtemp(folder_.data()) == nullptr) {
@@ -102,7 +105,9 @@ class PrivateFile {
       folder_.clear();
       return;
     }
+    folderOnSignal_.emplace(folder_, Temporary::Kind::Folder);
     path_ = folder_ + "/picture.gif";
+    fileOnSignal_.emplace(path_, Temporary::Kind::File);
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 || !WriteAllBytes(fd, bytes))
       error_ = std::string("cannot write a temporary file: ") + std::strerror(errno);
@@ -113,7 +118,9 @@ class PrivateFile {
   ~PrivateFile() {
     if (folder_.empty()) return;
     ::unlink(path_.c_str());
+    fileOnSignal_.reset();
     ::rmdir(folder_.c_str());
+    folderOnSignal_.reset();
   }
   const std::string& path() const { return path_; }
   const std::string& error() const { return error_; }
@@ -122,6 +129,9 @@ class PrivateFile {
   std::string folder_;
   std::string path_;
   std::string error_;
+  // Declared last, let go first: a signal removes what is still there.
+  std::optional<Temporary> folderOnSignal_;
+  std::optional<Temporary> fileOnSignal_;
 };
 
 void CheckEmbeddedFiles(const IssueImage& image, CheckReport& report) {

@@ -13,6 +13,7 @@
 #include "issue/entry_name.h"
 #include "issue/layout.h"
 #include "issue/scramble.h"
+#include "temporaries.h"
 
 namespace mkissue {
 
@@ -191,6 +192,19 @@ bool WriteAllBytes(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
+namespace {
+
+// Makes a rename in `folder` last through a power cut: the folder's entry
+// reaches the disk too.
+bool SyncFolder(const std::filesystem::path& folder) {
+  Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  // Some file systems cannot sync a folder; that is no reason to fail.
+  return ::fsync(fd.get()) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+}  // namespace
+
 bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error,
                      const std::vector<FileIdentity>& keep) {
   if (error = OutputProblem(path, keep); !error.empty()) return false;
@@ -199,26 +213,45 @@ bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t>
   const std::filesystem::path folder = path.parent_path();
   std::string temporary =
       (folder.empty() ? std::filesystem::path(".mkissue-XXXXXX") : folder / ".mkissue-XXXXXX").string();
+  std::optional<SignalsHeld> held(std::in_place);
   Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
   if (file.get() < 0) {
     error = Reason(path, "cannot be written", errno);
     return false;
   }
+  Temporary removedOnSignal(temporary, Temporary::Kind::File);
+  held.reset();
   const auto fail = [&](int code) {
     error = Reason(path, "cannot be written", code);
     ::unlink(temporary.c_str());
     return false;
   };
-  // mkostemp makes the file private; the result gets the usual mode.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(file.get(), 0666 & ~mask) != 0) return fail(errno);
-  if (!WriteAllBytes(file.get(), bytes)) return fail(errno);
+  // mkostemp makes the file private. A file replaced keeps its mode (and,
+  // where the run may give it, its owner and group); a new one gets the
+  // usual mode.
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
+      (void)!::fchown(file.get(), existing.st_uid, existing.st_gid);
+    if (::fchmod(file.get(), existing.st_mode & 07777) != 0) return fail(errno);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(file.get(), 0666 & ~mask) != 0) return fail(errno);
+  }
+  // The bytes reach the disk before the name does: a crash leaves the old
+  // file or the new one, never an empty one.
+  if (!WriteAllBytes(file.get(), bytes) || ::fsync(file.get()) != 0) return fail(errno);
   if (::close(file.release()) != 0) return fail(errno);
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int code = errno;
     ::unlink(temporary.c_str());
     error = code == EISDIR ? path.string() + ": is a directory" : Reason(path, "cannot be written", code);
+    return false;
+  }
+  removedOnSignal.LetGo();
+  if (!SyncFolder(folder)) {
+    error = Reason(path, "written, but its folder cannot be synced", errno);
     return false;
   }
   return true;

@@ -20,6 +20,7 @@
 #include "issue_export.h"
 #include "issue_image.h"
 #include "manifest.h"
+#include "temporaries.h"
 #include "text_source.h"
 
 namespace {
@@ -42,6 +43,7 @@ constexpr const char* kOverview =
     "  check FILE                                          validate an issue\n"
     "  export FILE -o DIR                                  every piece, readable\n"
     "\n"
+    "-o is also --output; a value may be joined: -oFILE, --output=FILE.\n"
     "'mkissue COMMAND --help' tells more, 'mkissue --version' the version.\n"
     "Exit status: 0 success, 1 a bad file or problems found, 2 bad usage.\n";
 
@@ -103,22 +105,7 @@ std::optional<unsigned long> ParseNumber(const std::string& text, unsigned long 
 // Text for a terminal: control characters other than tab and the line
 // ends (LF, CR LF) as "\xHH", so that a text cannot send the terminal a
 // control sequence; --raw gives the bytes as they are.
-std::string TerminalSafe(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const bool lineEnd = byte == '\n' || (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-    if ((byte < 0x20 && byte != '\t' && !lineEnd) || byte == 0x7F) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
+std::string TerminalSafe(std::string_view text) { return codepage::EscapeControlBytes(text, true); }
 
 void PrintAll(std::ostream& out, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out << line << "\n";
@@ -298,7 +285,7 @@ const std::vector<Command>& Commands() {
        "the text block with every text at its catalogue offset. Text sources are\n"
        "UTF-8, written in code page 866; ansi sources are raw bytes.\n"
        "\n"
-       "  -o FILE       the file to write\n"
+       "  -o FILE       the file to write (also --output=FILE, -oFILE)\n"
        "  --assets DIR  look for the entry and ansi sources in DIR instead of\n"
        "                the manifest's folder\n"
        "  --key N       scramble the texts with key N (0..255) instead of the\n"
@@ -383,18 +370,43 @@ bool Contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// --output is the long name of -o.
+std::string OptionName(const std::string& given) { return given == "--output" ? "-o" : given; }
+
 int RunCommand(const Command& command, const std::vector<std::string>& arguments) {
   std::vector<std::string> positional;
   std::vector<std::pair<std::string, std::string>> options;
+  bool optionsEnded = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      positional.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
     if (argument == "--help" || argument == "-h") {
       std::cout << command.help;
       return kSuccess;
     }
-    if (Contains(command.valueOptions, argument)) {
+    // A value joined to its option: --name=VALUE, or -oVALUE.
+    const size_t equals = argument.find('=');
+    if (argument.starts_with("--") && equals != std::string::npos) {
+      const std::string name = OptionName(argument.substr(0, equals));
+      if (!Contains(command.valueOptions, name))
+        return UsageError(std::string(command.name) + ": unknown option " + argument.substr(0, equals));
+      options.emplace_back(name, argument.substr(equals + 1));
+      continue;
+    }
+    if (argument[1] != '-' && argument.size() > 2 && Contains(command.valueOptions, argument.substr(0, 2))) {
+      options.emplace_back(argument.substr(0, 2), argument.substr(2));
+      continue;
+    }
+    if (Contains(command.valueOptions, OptionName(argument))) {
       if (i + 1 >= arguments.size()) return UsageError(argument + " needs a value");
-      options.emplace_back(argument, arguments[++i]);
+      options.emplace_back(OptionName(argument), arguments[++i]);
     } else if (Contains(command.flagOptions, argument)) {
       options.emplace_back(argument, "");
     } else if (argument.size() > 1 && argument[0] == '-') {
@@ -413,6 +425,7 @@ int RunCommand(const Command& command, const std::vector<std::string>& arguments
 }  // namespace
 
 int main(int argc, char** argv) {
+  mkissue::RemoveTemporariesOnSignals();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.empty()) {
     std::cerr << kOverview;

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace platform {
 
@@ -53,7 +55,11 @@ void TakeScreenshot(const Frame& shown) {
   if (name.empty()) {
     std::fprintf(stderr, "zelto: no screenshot written\n");
   } else {
-    std::fprintf(stderr, "zelto: screenshot %s\n", name.c_str());
+    // In full: the reader may run in a folder the user never chose (the
+    // hidden one zelto-launch keeps).
+    std::error_code failed;
+    const std::filesystem::path folder = std::filesystem::current_path(failed);
+    std::fprintf(stderr, "zelto: screenshot %s\n", (failed ? name : (folder / name).string()).c_str());
   }
 }
 

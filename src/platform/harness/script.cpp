@@ -3,7 +3,8 @@
 // effect at the retrace where the script has got to.
 #include <cctype>
 #include <cstdio>
-#include <fstream>
+#include <sys/stat.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,11 +148,17 @@ void Execute(const Command& command) {
     case Op::Shot: {
       Frame frame;
       ComposeFrame(frame);
-      if (!WritePng(command.text, frame)) std::fprintf(stderr, "zelto: cannot write shot %s\n", command.text.c_str());
+      if (!WritePng(command.text, frame)) {
+        std::fprintf(stderr, "zelto: cannot write shot %s\n", command.text.c_str());
+        NoteOutputLost();
+      }
       break;
     }
     case Op::Dump:
-      if (!WriteDump(command.text)) std::fprintf(stderr, "zelto: cannot write dump %s\n", command.text.c_str());
+      if (!WriteDump(command.text)) {
+        std::fprintf(stderr, "zelto: cannot write dump %s\n", command.text.c_str());
+        NoteOutputLost();
+      }
       break;
     case Op::Close: Input(InputEvent{}); break;
   }
@@ -174,23 +181,59 @@ void RunDueScriptCommands() {
   }
 }
 
+namespace {
+
+// Reads one line of at most kScriptLineLimit bytes; false at the end of the
+// file, and for a longer line (`tooLong` then).
+bool ReadScriptLine(std::FILE* file, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  int c = 0;
+  while ((c = std::fgetc(file)) != EOF && c != '\n') {
+    // A CR before the LF belongs to the line end.
+    if (line.size() > kScriptLineLimit || (line.size() == kScriptLineLimit && c != '\r'))
+      return tooLong = true, false;
+    line.push_back(static_cast<char>(c));
+  }
+  return c != EOF || !line.empty();
+}
+
+}  // namespace
+
 bool LoadScript(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
+  // A pipe is welcome (a script made on the fly); a directory or a device
+  // is a mistake, not an empty or an endless script.
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    error = "the script " + path + (S_ISDIR(status.st_mode) ? " is a directory" : " is not a file");
+    return false;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) {
     error = "cannot open script " + path;
     return false;
   }
   script = ScriptState{};
   std::string line;
   int number = 0;
-  while (std::getline(in, line)) {
+  bool tooLong = false;
+  while (ReadScriptLine(file, line, tooLong)) {
     ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (const auto hash = line.find('#'); hash != std::string::npos && line.rfind("type", 0) != 0) line.erase(hash);
     std::string problem;
     if (!ParseLine(line, script.commands, problem)) {
       error = path + ":" + std::to_string(number) + ": " + problem;
+      std::fclose(file);
       return false;
     }
+  }
+  const bool readError = std::ferror(file) != 0;
+  std::fclose(file);
+  if (tooLong || readError) {
+    error = path + ":" + std::to_string(number + 1) + ": " +
+            (tooLong ? "a line longer than " + std::to_string(kScriptLineLimit) + " bytes" : "cannot be read");
+    return false;
   }
   script.loaded = true;
   machine.scriptRetrace = machine.frameCounter + 1;

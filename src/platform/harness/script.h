@@ -2,10 +2,15 @@
 // against the retrace clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace platform {
+
+// The longest line a script may have, in bytes (its line end aside): far
+// more than any command takes, so a longer one is no script at all.
+inline constexpr size_t kScriptLineLimit = 4096;
 
 // Parses the script; from the next retrace on its commands run as they fall
 // due. False, with the file and line in `error`, for a script with a fault.

@@ -9,6 +9,7 @@
 #include "platform/harness/script.h"
 #include "platform/harness/sound_recording.h"
 #include "platform/hosts/hosts.h"
+#include "platform/hosts/settings.h"
 #include "platform/machine/machine.h"
 
 namespace platform {
@@ -45,58 +46,6 @@ std::string HostNames() {
   std::exit(2);
 }
 
-void ReadXmsSetting() {
-  const char* value = std::getenv("ZELTO_XMS_KB");
-  if (!value) return;
-  if (std::strcmp(value, "none") == 0) {
-    settings.xmsPresent = false;
-    return;
-  }
-  char* end = nullptr;
-  const unsigned long kb = std::strtoul(value, &end, 10);
-  if (end == value || *end != '\0' || kb > 0xFFFF)
-    FailStart(std::string("ZELTO_XMS_KB must be a number of KB up to 65535 or none, not '") + value + "'");
-  settings.xmsReportedKb = static_cast<uint32_t>(kb);
-}
-
-void ReadMaxFramesSetting() {
-  const char* value = std::getenv("ZELTO_MAX_FRAMES");
-  if (!value) return;
-  char* end = nullptr;
-  const unsigned long long frames = std::strtoull(value, &end, 10);
-  if (end == value || *end != '\0' || frames == 0)
-    FailStart(std::string("ZELTO_MAX_FRAMES must be a positive number of frames, not '") + value + "'");
-  hostSettings.maxFrames = frames;
-}
-
-void ReadSoundSettings() {
-  const char* sound = std::getenv("ZELTO_SOUND");
-  settings.soundPresent = !(sound && std::strcmp(sound, "none") == 0);
-  if (const char* path = std::getenv("ZELTO_AUDIO")) hostSettings.audioRecordPath = path;
-}
-
-bool ReadSwitch(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value) return false;
-  if (std::strcmp(value, "1") == 0) return true;
-  if (std::strcmp(value, "0") == 0) return false;
-  FailStart(std::string(name) + " must be 1 or 0, not '" + value + "'");
-}
-
-void ReadWindowSettings() {
-  hostSettings.startFullscreen = ReadSwitch("ZELTO_FULLSCREEN");
-  hostSettings.integerScale = ReadSwitch("ZELTO_INTEGER_SCALE");
-  hostSettings.vsync = ReadSwitch("ZELTO_VSYNC");
-  hostSettings.windowScale = 0;
-  const char* value = std::getenv("ZELTO_WINDOW_SCALE");
-  if (!value) return;
-  char* end = nullptr;
-  const unsigned long scale = std::strtoul(value, &end, 10);
-  if (end == value || *end != '\0' || scale < 1 || scale > 8)
-    FailStart(std::string("ZELTO_WINDOW_SCALE must be a whole number from 1 to 8, not '") + value + "'");
-  hostSettings.windowScale = static_cast<int>(scale);
-}
-
 // ZELTO_MAX_FRAMES: no run goes on for ever; a program that does not leave
 // on the close request gets a second one ten seconds later.
 void CloseAtFrameLimit() {
@@ -116,30 +65,25 @@ std::unique_ptr<Backend> MakeHost(const std::string& name) {
 }
 
 void Start() {
-  const char* mouse = std::getenv("ZELTO_MOUSE");
-  settings.mousePresent = !(mouse && std::strcmp(mouse, "none") == 0);
-  ReadXmsSetting();
-  ReadMaxFramesSetting();
-  ReadSoundSettings();
-  ReadWindowSettings();
+  std::string error;
+  if (!ReadSettings([](const char* name) { return static_cast<const char*>(std::getenv(name)); }, settings,
+                    hostSettings, error))
+    FailStart(error);
   ResetMachine();
 
-  const char* which = std::getenv("ZELTO_BACKEND");
-  const std::string name = which ? which : kHosts[0].name;
+  const std::string name = hostSettings.backendName.empty() ? kHosts[0].name : hostSettings.backendName;
   backend = MakeHost(name);
   if (!backend) FailStart("ZELTO_BACKEND must be " + HostNames() + ", not '" + name + "'");
   if (!hostSettings.audioRecordPath.empty()) RecordSoundTo(hostSettings.audioRecordPath);
 
-  if (const char* path = std::getenv("ZELTO_SCRIPT")) {
-    std::string error;
-    if (!LoadScript(path, error)) FailStart(error);
+  if (!hostSettings.scriptPath.empty()) {
+    if (!LoadScript(hostSettings.scriptPath, error)) FailStart(error);
   } else if (!backend->RealTime()) {
     // Nothing will ever press a key in a headless run without a script.
     RequestClose();
   }
-  if (const char* path = std::getenv("ZELTO_RECORD"); path && backend->RealTime()) {
-    std::string error;
-    if (!StartRecording(path, error)) FailStart(error);
+  if (!hostSettings.recordPath.empty() && backend->RealTime()) {
+    if (!StartRecording(hostSettings.recordPath, error)) FailStart(error);
   }
   // After the script: a script's own close at the limit's frame comes first.
   if (hostSettings.maxFrames > 0) {

@@ -26,6 +26,9 @@ struct HostSettings {
   bool integerScale = false;     // ZELTO_INTEGER_SCALE=1: whole multiples of the mode's size only
   int windowScale = 0;           // ZELTO_WINDOW_SCALE=N: a fixed window of N x 640x480 (0: resizable)
   bool vsync = false;            // ZELTO_VSYNC=1: present through a renderer on the display's refresh
+  std::string scriptPath;        // ZELTO_SCRIPT: input to play
+  std::string recordPath;        // ZELTO_RECORD: where the window's input is written down
+  std::string backendName;       // ZELTO_BACKEND (empty: the build's first host)
 };
 extern HostSettings hostSettings;
 

@@ -26,8 +26,8 @@ Viewport PlaceFrame(int windowWidth, int windowHeight, int frameWidth, int frame
   return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
 }
 
-WindowSize StartWindowSize(int scale) {
-  if (scale <= 0) return {960, 720};
+WindowSize StartWindowSize(int scale, int usableWidth, int usableHeight) {
+  if (scale <= 0) scale = std::max(1, std::min(usableWidth / 640, usableHeight / 480));
   return {640 * scale, 480 * scale};
 }
 

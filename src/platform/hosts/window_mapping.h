@@ -27,9 +27,11 @@ struct WindowSize {
   int width, height;
 };
 
-// The window's size at start: 640x480 times `scale`, or 960x720 when no
-// scale is set (0).
-WindowSize StartWindowSize(int scale);
+// The window's size at start: 640x480 times `scale`; when no scale is set
+// (0), the largest whole multiple of 640x480 that fits the desktop's usable
+// area of usableWidth x usableHeight (at least 1x, also when the area is
+// unknown: 0).
+WindowSize StartWindowSize(int scale, int usableWidth, int usableHeight);
 
 struct ScreenPoint {
   int x, y;

@@ -10,6 +10,13 @@ Machine machine;
 MachineSettings settings;
 std::unique_ptr<Backend> backend;
 
+namespace {
+bool outputLost = false;
+}  // namespace
+
+void NoteOutputLost() { outputLost = true; }
+bool OutputLost() { return outputLost; }
+
 void ResetMachine() {
   machine = Machine{};
   machine.mousePresent = settings.mousePresent;

@@ -271,4 +271,13 @@ extern void (*runErrorStop)(int code);
 // flushed and the sound device closed, before the process would end.
 extern void (*processEndStop)(int code);
 
+// A file the harness writes for the user (the WAV recording, a script's shot
+// or dump) could not be written whole: its writer said so on standard
+// error, and a process that would end with exit code 0 ends with
+// kOutputLostExitCode instead, so that no script takes a lost file for a
+// good run.
+void NoteOutputLost();
+bool OutputLost();
+inline constexpr int kOutputLostExitCode = 74;  // EX_IOERR of sysexits.h
+
 }  // namespace platform

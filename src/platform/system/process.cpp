@@ -35,6 +35,7 @@ void (*processEndStop)(int code) = nullptr;
 void ExitProcess(int code) {
   std::fflush(stdout);
   audio::Close();  // finishes a recording of the sound device
+  if (code == 0 && OutputLost()) code = kOutputLostExitCode;
   if (processEndStop != nullptr) processEndStop(code);
   backend.reset();  // closes the window and the audio device
   std::exit(code);

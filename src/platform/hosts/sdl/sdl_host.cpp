@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/harness/script.h"
 #include "platform/hosts/host_input.h"
 #include "platform/hosts/hosts.h"
+#include "platform/hosts/sdl/window_icon.h"
 #include "platform/hosts/window_mapping.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc_keys.h"
@@ -40,11 +43,16 @@ class SdlBackend final : public Backend {
                    SDL_GetError());
       std::exit(2);
     }
+    RefuseInvisibleDisplay();
     // A fixed scale keeps the window at its size; without one it is
-    // resizable and the picture follows.
-    const WindowSize size = StartWindowSize(hostSettings.windowScale);
+    // resizable and the picture follows, and opens at the largest whole
+    // scale the desktop holds.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+    const WindowSize size = StartWindowSize(hostSettings.windowScale, usable.w, usable.h);
     window_ = SDL_CreateWindow("zelto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                                hostSettings.windowScale > 0 ? 0 : SDL_WINDOW_RESIZABLE);
+    if (window_) SetIcon();
     if (window_ && hostSettings.vsync) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!window_ || (hostSettings.vsync && !renderer_)) {
       std::fprintf(stderr, "zelto: cannot open a window (%s)\n", SDL_GetError());
@@ -70,6 +78,17 @@ class SdlBackend final : public Backend {
   }
 
   bool RealTime() const override { return true; }
+
+  // What the journal gets and the user sees when no terminal is there.
+  void ShowFailure(const std::string& title, const std::string& text) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (window_) SDL_SetWindowGrab(window_, SDL_FALSE);
+    SDL_ShowCursor(SDL_ENABLE);
+    // X11's box needs the server's core fonts (xfonts-base); Wayland's,
+    // zenity or kdialog.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_) != 0)
+      std::fprintf(stderr, "zelto: no message box could be shown (%s)\n", SDL_GetError());
+  }
 
   Nanos Clock() override {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
@@ -204,7 +223,17 @@ class SdlBackend final : public Backend {
 
   void StopTone() override { StartTone(0); }
 
-  bool SoundDevicePresent() override { return InitAudio() && SDL_GetNumAudioDevices(0) != 0; }
+  // No device is said once on standard error: the program itself only
+  // shows NO MUSIC.
+  bool SoundDevicePresent() override {
+    const bool initialised = InitAudio();
+    if (initialised && SDL_GetNumAudioDevices(0) != 0) return true;
+    if (!toldNoSound_)
+      std::fprintf(stderr, "zelto: no sound device (%s): the music stays off\n",
+                   initialised ? "the system offers no audio output" : SDL_GetError());
+    toldNoSound_ = true;
+    return false;
+  }
 
   // The module player's own device, in the sound card's format; SDL
   // converts to whatever the host takes. Its callback runs on SDL's audio
@@ -238,6 +267,30 @@ class SdlBackend final : public Backend {
   void CloseRequested(int requests) override { EndOnSecondCloseRequest(requests); }
 
  private:
+  // Without a display SDL falls back to its offscreen driver, and the
+  // reader would run unseen and never end: unless SDL_VIDEODRIVER asks for
+  // such a driver on purpose, that is the end of the start.
+  static void RefuseInvisibleDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return;
+    if (driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return;
+    std::fprintf(stderr,
+                 "zelto: there is no display to open a window on (no X server at DISPLAY, no Wayland "
+                 "compositor); ZELTO_BACKEND=headless runs without one\n");
+    SDL_Quit();
+    std::exit(2);
+  }
+
+  void SetIcon() {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(kWindowIcon), kWindowIconSize,
+                                                           kWindowIconSize, 24, kWindowIconSize * 3,
+                                                           SDL_PIXELFORMAT_RGB24);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT: {
@@ -433,6 +486,7 @@ class SdlBackend final : public Backend {
   SDL_AudioDeviceID audio_ = 0;
   bool audioFailed_ = false;
   bool audioInitTried_ = false, audioInitOk_ = false;
+  bool toldNoSound_ = false;
   SDL_AudioDeviceID music_ = 0;
   uint16_t toneHertz_ = 0;
   Nanos toneStoppedAt_ = -1;  // when the speaker fell silent (-1: sounding or closed)
