@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/host.h"
+#include "platform/machine/machine.h"
 #include "platform/sound_device.h"
 #include "platform/text_conversion.h"
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/run_error.h"
@@ -32,8 +33,9 @@ std::string RunErrorExplanation(int code, const std::string& folder) {
   switch (code) {
     case dos_error::kFileNotFound: what = "a file the issue needs is not there"; break;
     case dos_error::kPathNotFound:
-      what = "zelto#3.dat names a file it must not write: the issue is damaged or not a zelto issue "
-             "(mkissue check zelto#3.dat tells what is wrong); copy it again";
+      what =
+          "zelto#3.dat names a file it must not write: the issue is damaged or not a zelto issue "
+          "(mkissue check zelto#3.dat tells what is wrong); copy it again";
       break;
     case dos_error::kTooManyOpenFiles: what = "too many files are open; close other programs and start it again"; break;
     case dos_error::kAccessDenied:
