@@ -12,10 +12,12 @@
 # core (all its threads, from their scheduler statistics), that share as a
 # ratio to the change-only peer's, the wake-ups a second of its main thread
 # (its voluntary context switches) and, apart, the X server's share.
-# Without sound, so that only the display's cost shows, except the music
-# menu, whose music plays through SDL's dummy audio driver (which takes
-# samples at the real rate). Use a Release build; on a shared machine the
-# figures are noisy, so run it a few times.
+# Every screen twice: with the music on, as a person runs the reader (it
+# plays through SDL's dummy audio driver, which takes samples at the real
+# rate), and with ZELTO_SOUND=none, so that only the display's cost shows;
+# the names say which. At the end, the goals: the main menu and the music
+# menu with music as ratios to the change-only peer. Use a Release build;
+# on a shared machine the figures are noisy, so run it a few times.
 # Usage: idle.sh ZELTO DEMO_DATA_FILE [SECONDS [BASELINE]]
 #   BASELINE: the idle_baseline program (default: beside ZELTO)
 set -uo pipefail
@@ -107,54 +109,76 @@ measure() {
 }
 
 # A screen of the reader: its name, settle seconds, script, "music" or
-# "quiet", then the reader's own arguments.
+# "quiet", then the reader's own arguments. Leaves its share in
+# shares[NAME (music|quiet)].
+declare -A shares
 screen() {
   local name=$1 settle=$2 script=$3 sound=$4
   shift 4
   printf '%s' "$script" > "$work/$name.script"
   local env=(ZELTO_BACKEND=sdl ZELTO_SCRIPT="$name.script" ZELTO_MAX_FRAMES=1000000)
   [ "$sound" = quiet ] && env+=(ZELTO_SOUND=none)
-  measure "$name" "$settle" env "${env[@]}" "$zelto" "$@"
+  measure "$name ($sound)" "$settle" env "${env[@]}" "$zelto" "$@"
+  shares["$name ($sound)"]=$share
 }
 
-echo "each figure over ${seconds} s; the ratio is to the change-only peer (its first run)"
-measure "peer: change-only" 2 "$baseline"
-changeOnly+=("$share")
-measure "peer: every frame" 2 "$baseline" --every-frame
-screen logo 4 'wait 1000000
-' quiet
-screen menu 9 "$to_menu" quiet
-screen list 11 "${to_menu}move 300 255
+# Every screen, with the music on or off.
+screens() {
+  local sound=$1
+  screen logo 4 'wait 1000000
+' "$sound"
+  screen menu 9 "$to_menu" "$sound"
+  screen list 11 "${to_menu}move 300 255
 wait 3
 click left
 wait 60
 move 600 60
-" quiet
-screen article 11 "${to_menu}move 300 135
+" "$sound"
+  screen article 11 "${to_menu}move 300 135
 wait 3
 click left
 wait 60
 move 600 60
-" quiet
-screen picture 14 "${to_menu}move 150 410
+" "$sound"
+  screen picture 14 "${to_menu}move 150 410
 wait 3
 click left
 wait 60
 move 300 220
 wait 3
 click left
-" quiet
-screen music_menu 11 "${to_menu}move 350 410
+" "$sound"
+  screen music_menu 11 "${to_menu}move 350 410
 wait 3
 click left
 wait 60
 move 100 300
-" music
-screen text_at_rest 16 "$to_text" quiet
-screen text_gliding 16 "$to_text$glide" quiet
-screen setup 6 'wait 1000000
-' quiet -S
+" "$sound"
+  screen text_at_rest 16 "$to_text" "$sound"
+  screen text_gliding 16 "$to_text$glide" "$sound"
+  screen setup 6 'wait 1000000
+' "$sound" -S
+}
+
+echo "each figure over ${seconds} s; the ratio is to the change-only peer (its first run)"
+measure "peer: change-only" 2 "$baseline"
+changeOnly+=("$share")
+measure "peer: every frame" 2 "$baseline" --every-frame
+screens music
+screens quiet
 measure "peer: change-only" 2 "$baseline"
 changeOnly+=("$share")
 awk -v a="${changeOnly[0]}" -v b="${changeOnly[1]:-0}" \
   'BEGIN { printf "the change-only peer: %.2f %% of a core before the screens, %.2f %% after\n", a, b }'
+# A goal against the smaller of the peer's two runs, so that a peer slowed
+# by a busy machine flatters no screen.
+goal() {
+  awk -v n="$1" -v z="${shares[$1]:-}" -v a="${changeOnly[0]}" -v b="${changeOnly[1]:-0}" -v g="$2" 'BEGIN {
+    p = (b > 0 && b < a) ? b : a
+    if (z == "" || p <= 0) { printf "goal: %-20s not measured\n", n; exit }
+    printf "goal: %-20s %5.2fx the change-only peer (its smaller run; at most %.1fx: %s)\n", n, z / p, g,
+      z / p <= g ? "met" : "NOT met"
+  }'
+}
+goal "menu (music)" 0.5
+goal "music_menu (music)" 1.0

@@ -4,9 +4,10 @@
 //    polls and retrace waits for a few seconds), without music and with
 //    the first track playing; beside it, what libxmp's own render of the
 //    same seconds costs;
-//  - the delay from the start of a track switch (stop, extract, load,
-//    delete, play) to the moment the new track's first samples are handed
-//    to the device, beside libxmp's own load and first tick of that module;
+//  - the delay from the start of a track switch (stop, free, load from the
+//    data file, play) to the moment the new track's first samples are
+//    handed to the device, beside libxmp's own load and first tick of that
+//    module; and SwitchTrack's own time beside libxmp's load and start;
 //  - while the program fades, decodes pictures and switches tracks for
 //    SECONDS (default 10), the longest the device's callback took, against
 //    the time its buffer lasts: longer would be an underrun.
@@ -14,6 +15,7 @@
 // extracts the modules and a picture there).
 #include <xmp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,14 @@ namespace {
 
 constexpr double kIdleSeconds = 4.0;
 constexpr int kSwitches = 10;
+
+constexpr int kSwitchBlocks = 3;
+constexpr int kSwitchesInBlock = 40;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 double CpuSeconds() {
   timespec t{};
@@ -155,6 +165,36 @@ int main(int argc, char** argv) {
       "track switch to first samples at the device: %.1f ms average, %.1f ms worst over %d switches; "
       "libxmp's own load and first tick %.1f ms (ratio %.1f)\n",
       total / kSwitches, worst, kSwitches, peer / kSwitches, peer > 0 ? total / peer : 0.0);
+
+  // SwitchTrack itself (stop, free, the module from the data file, load,
+  // play) against libxmp's own load and start of the same modules on a
+  // context of its own: blocks of each in turn, the median of all. (Each
+  // in a block of its own: a libxmp load between two switches leaves the
+  // allocator's memory to be faulted in again and doubles either's time.)
+  {
+    xmp_context context = xmp_create_context();
+    std::vector<double> ours, theirs;
+    for (int block = 0; block < kSwitchBlocks; ++block) {
+      for (int i = 0; i < kSwitchesInBlock; ++i) {
+        const double t0 = WallSeconds();
+        sound::SwitchTrack(i % 2 == 0 ? 2 : 1);
+        ours.push_back((WallSeconds() - t0) * 1000);
+      }
+      for (int i = 0; i < kSwitchesInBlock; ++i) {
+        const std::vector<uint8_t>& module = i % 2 == 0 ? happy : loft;
+        const double t0 = WallSeconds();
+        xmp_load_module_from_memory(context, module.data(), long(module.size()));
+        xmp_start_player(context, 44100, XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED);
+        theirs.push_back((WallSeconds() - t0) * 1000);
+        xmp_end_player(context);
+        xmp_release_module(context);
+      }
+    }
+    xmp_free_context(context);
+    const double ourMedian = Median(ours), theirMedian = Median(theirs);
+    std::printf("SwitchTrack: %.3f ms median over %zu; libxmp's own load and start %.3f ms (ratio %.2f)\n", ourMedian,
+                ours.size(), theirMedian, theirMedian > 0 ? ourMedian / theirMedian : 0.0);
+  }
 
   // Busy: fades, a picture decoded, a track switch, over and over.
   const double start = WallSeconds();

@@ -1,5 +1,6 @@
 #include "gfx/frame_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/video.h"
@@ -43,6 +44,11 @@ void SelectBank(uint8_t bank) {
   frameBuffer.currentBank = bank;
 }
 
+void SelectBankOf(uint16_t x, uint16_t y) {
+  const uint32_t address = LinearAddress(x, y);
+  if (!BeyondVideoMemory(address)) EnsureBank(address);
+}
+
 void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
   const uint32_t address = LinearAddress(x, y);
   if (BeyondVideoMemory(address)) return;
@@ -67,6 +73,44 @@ bool PutSpan(uint16_t x1, uint16_t y, uint16_t x2, const uint8_t* source) {
   if ((end >> 16) != (start >> 16)) return false;
   CopyBlock(source, WindowByte(start), count);
   return true;
+}
+
+namespace {
+
+// Runs x1..x2 of row y (x1 <= x2) as parts that each lie inside one bank:
+// part(window offset, count) with the part's bank selected.
+template <typename Part>
+bool ForEachBankPart(uint16_t x1, uint16_t y, uint16_t x2, Part part) {
+  uint32_t address = LinearAddress(x1, y);
+  uint32_t left = uint32_t{x2} - x1 + 1;
+  while (left > 0 && !BeyondVideoMemory(address)) {
+    EnsureBank(address);
+    const uint32_t inBank = std::min(left, platform::kBankBytes - (address & 0xFFFF));
+    if (!part(static_cast<uint16_t>(address & 0xFFFF), static_cast<uint16_t>(inBank))) return false;
+    address += inBank;
+    left -= inBank;
+  }
+  return true;
+}
+
+}  // namespace
+
+void FillSpan(uint16_t x1, uint16_t y, uint16_t x2, uint8_t colour) {
+  if (x2 < x1) return;
+  ForEachBankPart(x1, y, x2, [colour](uint16_t offset, uint16_t count) {
+    platform::FillGraphicsWindow(offset, colour, count);
+    return true;
+  });
+}
+
+bool SpanHolds(uint16_t x1, uint16_t y, uint16_t x2, uint8_t colour) {
+  if (x2 < x1) return true;
+  // Beyond video memory reads give 0, as GetPixel's do.
+  if (BeyondVideoMemory(LinearAddress(x2, y)) && colour != 0) return false;
+  return ForEachBankPart(x1, y, x2, [colour](uint16_t offset, uint16_t count) {
+    const uint8_t* bytes = platform::GraphicsWindowToRead() + offset;
+    return std::all_of(bytes, bytes + count, [colour](uint8_t b) { return b == colour; });
+  });
 }
 
 void SaveRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t* buffer) {

@@ -24,6 +24,8 @@ void SetSvgaMode(uint16_t mode);
 void SetVideoMode(uint8_t mode);
 
 void SelectBank(uint8_t bank);
+// The bank pixel (x, y) lies in, as drawing that pixel would leave it.
+void SelectBankOf(uint16_t x, uint16_t y);
 void PutPixel(uint16_t x, uint16_t y, uint8_t colour);
 uint8_t GetPixel(uint16_t x, uint16_t y);
 // Copies x2 - x1 + 1 bytes into row y in one block move when the run lies
@@ -31,6 +33,13 @@ uint8_t GetPixel(uint16_t x, uint16_t y);
 // or ends on a bank's last byte. The start's bank is selected either way.
 // An empty range (x2 < x1) draws nothing and answers true.
 bool PutSpan(uint16_t x1, uint16_t y, uint16_t x2, const uint8_t* source);
+// Row y from x1 to x2 in one colour, a string store per bank the run lies
+// in; what was drawn this way is all the display compares of it. Empty when
+// x2 < x1; the part beyond video memory is dropped.
+void FillSpan(uint16_t x1, uint16_t y, uint16_t x2, uint8_t colour);
+// Whether row y from x1 to x2 holds only `colour` (as GetPixel reads it),
+// read without handing out the window for writing.
+bool SpanHolds(uint16_t x1, uint16_t y, uint16_t x2, uint8_t colour);
 void SaveRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t* buffer);
 void RestoreRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const uint8_t* buffer);
 void DrawHLine(uint16_t x1, uint16_t x2, uint16_t y, uint8_t colour);

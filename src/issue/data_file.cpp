@@ -111,4 +111,34 @@ bool FileExists(std::string_view name) { return files::IsPlainFile(name); }
 
 void DeleteFile(std::string_view name) { platform::StopOnDosError(files::Delete(name)); }
 
+bool TryReadEntry(std::string_view fileName, uint8_t index, std::vector<uint8_t>& bytes) {
+  files::Handle input = -1;
+  if (files::Open(fileName, files::Access::Read, input) != 0) return false;
+  const auto readAll = [&](void* buffer, uint32_t count) {
+    uint32_t done = 0;
+    return files::Read(input, buffer, count, done) == 0 && done == count;
+  };
+  std::array<uint8_t, kEntryNameBytes + 8> field;
+  uint32_t fileSize = 0;
+  bool read = files::Size(input, fileSize) == 0 && files::Seek(input, DirectoryEntryOffset(index)) == 0 &&
+              readAll(field.data(), field.size());
+  if (read) {
+    const std::span<const uint8_t, kEntryNameBytes> nameField(field.data(), kEntryNameBytes);
+    const auto word = [&](size_t at) {
+      const uint8_t* b = field.data() + kEntryNameBytes + at;
+      return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+    };
+    const uint32_t size = word(0), end = word(4);
+    // More bytes than the file holds cannot be read: found before anything
+    // that large is allocated.
+    read = IsEntryNameFor(index, EntryNameFromField(nameField)) && size <= end && end <= fileSize &&
+           files::Seek(input, end - size) == 0;
+    if (read) {
+      bytes.resize(size);
+      read = readAll(bytes.data(), size);
+    }
+  }
+  return files::Close(input) == 0 && read;
+}
+
 }  // namespace issue

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_files.h"
 
@@ -36,6 +37,15 @@ void OpenIssueDataFile();
 // name that stays in the current directory; otherwise the stop is error 3,
 // before anything is created.
 void ExtractEntry(std::string_view fileName, uint8_t index);
+// The bytes of directory entry `index` of `fileName` into `bytes`, in
+// memory: no file is made. False, and nothing stopped, on anything that
+// would make ExtractEntry stop (a name that is not the entry's, an entry
+// past the end of the file, a failing file service), so that a caller can
+// extract the entry then to stop exactly as extracting does.
+bool TryReadEntry(std::string_view fileName, uint8_t index, std::vector<uint8_t>& bytes);
+// The bytes of directory entry `index` of `fileName`, with the same checks
+// and stops as ExtractEntry, but in memory: no file is made.
+std::vector<uint8_t> ReadEntry(std::string_view fileName, uint8_t index);
 
 // Reads byteCount bytes from the text block at relOffset into
 // buffer[0 .. byteCount - 1] and unscrambles them; the rest of the buffer is

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -38,6 +39,9 @@ struct OutputFormat {
   uint32_t rate = 44100;  // Hz
   bool stereo = true;
   bool sixteenBit = false;
+  // The card mixes the channels itself (the Gravis UltraSound), so a
+  // module's mixing volume, the software mix's amplification, plays no part.
+  bool cardMixes = false;
 };
 // The mixing rates the player can produce.
 inline constexpr uint32_t kMinRate = 4000;
@@ -51,6 +55,9 @@ Result Open(const OutputFormat& format);
 // Loads a module from a file of the current directory (a name, no path);
 // a module loaded before is freed first.
 Result LoadModule(std::string_view fileName);
+// Loads a module from its bytes in memory; `name` is the file name it goes
+// by in messages.
+Result LoadModule(std::string_view name, const std::vector<uint8_t>& bytes);
 void Play();  // the loaded module from its start
 void Stop();  // silence; the module stays loaded
 void FreeModule();

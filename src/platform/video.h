@@ -39,6 +39,13 @@ void SetWindowPosition(uint16_t position);
 // The 64 KB graphics window at A000h: the current bank in 640x480, the whole
 // 320x200 screen in mode 13h.
 uint8_t* GraphicsWindow();
+// The same window for reading only. What is handed out this way cannot be
+// written through, so the display does not compare it at the next frame.
+const uint8_t* GraphicsWindowToRead();
+// A string store of `count` bytes of `colour` from `offset` of the graphics
+// window on (REP STOSB into A000h), cut at the window's end. Only the rows
+// it wrote are compared at the next frame.
+void FillGraphicsWindow(uint16_t offset, uint8_t colour, uint16_t count);
 
 // Colour text memory at B800h: 16384 cells of (character, attribute).
 uint8_t* TextMemory();

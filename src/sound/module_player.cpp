@@ -125,11 +125,14 @@ void Init() {
   format.rate = soundConfig.deviceNumber == kDeviceGravisUltraSound ? kDefaultMixRate : soundConfig.mixRate;
   format.stereo = (soundConfig.outputMode & kModeStereo) != 0;
   format.sixteenBit = (soundConfig.outputMode & kMode16Bit) != 0;
+  format.cardMixes = soundConfig.deviceNumber == kDeviceGravisUltraSound;
   if (const platform::audio::Result opened = platform::audio::Open(format); !opened) KitError(DeviceMessage(opened));
 }
 
-bool TryLoadModule(std::string_view fileName, const ModulePlayer&, ModuleHandle& handle, std::string& message) {
-  const platform::audio::Result loaded = platform::audio::LoadModule(fileName);
+namespace {
+
+bool TakeLoadedModule(const platform::audio::Result& loaded, std::string_view fileName, ModuleHandle& handle,
+                      std::string& message) {
   if (!loaded) {
     message = ModuleMessage(loaded, fileName);
     return false;
@@ -138,6 +141,17 @@ bool TryLoadModule(std::string_view fileName, const ModulePlayer&, ModuleHandle&
   nextHandle = static_cast<ModuleHandle>(nextHandle == 0xFFFF ? 1 : nextHandle + 1);
   handle = loadedHandle;
   return true;
+}
+
+}  // namespace
+
+bool TryLoadModule(std::string_view fileName, const ModulePlayer&, ModuleHandle& handle, std::string& message) {
+  return TakeLoadedModule(platform::audio::LoadModule(fileName), fileName, handle, message);
+}
+
+bool TryLoadModule(std::string_view fileName, const std::vector<uint8_t>& bytes, const ModulePlayer&,
+                   ModuleHandle& handle, std::string& message) {
+  return TakeLoadedModule(platform::audio::LoadModule(fileName, bytes), fileName, handle, message);
 }
 
 ModuleHandle LoadModule(std::string_view fileName, const ModulePlayer& player) {

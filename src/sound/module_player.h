@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sound/sound_config.h"
 
@@ -57,6 +58,9 @@ void Init();
 // Loads a module file of the current directory; on failure false and the
 // kit's message for it.
 bool TryLoadModule(std::string_view fileName, const ModulePlayer& player, ModuleHandle& handle, std::string& message);
+// The same for a module file's bytes already in memory.
+bool TryLoadModule(std::string_view fileName, const std::vector<uint8_t>& bytes, const ModulePlayer& player,
+                   ModuleHandle& handle, std::string& message);
 ModuleHandle LoadModule(std::string_view fileName, const ModulePlayer& player);
 // Plays the module from its start, from channel firstChannel on.
 void PlayModule(ModuleHandle handle, uint8_t firstChannel);

@@ -21,9 +21,11 @@ extern PlayInfo currentPlayInfo;
 // but for the empty entry 0.
 std::string TrackText(uint8_t index);
 
-// Extracts track 1 or 2 from the data file, loads it, deletes the file and
-// plays it; musicState := track. A module the kit cannot load ends in the
-// kit's error stop, the extracted file deleted first.
+// Loads track 1 or 2 from the data file and plays it; musicState := track.
+// No file is made on the way, so a file of the module's name in the current
+// directory is left alone. A data file the entry cannot be read from stops
+// as extracting the entry does; a module the kit cannot load ends in the
+// kit's error stop.
 void StartTrack(uint8_t track);
 // Stops and frees the playing module, then starts the track.
 void SwitchTrack(uint8_t track);

@@ -22,7 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteAt(handle, input.textBlock.data(), input.textBlock.size(), issue::kTextBlockBase);
   close(handle);
 
-  for (uint8_t index = 0; index < 9; ++index) fuzz::RunStopping([&] { issue::ExtractEntry(dataFile, index); });
+  for (uint8_t index = 0; index < 9; ++index) {
+    // Reading an entry into memory never stops, and never holds more than
+    // the file.
+    std::vector<uint8_t> bytes;
+    if (issue::TryReadEntry(dataFile, index, bytes) && bytes.size() > issue::kTextBlockBase + size) __builtin_trap();
+    fuzz::RunStopping([&] { issue::ExtractEntry(dataFile, index); });
+  }
   for (const issue::RequiredEntry& entry : issue::kRequiredEntries) {
     if (issue::FileExists(entry.name)) fuzz::RunStopping([&] { issue::DeleteFile(entry.name); });
   }

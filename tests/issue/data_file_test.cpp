@@ -203,6 +203,55 @@ TEST_F(ExtractEntryTest, FileFailuresStopWithTheirDosErrorNumber) {
   }
 }
 
+// Read into memory, an entry gives the bytes extracting it writes and makes
+// no file; whatever makes extracting stop makes the read answer false
+// without a stop, and without touching a file of the entry's name.
+TEST_F(ExtractEntryTest, ReadingIntoMemoryGivesTheBytesOrFalseWhereExtractingStops) {
+  const std::vector<uint8_t> good = DataFileImage({{NameField("zltlogo.gif"), PatternBytes(131001, 1)}});
+  struct Case {
+    const char* what;
+    std::function<std::vector<uint8_t>()> image;  // empty: no data file
+    bool read;
+  };
+  const std::vector<Case> cases = {
+      {"a whole entry", [&] { return good; }, true},
+      {"no data file", [] { return std::vector<uint8_t>{}; }, false},
+      {"entry ends past the file's end",
+       [&] {
+         std::vector<uint8_t> image = good;
+         image.pop_back();
+         return image;
+       },
+       false},
+      {"entry size beyond its end",
+       [&] {
+         std::vector<uint8_t> image = good;
+         test_support::PutUint32(image, issue::kHeaderBytes + issue::kEntrySizeField, 0xFFFFFFF0);
+         return image;
+       },
+       false},
+      {"not the entry's name",
+       [] {
+         return DataFileImage({{NameField("other.gif"), {1}}});
+       },
+       false},
+      {"directory shorter than the index", [] { return std::vector<uint8_t>(issue::DirectoryEntryOffset(0) + 5, ' '); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(kDataFile);
+    if (const std::vector<uint8_t> image = c.image(); !image.empty()) WriteFile(kDataFile, image);
+    WriteFile("zltlogo.gif", {9, 9});  // the reader's own file of that name stays as it is
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(issue::TryReadEntry(kDataFile, 0, bytes), c.read);
+    if (c.read) {
+      EXPECT_EQ(bytes, PatternBytes(131001, 1));
+    }
+    EXPECT_EQ(ReadFile("zltlogo.gif"), (std::vector<uint8_t>{9, 9}));
+  }
+}
+
 class TextFileTest : public test_support::ScratchDir {
  protected:
   // A data file whose text block holds `plain` at relative offset 1000.

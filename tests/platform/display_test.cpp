@@ -142,6 +142,12 @@ const Change kChanges[] = {
        ShowNextFrame();
        memory[300 * 640] = 4;
      }},
+    {"SvgaFillOfTheWindow", DisplayMode::Svga640x480,
+     [] {
+       platform::SetWindowPosition(3);
+       platform::FillGraphicsWindow(100, 3, 10);
+     }},
+    {"Mode13hFillOfTheWindow", DisplayMode::Mode13h, [] { platform::FillGraphicsWindow(320 * 199, 3, 320); }},
     {"SvgaDacEntryInUse", DisplayMode::Svga640x480, [] { platform::WriteDac(0, 0, 0, 20); }},
     {"SvgaToText", DisplayMode::Svga640x480, [] { platform::SetBiosMode(3); }},
     {"Mode13hPixel", DisplayMode::Mode13h, [] { platform::GraphicsWindow()[320 * 200 - 1] = 15; }},
@@ -291,6 +297,26 @@ const ComparedRowsCase kComparedRows[] = {
        platform::TakeShownChange(inputs);
      },
      {{204, 308}}},
+    // A string store marks just the rows it wrote, and reading hands out
+    // nothing to write through.
+    {"AFillOfTheWindowAndAReadOfIt",
+     [](platform::ShownInputs& inputs) {
+       platform::GraphicsWindow();
+       platform::TakeShownChange(inputs);
+       platform::SetWindowPosition(2);
+       platform::FillGraphicsWindow(6520, 7, 20);  // the end of row 214, the start of 215
+       platform::SetWindowPosition(3);
+       (void)platform::GraphicsWindowToRead();
+     },
+     {{0, 103}, {214, 216}}},
+    {"AFillCutAtTheWindowsEnd",
+     [](platform::ShownInputs& inputs) {
+       platform::GraphicsWindow();
+       platform::TakeShownChange(inputs);
+       platform::SetWindowPosition(1);
+       platform::FillGraphicsWindow(0xFFFE, 7, 40);  // the last two bytes of bank 1
+     },
+     {{0, 103}, {204, 205}}},
     {"AModeSetClearsEverything",
      [](platform::ShownInputs& inputs) {
        platform::GraphicsWindow();

@@ -1,6 +1,7 @@
 // The VU meter's drawing: one bar per channel of thin level lines in four
 // colour bands, cleared above the level; the background clears 14 bars.
 #include "gfx/frame_buffer.h"
+#include "platform/machine/machine.h"
 #include "sound/music_control.h"
 #include "sound_fixture.h"
 
@@ -41,6 +42,40 @@ TEST_F(SoundTest, BarsShowTheirLevelInFourBandsAndClearTheRest) {
   EXPECT_EQ(Pixel(411, 279), 7);  // the rows between the lines are left alone
   EXPECT_EQ(Pixel(410, 280), 7);  // and so is the gap column before each bar
   EXPECT_EQ(Pixel(564, 280), 7);  // and everything right of the 14th bar
+}
+
+// The meter writes only the lines whose pixels differ from what they must
+// show, judged by video memory itself: a line something else painted over
+// is drawn again. The display then compares only the rows written, one
+// level line crossing from bank 1 into bank 2 included (bar 9, level 38).
+TEST_F(SoundTest, OnlyLinesThatDifferAreWrittenAndCompared) {
+  gfx::SetSvgaMode(0x101);
+  sound::DrawVuBackground(410, 280);
+  sound::currentPlayInfo.channelCount = 10;
+  for (auto& channel : sound::currentPlayInfo.channels) channel.volume = 20;
+  sound::DrawVuMeter(410, 280);
+  platform::ShownInputs inputs;
+  platform::TakeShownChange(inputs);
+
+  sound::currentPlayInfo.channels[9].volume = 40;                     // lines 21..40 of bar 9 light up
+  platform::machine.svgaMemory[size_t(280 - 2 * 5) * 640 + 415] = 1;  // a stray pixel in bar 0, line 5
+  sound::DrawVuMeter(410, 280);
+  EXPECT_EQ(LineColour(9, 38), 255);
+  EXPECT_EQ(LineColour(9, 21), 32);
+  EXPECT_EQ(LineColour(9, 41), 0);
+  EXPECT_EQ(LineColour(0, 5), 251);
+  const platform::FrameChange change = platform::TakeShownChange(inputs);
+  ASSERT_FALSE(change.whole);
+  std::vector<int> rows;
+  for (const platform::RowBand& band : change.rows)
+    for (int row = band.top; row < band.bottom; ++row) rows.push_back(row);
+  std::vector<int> expected;
+  for (int level = 40; level >= 21; --level) expected.push_back(280 - 2 * level);
+  // (Row 270 was written again too, but to what the display showed last.)
+  EXPECT_EQ(rows, expected);
+  // Drawn pixel by pixel, the last pixel (bar 9's top line) leaves the
+  // window on bank 1.
+  EXPECT_EQ(gfx::frameBuffer.currentBank, 1);
 }
 
 }  // namespace

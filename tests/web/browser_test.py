@@ -139,22 +139,24 @@ def read(path):
 
 
 def png_pixels(path):
-    """The RGB bytes of an 8-bit RGB or RGBA PNG as libpng writes them, and
-    its size."""
+    """The RGB bytes of an 8-bit palette, RGB or RGBA PNG as libpng writes
+    them, and its size."""
     data = read(path)
     assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat, header = 8, b"", None
+    pos, idat, header, palette = 8, b"", None, b""
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         if kind == b"IHDR":
             header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = body
         elif kind == b"IDAT":
             idat += body
         pos += 12 + length
     width, height, depth, colour, _, _, interlace = header
-    assert depth == 8 and colour in (2, 6) and interlace == 0, path
-    step = 3 if colour == 2 else 4
+    assert depth == 8 and colour in (2, 3, 6) and interlace == 0, path
+    step = {2: 3, 3: 1, 6: 4}[colour]
     raw = zlib.decompress(idat)
     stride = width * step
     rows, previous = [], bytearray(stride)
@@ -175,7 +177,10 @@ def png_pixels(path):
                 p = left + up - corner
                 pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
                 row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append(bytes(row) if step == 3 else bytes(b for i, b in enumerate(row) if i % 4 != 3))
+        if colour == 3:
+            rows.append(b"".join(palette[3 * i:3 * i + 3] for i in row))
+        else:
+            rows.append(bytes(row) if step == 3 else bytes(b for i, b in enumerate(row) if i % 4 != 3))
         previous = row
     return b"".join(rows), width, height
 

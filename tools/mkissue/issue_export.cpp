@@ -227,18 +227,18 @@ RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes) {
   platform::Frame& image = rendered.image;
   image.width = textmode::kTextColumns * kCellWidth;
   image.height = rows * kCellHeight;
-  image.rgb.assign(size_t(image.width) * image.height * 3, 0);
+  image.rgb.reserve(size_t(image.width) * image.height * 3);
   // The display shows 25 rows from the start address: compose a screen at a
   // time and stack them.
+  platform::Frame screen;
   for (int top = 0; top < rows; top += textmode::kScreenRows) {
     platform::SetCrtcStartAddress(static_cast<uint16_t>(top * textmode::kTextColumns));
     platform::LatchShownState();
-    platform::Frame screen;
     platform::ComposeFrame(screen);
     const int shownRows = std::min<int>(textmode::kScreenRows, rows - top);
     const size_t rowBytes = size_t(image.width) * 3;
-    std::memcpy(&image.rgb[size_t(top) * kCellHeight * rowBytes], screen.rgb.data(),
-                size_t(shownRows) * kCellHeight * rowBytes);
+    image.rgb.insert(image.rgb.end(), screen.rgb.begin(),
+                     screen.rgb.begin() + static_cast<ptrdiff_t>(size_t(shownRows) * kCellHeight * rowBytes));
   }
   for (int row = 0; row < rows; ++row) rendered.text += RowText(row) + "\n";
   return rendered;
@@ -277,11 +277,14 @@ std::optional<platform::Frame> DecodePicture(std::span<const uint8_t> gif, std::
       std::memcpy(platform::SvgaMemory() + size_t(y) * 640, image.RasterBits + size_t(y) * width, width);
     platform::Frame screen;
     platform::ComposeFrame(screen);
-    platform::Frame picture{width, height, {}};
-    picture.rgb.resize(size_t(width) * height * 3);
-    for (int y = 0; y < height; ++y)
-      std::memcpy(&picture.rgb[size_t(y) * width * 3], &screen.rgb[size_t(y) * screen.width * 3], size_t(width) * 3);
-    result = std::move(picture);
+    // The picture is the screen's top left corner: its rows packed to its
+    // width, in place.
+    for (int y = 1; y < height && width < screen.width; ++y)
+      std::memmove(&screen.rgb[size_t(y) * width * 3], &screen.rgb[size_t(y) * screen.width * 3], size_t(width) * 3);
+    screen.rgb.resize(size_t(width) * height * 3);
+    screen.width = width;
+    screen.height = height;
+    result = std::move(screen);
   }
   DGifCloseFile(file, &code);
   return result;

@@ -27,4 +27,6 @@ Result LoadModule(std::string_view fileName) {
   return LoadModuleBytes(fileName, bytes);
 }
 
+Result LoadModule(std::string_view name, const std::vector<uint8_t>& bytes) { return LoadModuleBytes(name, bytes); }
+
 }  // namespace platform::audio

@@ -97,6 +97,27 @@ uint8_t* GraphicsWindow() {
   return machine.svgaMemory.data() + machine.windowBase;
 }
 
+const uint8_t* GraphicsWindowToRead() {
+  if (machine.mode == DisplayMode::Mode13h) return machine.mode13hMemory.data();
+  if (machine.windowBase + kBankBytes > machine.svgaMemory.size()) {
+    machine.windowSink.fill(0);
+    return machine.windowSink.data();
+  }
+  return machine.svgaMemory.data() + machine.windowBase;
+}
+
+void FillGraphicsWindow(uint16_t offset, uint8_t colour, uint16_t count) {
+  count = static_cast<uint16_t>(std::min<uint32_t>(count, kBankBytes - offset));
+  if (machine.mode == DisplayMode::Mode13h) {
+    std::memset(machine.mode13hMemory.data() + offset, colour, count);
+    return;
+  }
+  if (machine.windowBase + kBankBytes > machine.svgaMemory.size()) return;  // the sink swallows it
+  const uint32_t begin = machine.windowBase + offset;
+  std::memset(machine.svgaMemory.data() + begin, colour, count);
+  MarkSvgaWritten(begin, begin + count);
+}
+
 uint8_t* TextMemory() { return machine.textMemory.data(); }
 
 DisplayMode CurrentDisplayMode() { return machine.mode; }
