@@ -61,12 +61,15 @@ dpkg-deb -x "$work/first/$deb" "$work/unpacked"
 for program in zelto mkissue; do
   binary="$work/unpacked/usr/games/$program"
   [ -f "$binary" ] || { fail "no usr/games/$program in the package"; continue; }
-  readelf -h "$binary" | grep -q 'Type:.*DYN' || fail "$program is not position-independent"
-  readelf -d "$binary" | grep -qE 'BIND_NOW|FLAGS.*NOW' || fail "$program is not bound at start (BIND_NOW)"
-  readelf -lW "$binary" | grep -q GNU_RELRO || fail "$program has no read-only relocations (RELRO)"
-  readelf -sW --dyn-syms "$binary" | grep -q __stack_chk_fail || fail "$program has no stack protector"
-  readelf -sW --dyn-syms "$binary" | grep -qE '__[a-z]+_chk@' || fail "$program has no fortified calls"
-  if strings "$binary" | grep -qF "$work"; then fail "$program holds the build folder's path"; fi
+  # Read whole first: grep -q would end the pipe early (pipefail).
+  header=$(readelf -h "$binary") dynamic=$(readelf -d "$binary") segments=$(readelf -lW "$binary")
+  symbols=$(readelf -sW --dyn-syms "$binary")
+  grep -q 'Type:.*DYN' <<< "$header" || fail "$program is not position-independent"
+  grep -qE 'BIND_NOW|FLAGS.*NOW' <<< "$dynamic" || fail "$program is not bound at start (BIND_NOW)"
+  grep -q GNU_RELRO <<< "$segments" || fail "$program has no read-only relocations (RELRO)"
+  grep -q __stack_chk_fail <<< "$symbols" || fail "$program has no stack protector"
+  grep -qE '__[a-z]+_chk@' <<< "$symbols" || fail "$program has no fortified calls"
+  if strings "$binary" | grep -F "$work" > /dev/null; then fail "$program holds the build folder's path"; fi
 done
 [ "$status" = 0 ] && echo "the source package builds twice to the same bytes, lintian-clean and hardened"
 exit $status
