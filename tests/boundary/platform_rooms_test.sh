@@ -5,6 +5,7 @@
 #   (platform/*.h) and machine/; it reaches neither SDL nor libpng nor the
 #   operating system, only its host through Backend;
 # - harness/ includes the machine, never a host;
+# - the FFmpeg libraries are reached only from harness/video_file.cpp;
 # - hosts/ includes anything of the platform, and one host's folder never
 #   includes another host's;
 # - nothing outside src/platform includes a header of machine/, harness/
@@ -31,6 +32,9 @@ found=$(include_of 'platform/(hosts|harness)/' src/platform/machine)
 os='(SDL[^>"]*|png\.h|unistd\.h|fcntl\.h|dirent\.h|signal\.h|csignal|cstdlib|stdlib\.h|cstdio|stdio\.h|ctime|time\.h|fstream|filesystem|sys/[^>"]*|pthread\.h)[>"]'
 found=$(include_of "$os" src/platform/machine)
 [ -n "$found" ] && fail "the machine reaches the host system:" "$found"
+
+found=$(include_of '(libav[a-z]*|libsw[a-z]*)/' src tools bench | grep -v '^src/platform/harness/video_file\.cpp:' || true)
+[ -n "$found" ] && fail "FFmpeg outside the video file:" "$found"
 
 found=$(include_of 'platform/hosts/' src/platform/harness)
 [ -n "$found" ] && fail "the harness includes a host:" "$found"

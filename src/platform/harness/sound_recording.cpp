@@ -78,7 +78,7 @@ constexpr SoundListener kWavListener{Opened, Played, Closed};
 
 void RecordSoundTo(const std::string& path) {
   recordingPath = path;
-  SetSoundListener(&kWavListener);
+  AddSoundListener(&kWavListener);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The start on a host: the environment settings, the host it names, the
 // scripts and recordings, the frame limit, the signal handlers.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +98,59 @@ void ReadWindowSettings() {
   hostSettings.windowScale = static_cast<int>(scale);
 }
 
+// A whole number in first..last, or false.
+bool ReadWholeNumber(const char* text, long first, long last, long& number) {
+  char* end = nullptr;
+  errno = 0;
+  number = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && errno == 0 && text[0] >= '0' && text[0] <= '9' && number >= first &&
+         number <= last;
+}
+
+void ReadVideoSettings() {
+  if (const char* path = std::getenv("ZELTO_VIDEO")) {
+    VideoKind kind;
+    if (!VideoKindOf(path, kind))
+      FailStart(std::string("ZELTO_VIDEO must name a .mkv, .mp4 or .webm file, not '") + path + "'");
+    hostSettings.videoPath = path;
+  }
+  if (const char* size = std::getenv("ZELTO_VIDEO_SIZE")) {
+    // 4:3 with even sides (the lossy codecs halve both), big enough for
+    // every mode at a whole scale of at least one.
+    const std::string text = size;
+    const size_t x = text.find('x');
+    long width = 0, height = 0;
+    if (x == std::string::npos || !ReadWholeNumber(text.substr(0, x).c_str(), 720, 3840, width) ||
+        !ReadWholeNumber(text.substr(x + 1).c_str(), 540, 2880, height) || width * 3 != height * 4 || width % 8 != 0)
+      FailStart("ZELTO_VIDEO_SIZE must be a 4:3 size WIDTHxHEIGHT from 720x540 to 3840x2880 with the width a "
+                "multiple of 8, not '" + text + "'");
+    hostSettings.video.size = {static_cast<int>(width), static_cast<int>(height)};
+  }
+  if (const char* threads = std::getenv("ZELTO_VIDEO_THREADS")) {
+    long count = 0;
+    if (!ReadWholeNumber(threads, 0, 64, count))
+      FailStart(std::string("ZELTO_VIDEO_THREADS must be a whole number from 0 to 64, not '") + threads + "'");
+    hostSettings.video.threads = static_cast<int>(count);
+  }
+}
+
+// ZELTO_VIDEO: the session from its start, written as it goes.
+void StartVideoFile() {
+#ifdef ZELTO_VIDEO
+  const std::string& path = hostSettings.videoPath;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) FailStart("cannot write the video " + path);
+  VideoKind kind = VideoKind::Lossless;
+  VideoKindOf(path, kind);
+  if (std::string error; !StartVideo(file, kind, hostSettings.video, error)) {
+    std::remove(path.c_str());
+    FailStart("no video " + path + ": " + error);
+  }
+#else
+  FailStart("this build writes no videos (ZELTO_VIDEO)");
+#endif
+}
+
 // ZELTO_MAX_FRAMES: no run goes on for ever; a program that does not leave
 // on the close request gets a second one ten seconds later.
 void CloseAtFrameLimit() {
@@ -122,6 +176,7 @@ void Start() {
   ReadMaxFramesSetting();
   ReadSoundSettings();
   ReadWindowSettings();
+  ReadVideoSettings();
   ResetMachine();
 
   const char* which = std::getenv("ZELTO_BACKEND");
@@ -129,6 +184,7 @@ void Start() {
   backend = MakeHost(name);
   if (!backend) FailStart("ZELTO_BACKEND must be " + HostNames() + ", not '" + name + "'");
   if (!hostSettings.audioRecordPath.empty()) RecordSoundTo(hostSettings.audioRecordPath);
+  if (!hostSettings.videoPath.empty()) StartVideoFile();
 
   if (const char* path = std::getenv("ZELTO_SCRIPT")) {
     std::string error;

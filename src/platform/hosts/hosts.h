@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/harness/video_recording.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc_keys.h"
 
@@ -24,6 +25,8 @@ struct HostSettings {
   bool integerScale = false;     // ZELTO_INTEGER_SCALE=1: whole multiples of the mode's size only
   int windowScale = 0;           // ZELTO_WINDOW_SCALE=N: a fixed window of N x 640x480 (0: resizable)
   bool vsync = false;            // ZELTO_VSYNC=1: present through a renderer on the display's refresh
+  std::string videoPath;         // ZELTO_VIDEO: a video file of the session (.mkv, .mp4, .webm)
+  VideoSettings video;           // ZELTO_VIDEO_SIZE, ZELTO_VIDEO_THREADS
 };
 extern HostSettings hostSettings;
 
@@ -43,14 +46,6 @@ inline bool BufferedFromKeyEvent(const PcKey& key) {
 // tap, a tool's or WebDriver's click) would otherwise be gone before the
 // program's loop read the mouse once. A human click lasts longer than that.
 inline constexpr uint64_t kShortestPressFrames = 2;
-
-// The bands of a frame of frameHeight rows that a host sends on after
-// `change`: the whole frame when it moved or changed whole, or when the host
-// must draw everything anyway; the changed bands otherwise.
-inline std::vector<RowBand> BandsToSend(const FrameChange& change, int frameHeight, bool everything) {
-  if (everything || change.whole || change.moved != 0) return {{0, frameHeight}};
-  return change.rows;
-}
 
 // SIGINT and SIGTERM become close requests: the handlers count them, and a
 // host's PumpEvents hands them to the machine here.
