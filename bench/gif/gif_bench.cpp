@@ -115,7 +115,8 @@ long ZeltoDecode(const Picture& picture) {
   gfx::StartPictureDecode();
   gfx::DrawPicture();
   gfx::ClosePicture();
-  return long{gfx::gifPicture.width} * gfx::gifPicture.rowsDrawn;
+  const gfx::PictureProgress progress = gfx::CurrentPicture();
+  return long{progress.width} * progress.rowsDrawn;
 }
 
 long GiflibDecode(const Picture& picture) {

@@ -17,8 +17,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos_files.h"
-
 namespace gfx {
 
 inline constexpr uint32_t kGifColourTableOffset = 13;
@@ -40,56 +38,15 @@ inline constexpr uint32_t kGifPixelArea = 256 + 16;
 // length bytes left out.
 inline constexpr uint32_t kGifCodeBytes = 4096;
 
-struct GifPicture {
-  // The gathered bytes of the code stream; 8 more, so that the code reader
-  // can load a whole word at its last byte. First, so that the code loop
-  // reaches them, the table and the history from one register.
-  uint8_t codeBytes[kGifCodeBytes + 8] = {};
-
-  platform::files::Handle file = 0;
-  bool fileOpen = false;
-
+// What a caller may read of the picture last opened: its size, the
+// clear code of its decode, and how many full rows the decode has drawn.
+struct PictureProgress {
   uint16_t width = 0;
   uint16_t height = 0;
-  bool interlaced = false;
-  uint8_t pass = 0;   // interlace pass 0..3
-  uint16_t rowY = 0;  // picture row of the next full row
-
-  uint8_t minimumCodeSize = 0;
   uint16_t clearCode = 0;
-  // The end code is clearCode + 1. The code width and the next free entry
-  // live in the decode's own state while it runs.
-
-  // The file is read through this buffer, a few kilobytes a read.
-  uint8_t fileBuffer[8192] = {};
-  uint16_t fileBufferPosition = 0;
-  uint16_t fileBufferFill = 0;
-  // Bytes of the current data sub-block not yet gathered.
-  uint8_t blockUnread = 0;
-
-  // String table: entry e is the string of its prefix followed by one
-  // pixel, `length` pixels long, written in the history at `offset` (where
-  // the prefix's string was written, the next pixel behind it). Codes below
-  // clearCode are the single pixels, at their own place in the pixel area;
-  // the entries of the clear and end codes only mark them as no string.
-  // One slot more, written and never read while the table is full.
-  struct StringEntry {
-    uint32_t offset;
-    uint16_t length;
-    uint16_t prefix;
-  };
-  StringEntry stringTable[kGifTableSize + 1] = {};
-  // The last pixel of each entry whose string the history no longer holds.
-  uint8_t suffixTable[kGifTableSize] = {};
-  // The single pixels, then the decoded pixels in order; full rows are drawn
-  // straight from here.
-  uint8_t history[kGifPixelArea + kGifHistoryBytes] = {};
-  uint16_t rowsDrawn = 0;  // full rows drawn since the decode started
+  uint16_t rowsDrawn = 0;
 };
-
-// The one picture of the program; the tables are reused from picture to
-// picture.
-extern GifPicture gifPicture;
+PictureProgress CurrentPicture();
 
 // Opens the file and reads the image descriptor: width, height, interlacing.
 void OpenPicture(std::string_view fileName);

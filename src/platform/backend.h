@@ -1,5 +1,6 @@
 // The meeting point of the machine and a host. A host (hosts/: the SDL
-// window, headless; a new host goes beside them) implements Backend; the
+// window, headless, the web page; a new host goes beside them) implements
+// Backend; the
 // machine calls it to sleep, to read the host's events, to show a frame and
 // to open the sound device, and the host feeds its input into the machine
 // through the functions below. Benchmarks that stand in for a host
@@ -29,7 +30,10 @@ struct Backend {
   virtual Nanos LongestHold() { return kSecond / 2; }
   // Reads host events into the machine (keys, mouse, window close).
   virtual void PumpEvents() = 0;
-  // Called at the end of each retrace with the frame to show.
+  // Shows the frame of the retrace that just ended, which the host composes
+  // from the machine (TakeShownChange, ComposeChange). Called at a retrace
+  // end, only while the program waits: an end that passed while the program
+  // worked is shown as its next wait begins. It takes no frame.
   virtual void Present() = 0;
   virtual void StartTone(uint16_t hertz) = 0;
   virtual void StopTone() = 0;

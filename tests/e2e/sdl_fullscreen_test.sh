@@ -31,7 +31,7 @@ wait 5
 shot ready.png
 wait 100000
 SCRIPT
-cd "$work"
+cd "$work" || { echo "cannot enter the work directory"; exit 1; }
 export ASAN_OPTIONS=detect_leaks=0  # the X libraries' allocations, not the reader's
 status=0
 

@@ -12,7 +12,7 @@ here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../support/scratch_run.sh"
 source "$here/../support/x_server.sh"
 scratch_with_issue "$(dirname "$zelto")/zelto#3.dat"
-cd "$work"
+cd "$work" || { echo "cannot enter the work directory"; exit 1; }
 export ASAN_OPTIONS=detect_leaks=0
 for ((f = 10; f <= 4000; f += 10)); do printf 'wait 10\ndump live-%04d.dmp\n' $f; done > live.script
 start_x_server 1024x768 -ardelay 1000000

@@ -23,7 +23,7 @@ wait 5
 shot ready.png
 wait 100000
 SCRIPT
-cd "$work"
+cd "$work" || { echo "cannot enter the work directory"; exit 1; }
 start_x_server 1024x768
 # The X libraries keep allocations for the life of the process; leak checks
 # would report them, not the reader.

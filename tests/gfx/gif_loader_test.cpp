@@ -337,7 +337,7 @@ TEST_F(GifLoaderTest, ColourTableBytesLoseTheirTwoLowBitsInTheDac) {
   EXPECT_EQ(r, 50);
   // The file is left at the minimum code size, so the decode starts right.
   gfx::StartPictureDecode();
-  EXPECT_EQ(gfx::gifPicture.clearCode, 256);
+  EXPECT_EQ(gfx::CurrentPicture().clearCode, 256);
   gfx::DrawPicture();
   gfx::ClosePicture();
   EXPECT_EQ(ScreenPixel(0, 0), 1);

@@ -10,7 +10,7 @@ here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../support/scratch_run.sh"
 source "$here/../support/x_server.sh"
 scratch_with_issue "$(dirname "$zelto")/zelto#3.dat"
-cd "$work"
+cd "$work" || { echo "cannot enter the work directory"; exit 1; }
 echo "not a picture" > zelto0001.png
 cat > input.script <<'SCRIPT'
 wait 200

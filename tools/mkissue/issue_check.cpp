@@ -211,8 +211,9 @@ std::string ReaderDecodeProblem(std::span<const uint8_t> gif) {
   gfx::LoadPicturePalette();
   gfx::StartPictureDecode();
   gfx::DrawPicture();
-  const uint16_t rows = gfx::gifPicture.rowsDrawn;
-  const uint16_t height = gfx::gifPicture.height;
+  const gfx::PictureProgress progress = gfx::CurrentPicture();
+  const uint16_t rows = progress.rowsDrawn;
+  const uint16_t height = progress.height;
   gfx::ClosePicture();
   if (rows >= height) return {};
   return "the image data is broken: the reader's decoder stops after " + std::to_string(rows) + " of its " +

@@ -1,3 +1,5 @@
+// The screenshot key's file: the next free zeltoNNNN.png in the current
+// directory, made without following or replacing anything, and its PNG.
 #include "platform/harness/screenshot.h"
 
 #include <fcntl.h>
