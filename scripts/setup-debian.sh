@@ -14,7 +14,7 @@ run=(
 )
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
-  xmp openmpt123 xvfb xauth x11-apps xdotool ffmpeg
+  xmp openmpt123 xvfb xauth x11-apps x11-xkb-utils xdotool ffmpeg
   clang clang-format libclang-rt-dev
   lintian appstream
 )

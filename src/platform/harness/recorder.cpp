@@ -3,6 +3,7 @@
 // c is replayed at retrace c + 1, where the script's first commands run.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/harness/recorder.h"
 
@@ -17,7 +18,10 @@ struct FileCloser {
 };
 
 struct Recorder {
-  std::unique_ptr<std::FILE, FileCloser> file;
+  bool active = false;
+  std::unique_ptr<std::FILE, FileCloser> file;  // none: kept in memory only
+  std::string kept;                             // every command line so far
+  size_t keptWritten = 0;                       // of which the file holds this much
   uint64_t lastFrame = 0;
   bool moveWaiting = false;
   int moveX = 0, moveY = 0;
@@ -29,10 +33,15 @@ Recorder recorder;
 // A command of frame `frame`, after the wait that gets there.
 void WriteLine(const std::string& command, uint64_t frame) {
   if (frame > recorder.lastFrame) {
-    std::fprintf(recorder.file.get(), "wait %llu\n", static_cast<unsigned long long>(frame - recorder.lastFrame));
+    recorder.kept += "wait " + std::to_string(frame - recorder.lastFrame) + "\n";
     recorder.lastFrame = frame;
   }
-  std::fprintf(recorder.file.get(), "%s\n", command.c_str());
+  recorder.kept += command + "\n";
+  if (!recorder.file) return;
+  // The file holds every line as it comes, so a session cut short keeps it.
+  const size_t written = recorder.keptWritten;
+  std::fwrite(recorder.kept.data() + written, 1, recorder.kept.size() - written, recorder.file.get());
+  recorder.keptWritten = recorder.kept.size();
   std::fflush(recorder.file.get());
 }
 
@@ -62,11 +71,21 @@ bool StartRecording(const std::string& path, std::string& error) {
   }
   std::fprintf(recorder.file.get(), "# recorded by zelto: replay with ZELTO_BACKEND=headless ZELTO_SCRIPT=%s\n",
                path.c_str());
+  recorder.active = true;
   AddRetraceHook(RetraceEdge::Start, FlushRecording);
   return true;
 }
 
-bool Recording() { return recorder.file != nullptr; }
+void KeepRecordingInMemory() {
+  if (Recording()) return;
+  recorder = Recorder{};
+  recorder.active = true;
+  AddRetraceHook(RetraceEdge::Start, FlushRecording);
+}
+
+const std::string& RecordedScript() { return recorder.kept; }
+
+bool Recording() { return recorder.active; }
 
 void RecordCommand(const std::string& command) {
   if (!Recording()) return;

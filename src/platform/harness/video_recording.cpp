@@ -6,27 +6,33 @@
 #include "platform/harness/video_recording.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/harness/recorder.h"
+#include "platform/harness/screenshot.h"
 #include "platform/machine/machine.h"
 
 namespace platform {
 
 namespace {
 
-struct Recording {
+struct VideoRun {
   std::unique_ptr<VideoFile> file;
   VideoSize size;
   Nanos origin = 0;          // the machine's time at the start: time 0 of the file
   Nanos frameShownAt = 0;    // the end of the last retrace begun
   ShownInputs shown;         // what the last frame was composed from
   Frame frame;               // the display at its own size
+  std::FILE* script = nullptr;  // the window's key: the session's input, written at the end
+  std::string scriptName, videoName;
 };
 
-std::unique_ptr<Recording> recording;
+std::unique_ptr<VideoRun> recording;
 
 // What the device played since the last frame. It comes from the audio
 // thread in a window, so it lives apart from the recording, behind a lock.
@@ -117,7 +123,7 @@ void FinishAtExit() {
 bool StartVideo(std::FILE* file, VideoKind kind, const VideoSettings& settings, std::string& error) {
   auto video = std::make_unique<VideoFile>();
   if (!video->Open(file, kind, settings.size, settings.threads, error)) return false;
-  auto started = std::make_unique<Recording>();
+  auto started = std::make_unique<VideoRun>();
   started->file = std::move(video);
   started->size = settings.size;
   started->origin = machine.now;
@@ -139,8 +145,65 @@ bool StopVideo(std::string& error) {
   if (!recording) return true;
   TakeSound();
   WantSound(false);
-  const std::unique_ptr<Recording> ended = std::move(recording);
-  return ended->file->Finish(machine.now - ended->origin, error);
+  const std::unique_ptr<VideoRun> ended = std::move(recording);
+  bool whole = ended->file->Finish(machine.now - ended->origin, error);
+  if (ended->script) {
+    std::fprintf(ended->script,
+                 "# recorded by zelto with %s: make it again with ZELTO_BACKEND=headless ZELTO_SCRIPT=%s "
+                 "ZELTO_VIDEO=%s\n%s",
+                 ended->videoName.c_str(), ended->scriptName.c_str(), ended->videoName.c_str(),
+                 RecordedScript().c_str());
+    if (std::fclose(ended->script) != 0 && whole) {
+      error = "the input script " + ended->scriptName + " cannot be written";
+      whole = false;
+    }
+  }
+  return whole;
+}
+
+std::string StartVideoInFolder(const VideoSettings& settings) {
+  for (int number = 1; number <= kMaxNumbered; ++number) {
+    const std::string videoName = NumberedName(number, ".mkv"), scriptName = NumberedName(number, ".script");
+    std::FILE* video = CreateNewFile(videoName);
+    if (!video && errno == EEXIST) continue;
+    if (!video) {
+      std::fprintf(stderr, "zelto: no video: cannot write %s: %s\n", videoName.c_str(), std::strerror(errno));
+      return {};
+    }
+    std::FILE* script = CreateNewFile(scriptName);
+    if (!script) {
+      const int why = errno;
+      std::fclose(video);
+      std::remove(videoName.c_str());
+      if (why == EEXIST) continue;
+      std::fprintf(stderr, "zelto: no video: cannot write %s: %s\n", scriptName.c_str(), std::strerror(why));
+      return {};
+    }
+    if (std::string error; !StartVideo(video, VideoKind::Lossless, settings, error)) {
+      std::fclose(script);
+      std::remove(videoName.c_str());
+      std::remove(scriptName.c_str());
+      std::fprintf(stderr, "zelto: no video: %s\n", error.c_str());
+      return {};
+    }
+    recording->script = script;
+    recording->scriptName = scriptName;
+    recording->videoName = videoName;
+    std::fprintf(stderr, "zelto: recording %s\n", videoName.c_str());
+    return videoName;
+  }
+  std::fprintf(stderr, "zelto: no video: zelto0001.mkv to zelto9999.mkv are all taken\n");
+  return {};
+}
+
+void StopVideoInFolder() {
+  if (!recording) return;
+  const std::string name = recording->videoName, script = recording->scriptName;
+  if (std::string error; !StopVideo(error)) {
+    std::fprintf(stderr, "zelto: the video %s is not whole: %s\n", name.c_str(), error.c_str());
+    return;
+  }
+  std::fprintf(stderr, "zelto: video %s written, its input in %s\n", name.c_str(), script.c_str());
 }
 
 }  // namespace platform

@@ -27,4 +27,15 @@ bool VideoRecording();
 // reason, when the file could not be written whole.
 bool StopVideo(std::string& error);
 
+// The window's recording key. Starts a lossless recording into the current
+// directory as the first zeltoNNNN.mkv that is free together with
+// zeltoNNNN.script beside it (made as the screenshot key makes its files,
+// see screenshot.h), and answers its name; empty when none could start,
+// the reason said on standard error. At the end the script gets the
+// session's input from its start (KeepRecordingInMemory), so that the
+// session can be made again headless.
+std::string StartVideoInFolder(const VideoSettings& settings);
+// Ends it, saying on standard error what was written.
+void StopVideoInFolder();
+
 }  // namespace platform

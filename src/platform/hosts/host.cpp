@@ -197,6 +197,10 @@ void Start() {
     std::string error;
     if (!StartRecording(path, error)) FailStart(error);
   }
+#ifdef ZELTO_VIDEO
+  // A video the window's key records keeps the session's input beside it.
+  if (backend->RealTime()) KeepRecordingInMemory();
+#endif
   // After the script: a script's own close at the limit's frame comes first.
   if (hostSettings.maxFrames > 0) {
     machine.frameLimitRetrace = hostSettings.maxFrames;
