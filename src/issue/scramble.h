@@ -16,13 +16,15 @@ inline constexpr uint8_t Scramble(uint8_t key, uint8_t byte) { return static_cas
 void ScrambleBytes(std::span<uint8_t> bytes, uint8_t key);
 
 // The key a stored text block is read with, chosen once for the whole
-// issue: the built-in key when every text of the catalogue that the block
-// holds whole has, under it, the carriage returns its lines need (the
-// header line and lineCount more; a text-mode screen needs none);
-// otherwise the key under which the block holds the most CR LF pairs (the
-// built-in key, then the lowest, on a tie). The reader and every mkissue
-// command read texts with this key, and mkissue build refuses a key that
-// it does not give back.
+// issue. An article of the catalogue that the block holds whole has its
+// lines under a key when the lines the viewer cuts from it (the header line
+// and lineCount more) each end, under that key, in a carriage return with a
+// line feed after it (a text-mode screen has no lines to count). The
+// built-in key is kept unless another key gives more articles their lines;
+// among the keys that give the most, the one under which the block holds the
+// most CR LF pairs (the lowest on a tie). The reader and every mkissue
+// command read texts with this key, and mkissue build refuses a key that it
+// does not give back.
 uint8_t ChooseScrambleKey(std::span<const uint8_t> storedBlock);
 
 }  // namespace issue

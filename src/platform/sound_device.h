@@ -38,6 +38,9 @@ struct OutputFormat {
   uint32_t rate = 44100;  // Hz
   bool stereo = true;
   bool sixteenBit = false;
+  // The card mixes the channels itself (the Gravis UltraSound), so a
+  // module's mixing volume, the software mix's amplification, plays no part.
+  bool cardMixes = false;
 };
 // The mixing rates the player can produce.
 inline constexpr uint32_t kMinRate = 4000;

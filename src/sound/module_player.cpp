@@ -125,6 +125,7 @@ void Init() {
   format.rate = soundConfig.deviceNumber == kDeviceGravisUltraSound ? kDefaultMixRate : soundConfig.mixRate;
   format.stereo = (soundConfig.outputMode & kModeStereo) != 0;
   format.sixteenBit = (soundConfig.outputMode & kMode16Bit) != 0;
+  format.cardMixes = soundConfig.deviceNumber == kDeviceGravisUltraSound;
   if (const platform::audio::Result opened = platform::audio::Open(format); !opened) KitError(DeviceMessage(opened));
 }
 

@@ -36,17 +36,32 @@ for dir in */; do
   fi
 done
 
-while IFS=: read -r file line text; do
-  from=${file#./}
-  from=${from%%/*}
-  to=$(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^/"]+)\/.*/\1/p' <<<"$text")
-  [ -z "$to" ] || [ "$to" = "$from" ] && continue
-  to_rank=$(rank "$to")
-  if [ "$to_rank" = 0 ] || [ "$to_rank" -ge "$(rank "$from")" ]; then
-    echo "$from includes $to: ${file#./}:$line: $text"
-    status=1
-  fi
-done < <(grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' .)
+# One awk over every include line: a shell loop that forks a sed for each
+# of a few thousand lines costs minutes on a busy machine.
+found=$(grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' . |
+  awk '
+    function rank(d) {
+      if (d == "app") return 6
+      if (d == "reader") return 5
+      if (d == "sound" || d == "textmode") return 4
+      if (d == "gfx" || d == "issue" || d == "state") return 3
+      if (d == "platform") return 2
+      if (d == "codepage") return 1
+      return 0
+    }
+    {
+      split($0, part, ":")
+      file = part[1]; sub(/^\.\//, "", file)
+      from = file; sub(/\/.*/, "", from)
+      text = substr($0, length(part[1]) + length(part[2]) + 3)
+      to = text; sub(/^[[:space:]]*#[[:space:]]*include[[:space:]]*"/, "", to); sub(/\/.*/, "", to)
+      if (to == from) next
+      if (rank(to) == 0 || rank(to) >= rank(from)) print from " includes " to ": " file ":" part[2] ": " text
+    }')
+if [ -n "$found" ]; then
+  echo "$found"
+  status=1
+fi
 
 [ $status = 0 ] && echo "every include of src/ runs down the layers"
 exit $status

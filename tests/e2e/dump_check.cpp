@@ -6,6 +6,7 @@
 //   dump_check FILE.dmp vu BAR MIN MAX   bar BAR of the music menu's VU
 //       meter is a proper bar (level lines 1..v in their colour bands, the
 //       rest of lines 0..64 in colour 0) with MIN <= v <= MAX
+//   dump_check FILE.dmp vu BAR   prints v of that proper bar
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,10 +47,8 @@ unsigned char VuColour(int level) {
   return level == 0 ? 0 : level <= 10 ? 251 : level <= 30 ? 32 : level <= 50 ? 255 : 249;
 }
 
-int CheckVuBar(char** argv) {
-  std::vector<unsigned char> dump;
-  if (!ReadDump(argv[1], dump)) return 2;
-  const int bar = std::atoi(argv[3]), low = std::atoi(argv[4]), high = std::atoi(argv[5]);
+// The level of bar `bar`, or -1 when it is not a proper bar.
+int VuLevel(const std::vector<unsigned char>& dump, int bar) {
   const auto line = [&](int level, unsigned char colour) {
     const size_t row = kHeader + size_t(280 - 2 * level) * 640 + size_t(411 + 11 * bar);
     for (int x = 0; x < 10; ++x)
@@ -60,10 +59,23 @@ int CheckVuBar(char** argv) {
   while (level < 64 && line(level + 1, VuColour(level + 1))) ++level;
   bool proper = line(0, 0);
   for (int j = level + 1; j <= 64; ++j) proper = proper && line(j, 0);
-  if (!proper) {
-    std::printf("%s: VU bar %d is not a proper bar above level %d\n", argv[1], bar, level);
+  return proper ? level : -1;
+}
+
+int CheckVuBar(int argc, char** argv) {
+  std::vector<unsigned char> dump;
+  if (!ReadDump(argv[1], dump)) return 2;
+  const int bar = std::atoi(argv[3]);
+  const int level = VuLevel(dump, bar);
+  if (level < 0) {
+    std::printf("%s: VU bar %d is not a proper bar\n", argv[1], bar);
     return 1;
   }
+  if (argc == 4) {
+    std::printf("%d\n", level);
+    return 0;
+  }
+  const int low = std::atoi(argv[4]), high = std::atoi(argv[5]);
   if (level < low || level > high) {
     std::printf("%s: VU bar %d at level %d, expected %d..%d\n", argv[1], bar, level, low, high);
     return 1;
@@ -74,13 +86,13 @@ int CheckVuBar(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::strcmp(argv[2], "vu") == 0) return CheckVuBar(argv);
+  if ((argc == 4 || argc == 6) && std::strcmp(argv[2], "vu") == 0) return CheckVuBar(argc, argv);
   if (argc == 8 && std::strcmp(argv[2], "same") == 0) return CompareRectangles(argv, true);
   if (argc == 8 && std::strcmp(argv[2], "differs") == 0) return CompareRectangles(argv, false);
   if (argc != 9) {
     std::fprintf(stderr,
                  "usage: %s FILE.dmp INDEX X1 Y1 X2 Y2 =|>|< N\n       %s FILE.dmp same|differs OTHER.dmp X1 Y1 X2 Y2\n"
-                 "       %s FILE.dmp vu BAR MIN MAX\n",
+                 "       %s FILE.dmp vu BAR [MIN MAX]\n",
                  argv[0], argv[0], argv[0]);
     return 2;
   }

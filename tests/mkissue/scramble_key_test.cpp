@@ -1,9 +1,12 @@
 // Every key mkissue builds the demo issue with is one the reader finds back
-// from the texts; a key it would not find is refused and nothing written.
+// from the texts; a key it would not find is refused and nothing written,
+// with a message that says whether another key would do.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <span>
 #include <string>
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixture_issue.h"
 #include "issue/catalogue.h"
 #include "issue/data_file.h"
 #include "issue/layout.h"
@@ -81,19 +85,70 @@ TEST_F(ScrambleKeyTest, EveryKeyIsReadBackExactlyOrRefused) {
   std::string shown;
   for (const unsigned key : refused) shown += " " + mkissue::Hex(key);
   std::cout << "keys refused with the demo texts:" << (refused.empty() ? " none" : shown) << "\n";
+}
 
-  // The command says so and writes nothing. A key that turns every line
-  // feed into a carriage return under the built-in key is always refused,
-  // so the demo texts give at least one.
-  ASSERT_FALSE(refused.empty());
-  const std::string command = std::string("'") + MKISSUE_PATH + "' build '" + DEMO_MANIFEST + "' --assets '" +
-                              DEMO_ASSETS + "' -o out.dat --key " + std::to_string(refused[0]) + " 2>run.err";
+// mkissue build with --key KEY on the fixture issue whose articles are
+// `line` over and over: its exit code and what it wrote on stderr.
+struct KeyedBuild {
+  int exitCode = -1;
+  std::string message;
+  bool wrote = false;
+};
+
+KeyedBuild BuildFixtureWithKey(const std::string& line, unsigned key) {
+  const fixture::FixtureIssue sources = fixture::WriteFixtureIssue("src");
+  for (const issue::TextSlot& slot : issue::TextSlots()) {
+    const issue::CatalogueEntry& entry = *slot.entry;
+    if (entry.kind != issue::EntryKind::Text) continue;
+    const size_t perLine = (entry.byteCount - 20) / entry.lineCount - 2;
+    std::string text = "ZELTO#3 " + line.substr(0, std::min(line.size(), perLine)) + "\n";
+    for (uint16_t n = 0; n < entry.lineCount; ++n) text += line.substr(0, std::min(line.size(), perLine)) + "\n";
+    std::ofstream(fs::path("src") / "texts" / entry.fileName, std::ios::binary) << text;
+  }
+  fs::remove("out.dat");
+  const std::string command = std::string("'") + MKISSUE_PATH + "' build '" + sources.manifest.string() +
+                              "' --assets '" + sources.assets.string() + "' -o out.dat --key " + std::to_string(key) +
+                              " 2>run.err >/dev/null";
   const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
   const std::vector<uint8_t> err = test_support::ReadFile("run.err");
-  const std::string message(err.begin(), err.end());
-  EXPECT_NE(message.find("choose another key"), std::string::npos) << message;
-  EXPECT_FALSE(fs::exists("out.dat"));
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(err.begin(), err.end()), fs::exists("out.dat")};
+}
+
+class RefusedKeyTest : public test_support::ScratchDir {};
+
+// A refused key writes nothing. When another key would do, the message asks
+// for one; when only the usual key is found back from the texts (every
+// "h" before an "e", and more "he" than line ends: under every other key
+// the key 91 below it gives the articles their lines as well, with more
+// pairs), it says so.
+TEST_F(RefusedKeyTest, SaysWhetherAnotherKeyWouldDo) {
+  struct Case {
+    const char* what;
+    std::string line;
+    unsigned key;
+    const char* says;
+  };
+  // Under the usual key, text built with C5h + 91 reads its "h" as a
+  // carriage return and its "e" as a line feed.
+  const unsigned heAsLineEnd = (issue::kScrambleKey + 91) % 256;
+  const Case cases[] = {
+      {"one \"he\" a line, every \"h\" before an \"e\"", "the line", heAsLineEnd, "choose another key"},
+      {"\"he\" over and over", "hehehehe", 0x3A, "no key but the usual C5h is read back from these texts"},
+      {"\"he\" over and over, the key 91 above the usual one", "hehehehe", heAsLineEnd,
+       "no key but the usual C5h is read back from these texts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const KeyedBuild built = BuildFixtureWithKey(c.line, c.key);
+    EXPECT_EQ(built.exitCode, 1);
+    EXPECT_NE(built.message.find("key " + mkissue::Hex(c.key) + " would be read with key "), std::string::npos)
+        << built.message;
+    EXPECT_NE(built.message.find(c.says), std::string::npos) << built.message;
+    EXPECT_FALSE(built.wrote);
+  }
+  const KeyedBuild usual = BuildFixtureWithKey("hehehehe", issue::kScrambleKey);
+  EXPECT_EQ(usual.exitCode, 0) << usual.message;
+  EXPECT_TRUE(usual.wrote);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // against openmpt123's renders of the same modules.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -93,26 +94,28 @@ TEST_F(SoundTest, LevelFollowsNotesSlidesAndGlobalVolumeTickByTick) {
   }
 }
 
-// One channel, one note at volume 64 on row 0 of a module at speed 6: a
-// sample of `frames` frames played once (or looped), and what else row 0 and
-// the header hold.
-// With `laterCommand`, a V on a second channel's row 0 as well.
-std::vector<uint8_t> OneNoteModule(int frames, bool loop, uint8_t headerGlobalVolume, uint8_t globalVolumeCommand,
-                                   uint8_t laterCommand = 0) {
-  S3mModule m;
-  m.title = "ONE NOTE";
-  m.channels = laterCommand ? 2 : 1;
-  m.globalVolume = headerGlobalVolume;
+// A square wave of `frames` frames at 8363 Hz, played once or looped.
+S3mSample ToneSample(int frames, int16_t amplitude, bool loop) {
   S3mSample s;
   s.name = "tone";
   s.dosName = "TONE.SMP";
-  for (int i = 0; i < frames; ++i) s.pcm.push_back(static_cast<int16_t>(i % 20 < 10 ? 100 : -100));
+  for (int i = 0; i < frames; ++i) s.pcm.push_back(static_cast<int16_t>(i % 20 < 10 ? amplitude : -amplitude));
   s.loop = loop;
   s.loopEnd = loop ? static_cast<uint32_t>(frames) : 0;
-  m.samples.push_back(s);
+  return s;
+}
+
+// One channel, one note at volume 64 on row 0 of a module at speed 6: a
+// sample of `frames` frames played once (or looped), and what else row 0 and
+// the header hold.
+std::vector<uint8_t> OneNoteModule(int frames, bool loop, uint8_t headerGlobalVolume, uint8_t globalVolumeCommand) {
+  S3mModule m;
+  m.title = "ONE NOTE";
+  m.channels = 1;
+  m.globalVolume = headerGlobalVolume;
+  m.samples.push_back(ToneSample(frames, 100, loop));
   S3mPattern p{};
   p.rows[0][0] = globalVolumeCommand ? Note(1, 64, 'V', globalVolumeCommand) : Note(1, 64);
-  if (laterCommand) p.rows[0][1] = Effect('V', laterCommand);
   m.patterns.push_back(p);
   m.orders = {0};
   return WriteS3m(m);
@@ -145,6 +148,70 @@ TEST_F(SoundTest, LevelFallsOnPastASamplesEndAndIsScaledOnceByTheGlobalVolume) {
       platform::audio::ChannelLevels levels;
       platform::audio::Snapshot(levels);
       EXPECT_EQ(levels.level[0], std::max(64 - tick, 0) * c.first / 64) << "tick " << tick;
+    }
+    platform::audio::Close();
+  }
+}
+
+// One note at volume 40 on a one-shot sample that ends within tick 13, at
+// speed 3; at row 6 (tick 18, long after the end) `later` on the same
+// channel, and `next` on row 7.
+std::vector<uint8_t> EndedNoteModule(const S3mCell& later, const S3mCell& next = {}) {
+  S3mModule m;
+  m.title = "ENDED NOTE";
+  m.initialSpeed = 3;
+  m.channels = 1;
+  m.samples.push_back(ToneSample(2000, 100, false));
+  S3mPattern p{};
+  p.rows[0][0] = Note(1, 40);
+  p.rows[6][0] = later;
+  p.rows[7][0] = next;
+  m.patterns.push_back(p);
+  m.orders = {0};
+  return WriteS3m(m);
+}
+
+S3mCell VolumeOnly(int volume) {
+  S3mCell cell;
+  cell.volume = volume;
+  return cell;
+}
+
+// After a one-shot sample has ended the bar falls on one a tick, and goes
+// straight down to a volume lowered then: by the volume column, by a slide
+// (its memory too) or by a note cut. A volume raised then does not lift it.
+TEST_F(SoundTest, LevelFollowsAVolumeLoweredAfterAOneShotSampleEnded) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> module;
+    std::vector<int> fromTick18;  // the levels at ticks 18, 19, ...
+  };
+  const Case cases[] = {
+      {"nothing more", EndedNoteModule({}), {22, 21, 20, 19, 18, 17}},
+      {"volume column 10", EndedNoteModule(VolumeOnly(10)), {10, 9, 8, 7, 6, 5}},
+      {"volume column 64", EndedNoteModule(VolumeOnly(64)), {22, 21, 20, 19, 18, 17}},
+      // D0F: 40, 25, 10 over the row; D00 goes on from the memory: 10, 0.
+      {"D0F, then D00", EndedNoteModule(Effect('D', 0x0F), Effect('D', 0x00)), {22, 21, 10, 9, 0, 0}},
+      // DF8 slides 8 down at the row's first tick only, after the volume
+      // column: 24 - 8, then 16 - 8.
+      {"volume column 24 and DF8, then DF8",
+       EndedNoteModule(Effect('D', 0xF8, 24), Effect('D', 0xF8)),
+       {16, 15, 14, 8, 7, 6}},
+      {"volume column 20 and K04", EndedNoteModule(Effect('K', 0x04, 20)), {20, 16, 12, 11, 10, 9}},
+      {"SC2", EndedNoteModule(Effect('S', 0xC2)), {22, 21, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::WriteFile("ended.s3m", c.module);
+    ASSERT_TRUE(platform::audio::Open({44100, true, true}));
+    ASSERT_TRUE(platform::audio::LoadModule("ended.s3m"));
+    platform::audio::Play();
+    for (int tick = 0; tick < 18 + static_cast<int>(c.fromTick18.size()); ++tick) {
+      platform::PlaySoundTick();
+      platform::audio::ChannelLevels levels;
+      platform::audio::Snapshot(levels);
+      const int want = tick < 18 ? 40 - tick : c.fromTick18[static_cast<size_t>(tick - 18)];
+      EXPECT_EQ(levels.level[0], want) << "tick " << tick;
     }
     platform::audio::Close();
   }
@@ -185,30 +252,73 @@ std::vector<int16_t> OpenmptRender(const std::vector<uint8_t>& module) {
   return samples;
 }
 
-// A module against its twin at global volume 32, by a V on the note's row
-// (the row's last V counts) or in the header: the level drops as far as in
-// openmpt123's renders (6 dB; not 12, and not 0).
-TEST_F(SoundTest, GlobalVolumeStepsMatchAnIndependentRenderer) {
+// A module of one looped note at volume 64 on each channel given a note,
+// at speed 6, and what else row 0 and the header hold.
+struct Tone {
+  std::vector<bool> notes = {true};        // by channel: whether it plays the note
+  std::vector<uint8_t> globalVolume = {};  // by channel: V on row 0 (0: none)
+  int switchedOff = -1;                    // a channel whose setting is FFh
+  uint8_t headerGlobalVolume = 64;
+  uint8_t mixVolume = 48;
+  bool stereo = true;
+};
+
+std::vector<uint8_t> ToneModule(const Tone& tone) {
+  S3mModule m;
+  m.title = "TONE";
+  m.channels = static_cast<int>(tone.notes.size());
+  m.globalVolume = tone.headerGlobalVolume;
+  m.mixVolume = tone.mixVolume;
+  m.stereo = tone.stereo;
+  m.samples.push_back(ToneSample(2000, 40, true));
+  S3mPattern p{};
+  for (size_t c = 0; c < tone.notes.size(); ++c) {
+    const uint8_t v = c < tone.globalVolume.size() ? tone.globalVolume[c] : 0;
+    if (tone.notes[c])
+      p.rows[0][c] = v ? Note(1, 64, 'V', v) : Note(1, 64);
+    else if (v)
+      p.rows[0][c] = Effect('V', v);
+  }
+  m.patterns.push_back(p);
+  m.orders = {0};
+  std::vector<uint8_t> bytes = WriteS3m(m);
+  if (tone.switchedOff >= 0) bytes[0x40 + static_cast<size_t>(tone.switchedOff)] = 0xFF;
+  return bytes;
+}
+
+// A module against its twin: the level steps as far as in openmpt123's
+// renders. The global volume is applied once (6 dB for V20, not 12, and not
+// 0), a V above 40h is ignored, a channel switched off plays nothing and its
+// V does not count, and the header's mixing volume scales the mix.
+TEST_F(SoundTest, VolumeStepsMatchAnIndependentRenderer) {
   if (std::system("command -v openmpt123 >/dev/null 2>&1") != 0) GTEST_SKIP() << "openmpt123 is not installed";
-  const std::vector<uint8_t> base = OneNoteModule(2000, true, 64, 0);
-  const double ours = LevelDb(DeviceRender(base));
-  const std::vector<int16_t> reference = OpenmptRender(base);
-  ASSERT_GT(reference.size(), 44100u) << "openmpt123 rendered nothing";
-  const double theirs = LevelDb(reference);
-  struct Twin {
+  struct Twins {
     const char* what;
-    std::vector<uint8_t> module;
+    Tone base, twin;
   };
-  const Twin twins[] = {
-      {"V20 on the note's row", OneNoteModule(2000, true, 64, 0x20)},
-      {"global volume 32 in the header", OneNoteModule(2000, true, 32, 0)},
-      {"V10 and, on a later channel of the row, V20", OneNoteModule(2000, true, 64, 0x10, 0x20)},
+  const Tone one;
+  const Tone offBetween{.notes = {true, false, true}, .switchedOff = 1};
+  const Twins cases[] = {
+      {"V20 on the note's row", one, {.globalVolume = {0x20}}},
+      {"global volume 32 in the header", one, {.headerGlobalVolume = 32}},
+      {"V10 and, on a later channel of the row, V20", one, {.notes = {true, false}, .globalVolume = {0x10, 0x20}}},
+      {"V20 and, on a later channel of the row, V50", one, {.notes = {true, false}, .globalVolume = {0x20, 0x50}}},
+      {"V41 alone", one, {.globalVolume = {0x41}}},
+      {"a note and V20 on a channel switched off between two that play",
+       offBetween,
+       {.notes = {true, true, true}, .globalVolume = {0, 0x20}, .switchedOff = 1}},
+      {"mixing volume 10h", one, {.mixVolume = 0x10}},
+      {"mixing volume 20h", one, {.mixVolume = 0x20}},
+      {"mixing volume 7Fh", one, {.mixVolume = 0x7F}},
   };
-  for (const Twin& twin : twins) {
-    SCOPED_TRACE(twin.what);
-    const double ourStep = LevelDb(DeviceRender(twin.module)) - ours;
-    const double theirStep = LevelDb(OpenmptRender(twin.module)) - theirs;
+  for (const Twins& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<int16_t> theirBase = OpenmptRender(ToneModule(c.base));
+    ASSERT_GT(theirBase.size(), 44100u) << "openmpt123 rendered nothing";
+    const double ourStep = LevelDb(DeviceRender(ToneModule(c.twin))) - LevelDb(DeviceRender(ToneModule(c.base)));
+    const double theirStep = LevelDb(OpenmptRender(ToneModule(c.twin))) - LevelDb(theirBase);
     EXPECT_NEAR(ourStep, theirStep, 0.5) << "ours " << ourStep << " dB, openmpt123's " << theirStep << " dB";
+    std::printf("%s: %+.2f dB, openmpt123 %+.2f dB\n", c.what, ourStep, theirStep);
   }
 }
 

@@ -3,10 +3,15 @@
 // module from its start, then, from some point on to its end, the second
 // module from its start. With "-" for the second module the recording is
 // the first module alone, after any silence the device played before it
-// started (a real device plays from the moment it opens).
-//   wav_check FILE.wav FIRST.s3m SECOND.s3m|- RATE CHANNELS BITS
+// started (a real device plays from the moment it opens). libxmp's render
+// is scaled by the module's mixing volume / 30h as the device scales it,
+// unless the last argument says the card mixes itself (the modules keep
+// global volume 64).
+//   wav_check FILE.wav FIRST.s3m SECOND.s3m|- RATE CHANNELS BITS [card-mixes]
 #include <xmp.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,23 +49,42 @@ bool ReadWav(const char* path, Wav& wav) {
   return true;
 }
 
+// The mixing volume, byte 33h without its stereo flag, at least 10h.
+int MixingVolume(const char* module) {
+  std::ifstream in(module, std::ios::binary);
+  const std::vector<unsigned char> file(std::istreambuf_iterator<char>(in), {});
+  return file.size() > 0x33 ? std::max(file[0x33] & 0x7F, 0x10) : 0x30;
+}
+
+// One 16-bit sample scaled by mixing / 30h, rounded down and cut at 16
+// bits, in the recording's format.
+void PutSample(std::vector<unsigned char>& out, int sample, int mixing, int bits) {
+  const long scaled = static_cast<long>(sample) * mixing;
+  const long down = (scaled >= 0 ? scaled : scaled - 0x30 + 1) / 0x30;
+  const int value = static_cast<int>(std::min(std::max(down, -32768L), 32767L));
+  if (bits == 8) {
+    out.push_back(static_cast<unsigned char>((value >> 8) + 0x80));
+  } else {
+    out.push_back(static_cast<unsigned char>(value & 0xFF));
+    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+  }
+}
+
 // libxmp playing the module from its start at the recording's settings.
-std::vector<unsigned char> Render(const char* module, const Wav& wav, size_t bytes) {
+std::vector<unsigned char> Render(const char* module, const Wav& wav, size_t bytes, bool cardMixes) {
   xmp_context context = xmp_create_context();
   std::vector<unsigned char> out;
   if (xmp_load_module(context, module) != 0) {
     std::fprintf(stderr, "libxmp cannot load %s\n", module);
     std::exit(2);
   }
-  int format = 0;
-  if (wav.bits == 8) format |= XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED;
-  if (wav.channels == 1) format |= XMP_FORMAT_MONO;
-  xmp_start_player(context, wav.rate, format);
+  const int mixing = cardMixes ? 0x30 : MixingVolume(module);
+  xmp_start_player(context, wav.rate, wav.channels == 1 ? XMP_FORMAT_MONO : 0);
   xmp_frame_info info;
   while (out.size() < bytes && xmp_play_frame(context) == 0) {
     xmp_get_frame_info(context, &info);
-    const auto* p = static_cast<const unsigned char*>(info.buffer);
-    out.insert(out.end(), p, p + info.buffer_size);
+    const auto* p = static_cast<const int16_t*>(info.buffer);
+    for (int i = 0; i < info.buffer_size / 2; ++i) PutSample(out, p[i], mixing, wav.bits);
   }
   xmp_end_player(context);
   xmp_release_module(context);
@@ -91,10 +115,11 @@ int CheckAlone(const char* path, const Wav& wav, const std::vector<unsigned char
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "usage: %s FILE.wav FIRST.s3m SECOND.s3m RATE CHANNELS BITS\n", argv[0]);
+  if (argc != 7 && !(argc == 8 && std::strcmp(argv[7], "card-mixes") == 0)) {
+    std::fprintf(stderr, "usage: %s FILE.wav FIRST.s3m SECOND.s3m RATE CHANNELS BITS [card-mixes]\n", argv[0]);
     return 2;
   }
+  const bool cardMixes = argc == 8;
   Wav wav;
   if (!ReadWav(argv[1], wav)) {
     std::printf("%s is not a complete PCM WAV file\n", argv[1]);
@@ -106,7 +131,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const size_t frameBytes = size_t(wav.channels) * size_t(wav.bits / 8);
-  std::vector<unsigned char> first = Render(argv[2], wav, wav.data.size());
+  std::vector<unsigned char> first = Render(argv[2], wav, wav.data.size(), cardMixes);
   if (std::strcmp(argv[3], "-") == 0) return CheckAlone(argv[1], wav, first, frameBytes);
   size_t common = 0;
   while (common < wav.data.size() && common < first.size() && wav.data[common] == first[common]) ++common;
@@ -118,7 +143,7 @@ int main(int argc, char** argv) {
   // The switch lies at the end of the common part, or a little before it
   // when the second module happens to begin with the bytes the first plays
   // there.
-  const std::vector<unsigned char> next = Render(argv[3], wav, wav.data.size());
+  const std::vector<unsigned char> next = Render(argv[3], wav, wav.data.size(), cardMixes);
   for (size_t start = common; start + 8192 >= common && start > 0; start -= frameBytes) {
     const size_t rest = wav.data.size() - start;
     if (rest <= next.size() && std::memcmp(wav.data.data() + start, next.data(), rest) == 0) {

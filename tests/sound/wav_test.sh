@@ -2,7 +2,8 @@
 # A headless run with ZELTO_AUDIO records what the sound device played: the
 # first track from the start, then, after a click on the second row of the
 # music menu, the second track from its start, each sample as libxmp renders
-# the module at the settings the device was given.
+# the module at the settings the device was given, scaled by the module's
+# mixing volume unless the card (the UltraSound) mixes itself.
 # Usage: wav_test.sh ZELTO WAV_CHECK DEMO_DATA_FILE MODULE_DIR
 set -uo pipefail
 zelto=$1
@@ -30,14 +31,14 @@ wait 60
 SCRIPT
 status=0
 # Configuration words (none: detection) and the WAV format they give.
-while read -r name words rate channels bits; do
+while read -r name words rate channels bits mixing; do
   rm -f "$work"/*.cfg "$work"/*.wav
   cp "$demo" "$work/zelto#3.dat"
   if [ "$words" != none ]; then
     for w in ${words//,/ }; do printf "\\x$(printf %02x $((w & 255)))\\x$(printf %02x $((w >> 8)))"; done > "$work/ZELTO#3.CFG"
   fi
   (cd "$work" && ZELTO_BACKEND=headless ZELTO_SCRIPT=input.script ZELTO_AUDIO=out.wav "$zelto" > console.txt 2>&1)
-  if ! "$check" "$work/out.wav" "$modules/loft.s3m" "$modules/happy.s3m" "$rate" "$channels" "$bits"; then
+  if ! "$check" "$work/out.wav" "$modules/loft.s3m" "$modules/happy.s3m" "$rate" "$channels" "$bits" $mixing; then
     echo "$name: the recording is not the two tracks"; status=1
   fi
   for f in loft.s3m happy.s3m; do [ -e "$work/$f" ] && { echo "$name left $f behind"; status=1; }; done
@@ -45,6 +46,6 @@ done <<'CASES'
 detected none 44100 2 8
 sb16_mono_16bit 3,5,544,5,1,22050,9 22050 1 16
 eight_khz_stereo_16bit 3,5,544,5,1,8000,10 8000 2 16
-gravis_ultrasound 0,1,544,0,0,0,6 44100 2 8
+gravis_ultrasound 0,1,544,0,0,0,6 44100 2 8 card-mixes
 CASES
 exit $status

@@ -114,15 +114,33 @@ void LayOutTexts(const Manifest& manifest, uint8_t key, BuildResult& result) {
   image.insert(image.end(), block.begin(), block.end());
 }
 
+// Whether the reader would find `key` back from texts stored with
+// `storedWith`: every key shifts the stored bytes by the same step.
+bool KeyIsFoundBack(std::span<const uint8_t> storedBlock, uint8_t storedWith, uint8_t key) {
+  std::vector<uint8_t> rekeyed(storedBlock.begin(), storedBlock.end());
+  const auto step = static_cast<uint8_t>(key - storedWith);
+  for (uint8_t& byte : rekeyed) byte = static_cast<uint8_t>(byte + step);
+  return issue::ChooseScrambleKey(rekeyed) == key;
+}
+
 // The reader finds the key from the texts; a key it would not find back
-// would show every text as garbage.
+// would show every text as garbage. When no key but the usual one is found
+// back from these texts, choosing another is no way out, and the message
+// says so.
 void CheckKeyIsFound(const std::vector<uint8_t>& image, uint8_t key, std::vector<std::string>& problems) {
-  const uint8_t found = issue::ChooseScrambleKey(std::span(image).subspan(issue::kTextBlockBase));
+  const std::span<const uint8_t> block = std::span(image).subspan(issue::kTextBlockBase);
+  const uint8_t found = issue::ChooseScrambleKey(block);
   if (found == key) return;
+  bool anotherKeyWorks = false;
+  for (unsigned other = 0; other < 256 && !anotherKeyWorks; ++other)
+    anotherKeyWorks =
+        other != issue::kScrambleKey && other != key && KeyIsFoundBack(block, key, static_cast<uint8_t>(other));
   problems.push_back("the texts scrambled with key " + Hex(key) + " would be read with key " + Hex(found) +
-                     (found == issue::kScrambleKey ? " (under the usual key they have the line ends they need)"
-                                                   : " (it gives them more CR LF pairs)") +
-                     ": choose another key");
+                     (found == issue::kScrambleKey ? " (the usual key gives as many articles their lines)"
+                                                   : " (it gives as many or more articles their lines)") +
+                     (anotherKeyWorks ? ": choose another key"
+                                      : ": no key but the usual " + Hex(issue::kScrambleKey) +
+                                            " is read back from these texts; build without --key"));
 }
 
 }  // namespace

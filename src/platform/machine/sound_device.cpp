@@ -27,6 +27,10 @@ constexpr int kXmpTonePortamento = 0x03;        // G: glides to the note instead
 constexpr int kXmpTonePortaVolumeSlide = 0x05;  // L: likewise
 constexpr int kXmpExtended = 0x0e;              // S: SDx delays the note by x ticks
 constexpr int kXmpNoteDelay = 0xd;
+constexpr int kXmpNoteCut = 0xc;  // SCx cuts the note at tick x
+// The volume slides: D, and the two that slide with it.
+constexpr int kXmpVolumeSlide = 0x0a;         // D
+constexpr int kXmpVibratoVolumeSlide = 0x06;  // K
 constexpr int kFullVolume = 64;
 
 // "SCRM" at offset 44 marks a Scream Tracker 3 module, the only kind the
@@ -37,11 +41,13 @@ constexpr char kS3mSignature[] = "SCRM";
 // The level each channel's VU bar shows, kept per player tick, and what
 // tells a sample's end from a lowered volume: libxmp reports 0 for a
 // channel whose one-shot sample has ended and leaves its position where it
-// last was, while a live voice moves on even at volume 0.
+// last was, while a live voice moves on even at volume 0. From a sample's
+// end on, the channel's volume is followed here from the pattern.
 struct VuLevels {
   uint8_t level[audio::kMaxChannels] = {};   // before the global volume
   uint8_t shown[audio::kMaxChannels] = {};   // scaled by the global volume
-  uint8_t volume[audio::kMaxChannels] = {};  // the note's volume while its sample played
+  uint8_t volume[audio::kMaxChannels] = {};  // the channel's volume
+  uint8_t slide[audio::kMaxChannels] = {};   // the last volume slide's parameter, for D00
   unsigned position[audio::kMaxChannels] = {};
   uint16_t channelCount = 0;
 };
@@ -56,7 +62,8 @@ struct Device {
   bool loaded = false;
   bool playing = false;
   uint16_t moduleChannels = 0;
-  GlobalVolumePlan globalVolumes;  // of the loaded module
+  S3mPlan plan;                            // of the loaded module
+  std::vector<uint8_t> instrumentVolumes;  // the default volume of each instrument, from 1
   int globalVolume = kFullGlobalVolume;
   std::vector<uint8_t> tick;  // the output of the tick being played
   size_t tickPosition = 0;
@@ -81,15 +88,21 @@ uint8_t Silence() { return device.format.sixteenBit ? 0 : 0x80; }
 // libxmp mixes signed 16-bit samples, in mono or stereo as the device plays.
 int XmpFormat(const audio::OutputFormat& format) { return format.stereo ? 0 : XMP_FORMAT_MONO; }
 
-// The tick's samples scaled by the global volume, in the device's format.
-// An 8-bit sample is the top byte of the 16-bit one plus 80h, which is what
-// libxmp's own 8-bit output gives.
+// a / b rounded down, as a shift would.
+int FloorDivide(int a, int b) { return (a >= 0 ? a : a - b + 1) / b; }
+
+// The tick's samples scaled by the global volume and the mixing volume, in
+// the device's format; what the mixing volume lifts past 16 bits is cut
+// there. An 8-bit sample is the top byte of the 16-bit one plus 80h, which
+// is what libxmp's own 8-bit output gives.
 void StoreTick(const int16_t* samples, size_t count) {
-  const int scale = device.globalVolume;
+  const int mixing = device.format.cardMixes ? kUsualMixingVolume : device.plan.mixingVolume;
+  const int scale = device.globalVolume * mixing;
+  constexpr int kUnity = kFullGlobalVolume * kUsualMixingVolume;
   const bool eightBit = !device.format.sixteenBit;
   device.tick.resize(count * (eightBit ? 1 : 2));
   for (size_t i = 0; i < count; ++i) {
-    const int sample = samples[i] * scale >> 6;
+    const int sample = std::clamp(FloorDivide(samples[i] * scale, kUnity), -32768, 32767);
     if (eightBit) {
       device.tick[i] = static_cast<uint8_t>((sample >> 8) + 0x80);
     } else {
@@ -102,34 +115,80 @@ void StoreTick(const int16_t* samples, size_t count) {
 // A V takes effect at the first tick of its row.
 void FollowGlobalVolume(const xmp_frame_info& info) {
   if (info.frame != 0) return;
-  const auto set = device.globalVolumes.setAtRow.find(GlobalVolumeRowKey(info.pattern, info.row));
-  if (set != device.globalVolumes.setAtRow.end()) device.globalVolume = set->second;
+  const auto set = device.plan.setAtRow.find(GlobalVolumeRowKey(info.pattern, info.row));
+  if (set != device.plan.setAtRow.end()) device.globalVolume = set->second;
+}
+
+// The tick at which the pattern event takes effect: 0, or the tick a note
+// delay (SDx) names.
+int EventTick(const xmp_event& event) {
+  for (const auto& [effect, parameter] : {std::pair{event.fxt, event.fxp}, std::pair{event.f2t, event.f2p}})
+    if (effect == kXmpExtended && (parameter >> 4) == kXmpNoteDelay) return parameter & 0x0F;
+  return 0;
 }
 
 // Whether the pattern event this channel plays starts a note at this tick:
-// a note (not a key-off or cut) without a tone portamento, at tick 0 or at
-// the tick a note delay names.
+// a note (not a key-off or cut) without a tone portamento, at its tick.
 bool NoteStartsAt(const xmp_event& event, int tick) {
   if (event.note == 0 || event.note > 0x80) return false;
-  int startTick = 0;
-  for (const auto& [effect, parameter] : {std::pair{event.fxt, event.fxp}, std::pair{event.f2t, event.f2p}}) {
+  for (const uint8_t effect : {event.fxt, event.f2t})
     if (effect == kXmpTonePortamento || effect == kXmpTonePortaVolumeSlide) return false;
-    if (effect == kXmpExtended && (parameter >> 4) == kXmpNoteDelay) startTick = parameter & 0x0F;
+  return tick == EventTick(event);
+}
+
+bool IsVolumeSlide(int effect) {
+  return effect == kXmpVolumeSlide || effect == kXmpVibratoVolumeSlide || effect == kXmpTonePortaVolumeSlide;
+}
+
+// A volume slide at this tick, as the tracker reads Dxy: DxF (x > 0) slides
+// up by x and DFy (y > 0) down by y at tick 0 only; Dx0 slides up by x and
+// D0y (or any other Dxy) down by y at every tick but the first.
+int SlideStep(uint8_t parameter, int tick) {
+  const int up = parameter >> 4, down = parameter & 0x0F;
+  if (down == 0x0F && up != 0) return tick == 0 ? up : 0;
+  if (up == 0x0F && down != 0) return tick == 0 ? -down : 0;
+  if (tick == 0) return 0;
+  return down != 0 ? -down : up;
+}
+
+// The channel's volume after a one-shot sample has ended, where libxmp no
+// longer reports it: an instrument number sets the instrument's default
+// volume, then the volume column its own, at the event's tick; a volume
+// slide (D, K, L) and a note cut (SCx) act as they would on a sounding
+// note.
+int VolumeAfterSampleEnd(const xmp_event& event, int volume, uint8_t slide, int tick) {
+  if (tick == EventTick(event)) {
+    if (event.ins > 0 && event.ins < device.instrumentVolumes.size()) volume = device.instrumentVolumes[event.ins];
+    if (event.vol > 0) volume = event.vol - 1;  // libxmp keeps the volume column plus 1, 0 for none
   }
-  return tick == startTick;
+  for (const auto& [effect, parameter] : {std::pair{event.fxt, event.fxp}, std::pair{event.f2t, event.f2p}}) {
+    if (IsVolumeSlide(effect)) volume += SlideStep(parameter != 0 ? parameter : slide, tick);
+    if (effect == kXmpExtended && (parameter >> 4) == kXmpNoteCut && (parameter & 0x0F) == tick && tick > 0) volume = 0;
+  }
+  return std::clamp(volume, 0, kFullVolume);
 }
 
 // The channel's volume as the level follows it: what libxmp reports (the
-// note's volume, as libxmp never sees a global volume), except after a
-// one-shot sample ended, where the note keeps the volume it had; a "^^"
-// stops the note.
+// note's volume, as libxmp never sees a global volume) while the sample
+// sounds; after a one-shot sample ended, followed from the pattern from the
+// volume the note had; a "^^" stops the note.
 int FollowedVolume(const xmp_channel_info& channel, int c, bool noteStarts, int frame) {
   VuLevels& vu = device.vu;
+  const xmp_event& event = channel.event;
   const int reported = std::clamp(static_cast<int>(channel.volume), 0, kFullVolume);
   const bool sampleEnded = !noteStarts && reported == 0 && channel.position == vu.position[c];
   vu.position[c] = channel.position;
-  if (frame == 0 && channel.event.note == XMP_KEY_OFF) vu.volume[c] = 0;
-  if (!sampleEnded) vu.volume[c] = static_cast<uint8_t>(reported);
+  if (frame == 0) {
+    for (const auto& [effect, parameter] : {std::pair{event.fxt, event.fxp}, std::pair{event.f2t, event.f2p}})
+      if (IsVolumeSlide(effect) && parameter != 0) vu.slide[c] = parameter;
+  }
+  if (frame == 0 && event.note == XMP_KEY_OFF) {
+    vu.volume[c] = 0;
+  } else if (sampleEnded) {
+    vu.volume[c] = static_cast<uint8_t>(VolumeAfterSampleEnd(event, vu.volume[c], vu.slide[c], frame));
+  } else {
+    vu.volume[c] = static_cast<uint8_t>(reported);
+  }
   return vu.volume[c];
 }
 
@@ -202,7 +261,8 @@ void FreeModuleLocked() {
   if (device.loaded) xmp_release_module(device.player);
   device.loaded = false;
   device.moduleChannels = 0;
-  device.globalVolumes = GlobalVolumePlan{};
+  device.plan = S3mPlan{};
+  device.instrumentVolumes.clear();
 }
 
 bool IsS3m(const std::vector<uint8_t>& bytes) {
@@ -260,8 +320,8 @@ audio::Result LoadModuleBytes(std::string_view fileName, const std::vector<uint8
   std::lock_guard guard(device.lock);
   FreeModuleLocked();
   if (!IsS3m(bytes)) return {Failure::InvalidModule, std::string(fileName) + " is not an S3M module"};
-  device.globalVolumes = TakeOutGlobalVolume(bytes);
-  std::vector<uint8_t>& module = device.globalVolumes.module;
+  device.plan = PlanS3m(bytes);
+  std::vector<uint8_t>& module = device.plan.module;
   const int error = xmp_load_module_from_memory(device.player, module.data(), static_cast<long>(module.size()));
   if (error == -XMP_ERROR_SYSTEM) return {Failure::OutOfMemory, std::string(fileName)};
   if (error != 0) return {Failure::InvalidModule, std::string(fileName)};
@@ -269,6 +329,12 @@ audio::Result LoadModuleBytes(std::string_view fileName, const std::vector<uint8
   xmp_get_module_info(device.player, &info);
   device.loaded = true;
   device.moduleChannels = static_cast<uint16_t>(std::clamp(info.mod->chn, 0, audio::kMaxChannels));
+  device.instrumentVolumes.assign(1, 0);
+  for (int i = 0; i < info.mod->ins; ++i) {
+    const xmp_instrument& instrument = info.mod->xxi[i];
+    const int volume = instrument.nsm > 0 ? instrument.sub[0].vol : 0;
+    device.instrumentVolumes.push_back(static_cast<uint8_t>(std::clamp(volume, 0, kFullVolume)));
+  }
   return {};
 }
 
@@ -340,7 +406,7 @@ void Play() {
   // The rate was checked when the device opened, so libxmp takes it.
   device.playing = xmp_start_player(device.player, static_cast<int>(device.format.rate), XmpFormat(device.format)) == 0;
   device.vu.channelCount = device.playing ? device.moduleChannels : 0;
-  device.globalVolume = device.globalVolumes.initial;
+  device.globalVolume = device.plan.initial;
   device.awaitingFirstOutput = device.playing;
   device.firstOutputAt = -1;
 }
