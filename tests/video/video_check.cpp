@@ -39,7 +39,9 @@ constexpr Mode kModes[] = {{720, 400, 14.268184}, {320, 200, 14.268184}, {640, 4
 // the mode is a uniform square. (A dark picture may fit several modes.)
 bool ScaleDown(const AVFrame* picture, const Mode& mode, Image& image) {
   const int vw = picture->width, vh = picture->height;
-  const auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(picture->data[0] + size_t(y) * picture->linesize[0]); };
+  const auto row = [&](int y) {
+    return reinterpret_cast<const uint32_t*>(picture->data[0] + size_t(y) * picture->linesize[0]);
+  };
   const int scale = std::min(vw / mode.width, vh / mode.height);
   if (scale < 1) return false;
   const int left = (vw - scale * mode.width) / 2, top = (vh - scale * mode.height) / 2;
@@ -168,7 +170,8 @@ int main(int argc, char** argv) {
         atRetraceEnd |= std::fabs(ms - (periods * mode.periodMs + retraceEnd)) <= 0.501;
         while (shotsFound < shots.size() && Same(shots[shotsFound], image)) ++shotsFound;
       }
-      if (!fits) Fail("picture " + std::to_string(pictures) + " at " + std::to_string(ms) + " ms is no mode at a whole scale");
+      if (!fits)
+        Fail("picture " + std::to_string(pictures) + " at " + std::to_string(ms) + " ms is no mode at a whole scale");
       if (!atRetraceEnd) offRetrace.push_back({pictures, ms});
       lastPictureMs = frame->pts;
       av_frame_unref(frame);

@@ -37,7 +37,7 @@ struct Choice {
   const char* muxer;
   const char* video[2];  // encoders by preference
   const char* audio[2];
-  const char* what;      // for the error
+  const char* what;  // for the error
 };
 constexpr Choice kLosslessChoice{"matroska", {"ffv1", nullptr}, {nullptr, nullptr}, "FFV1"};
 constexpr Choice kMp4Choice{"mp4", {"libx264", "libopenh264"}, {"aac", nullptr}, "H.264 and AAC"};
@@ -67,8 +67,7 @@ std::string AvError(int code) {
 
 int WriteToFile(void* opaque, uint8_t* bytes, int count) {
   auto* file = static_cast<std::FILE*>(opaque);
-  return std::fwrite(bytes, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count) ? count
-                                                                                                : AVERROR(EIO);
+  return std::fwrite(bytes, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count) ? count : AVERROR(EIO);
 }
 
 int64_t SeekInFile(void* opaque, int64_t offset, int whence) {
@@ -90,8 +89,9 @@ uint8_t Luma(uint32_t p) {
   return static_cast<uint8_t>((66 * r + 129 * g + 25 * b + 128 + (16 << 8)) >> 8);
 }
 void Chroma(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint8_t& u, uint8_t& v) {
-  const auto sum = [&](int shift) { return int((a >> shift) & 0xFF) + int((b >> shift) & 0xFF) +
-                                           int((c >> shift) & 0xFF) + int((d >> shift) & 0xFF); };
+  const auto sum = [&](int shift) {
+    return int((a >> shift) & 0xFF) + int((b >> shift) & 0xFF) + int((c >> shift) & 0xFF) + int((d >> shift) & 0xFF);
+  };
   const int r = sum(16), g = sum(8), bl = sum(0);  // four pixels each
   u = static_cast<uint8_t>((-38 * r - 74 * g + 112 * bl + 512 + (128 << 10)) >> 10);
   v = static_cast<uint8_t>((112 * r - 94 * g - 18 * bl + 512 + (128 << 10)) >> 10);
@@ -116,7 +116,7 @@ struct VideoFile::State {
   AVCodecContext* audio = nullptr;
   AVStream* audioStream = nullptr;
   audio::OutputFormat soundFormat;
-  int frameBytes = 1;      // bytes of one sample of every channel, as the device plays
+  int frameBytes = 1;        // bytes of one sample of every channel, as the device plays
   int64_t nextSoundPts = 0;  // in the audio encoder's time base
   SwrContext* resampler = nullptr;
   AVAudioFifo* fifo = nullptr;
@@ -386,7 +386,9 @@ bool VideoFile::State::OpenAudio(const audio::OutputFormat& sound, std::string& 
 void VideoFile::SoundOpened(const audio::OutputFormat& format, Nanos openedAt) {
   State& s = *state_;
   if (s.soundRefused) return;
-  const auto SamplePts = [&](int rate) { return static_cast<int64_t>(std::llround(double(openedAt) * rate / kSecond)); };
+  const auto SamplePts = [&](int rate) {
+    return static_cast<int64_t>(std::llround(double(openedAt) * rate / kSecond));
+  };
   if (s.audio) {
     // Opened again: the same format goes on where this opening begins.
     if (format.rate == s.soundFormat.rate && format.stereo == s.soundFormat.stereo &&

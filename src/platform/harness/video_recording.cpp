@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -24,10 +24,10 @@ namespace {
 struct VideoRun {
   std::unique_ptr<VideoFile> file;
   VideoSize size;
-  Nanos origin = 0;          // the machine's time at the start: time 0 of the file
-  Nanos frameShownAt = 0;    // the end of the last retrace begun
-  ShownInputs shown;         // what the last frame was composed from
-  Frame frame;               // the display at its own size
+  Nanos origin = 0;             // the machine's time at the start: time 0 of the file
+  Nanos frameShownAt = 0;       // the end of the last retrace begun
+  ShownInputs shown;            // what the last frame was composed from
+  Frame frame;                  // the display at its own size
   std::FILE* script = nullptr;  // the window's key: the session's input, written at the end
   std::string scriptName, videoName;
 };

@@ -122,8 +122,10 @@ void ReadVideoSettings() {
     long width = 0, height = 0;
     if (x == std::string::npos || !ReadWholeNumber(text.substr(0, x).c_str(), 720, 3840, width) ||
         !ReadWholeNumber(text.substr(x + 1).c_str(), 540, 2880, height) || width * 3 != height * 4 || width % 8 != 0)
-      FailStart("ZELTO_VIDEO_SIZE must be a 4:3 size WIDTHxHEIGHT from 720x540 to 3840x2880 with the width a "
-                "multiple of 8, not '" + text + "'");
+      FailStart(
+          "ZELTO_VIDEO_SIZE must be a 4:3 size WIDTHxHEIGHT from 720x540 to 3840x2880 with the width a "
+          "multiple of 8, not '" +
+          text + "'");
     hostSettings.video.size = {static_cast<int>(width), static_cast<int>(height)};
   }
   if (const char* threads = std::getenv("ZELTO_VIDEO_THREADS")) {
