@@ -23,6 +23,8 @@ cases=(
   "src/platform/system/console.cpp|#include \"platform/harness/script.h\"|the system's services include a host or the harness"
   "tools/mkissue/main.cpp|#include \"platform/system/system.h\"|outside the platform, an include of its inside"
   "src/platform/harness/script.cpp|#include \"platform/hosts/hosts.h\"|the harness includes a host"
+  "src/platform/harness/video_recording.cpp|#include <libavcodec/avcodec.h>|FFmpeg outside the video file"
+  "src/platform/hosts/sdl/sdl_host.cpp|#include <libavformat/avformat.h>|FFmpeg outside the video file"
   "src/platform/hosts/headless/headless_host.cpp|#include \"platform/hosts/sdl/sdl_host.h\"|host headless includes another host"
   "src/gfx/palette.cpp|#include \"platform/machine/machine.h\"|outside the platform, an include of its inside"
   "tools/mkissue/issue_export.cpp|#include \"platform/harness/capture.h\"|outside the platform, an include of its inside"

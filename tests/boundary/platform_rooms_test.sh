@@ -8,6 +8,7 @@
 # - system/ (the operating system's services) includes the machine and the
 #   platform's headers, never a host or the harness;
 # - harness/ includes the machine and the system's services, never a host;
+# - the FFmpeg libraries are reached only from harness/video_file.cpp;
 # - hosts/ includes anything of the platform, and one host's folder never
 #   includes another host's;
 # - nothing outside src/platform includes a header of machine/, harness/
@@ -40,6 +41,9 @@ found=$(include_of 'platform/(hosts|harness)/' src/platform/system)
 os='(SDL[^>"]*|png\.h|unistd\.h|fcntl\.h|dirent\.h|signal\.h|csignal|cstdlib|stdlib\.h|cstdio|stdio\.h|ctime|time\.h|fstream|filesystem|sys/[^>"]*|pthread\.h)[>"]'
 found=$(include_of "$os" src/platform/machine)
 [ -n "$found" ] && fail "the machine reaches the host system:" "$found"
+
+found=$(include_of '(libav[a-z]*|libsw[a-z]*)/' src tools bench | grep -v '^src/platform/harness/video_file\.cpp:' || true)
+[ -n "$found" ] && fail "FFmpeg outside the video file:" "$found"
 
 found=$(include_of 'platform/hosts/' src/platform/harness)
 [ -n "$found" ] && fail "the harness includes a host:" "$found"

@@ -10,6 +10,11 @@
 namespace platform {
 
 bool StartRecording(const std::string& path, std::string& error);
+// The same without a file, when no recording runs: the window keeps the
+// session's input so that a video it records can be made again headless.
+void KeepRecordingInMemory();
+// The commands recorded so far (without the file's first comment line).
+const std::string& RecordedScript();
 bool Recording();
 // A command taken in at the start of the current retrace.
 void RecordInput(const std::string& command);

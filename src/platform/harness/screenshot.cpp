@@ -12,31 +12,31 @@
 
 namespace platform {
 
-namespace {
-
-constexpr int kMaxShots = 9999;
-
-std::string ShotName(int number) {
+std::string NumberedName(int number, const char* extension) {
   char name[32];
-  std::snprintf(name, sizeof name, "zelto%04d.png", number);
+  std::snprintf(name, sizeof name, "zelto%04d%s", number, extension);
   return name;
 }
 
-}  // namespace
+std::FILE* CreateNewFile(const std::string& name) {
+  // O_EXCL with O_CREAT fails on any existing name, links included.
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) {
+    ::close(fd);
+    ::unlink(name.c_str());
+    errno = ENOMEM;
+  }
+  return file;
+}
 
 std::string WriteScreenshot(const Frame& frame) {
-  for (int number = 1; number <= kMaxShots; ++number) {
-    const std::string name = ShotName(number);
-    // O_EXCL with O_CREAT fails on any existing name, links included.
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return {};
-    }
-    std::FILE* file = ::fdopen(fd, "wb");
+  for (int number = 1; number <= kMaxNumbered; ++number) {
+    const std::string name = NumberedName(number, ".png");
+    std::FILE* file = CreateNewFile(name);
     if (!file) {
-      ::close(fd);
-      ::unlink(name.c_str());
+      if (errno == EEXIST) continue;
       return {};
     }
     const bool written = WritePng(file, frame);

@@ -116,7 +116,7 @@ constexpr SoundListener kWavListener{Opened, Played, Closed};
 
 void RecordSoundTo(const std::string& path) {
   recordingPath = path;
-  SetSoundListener(&kWavListener);
+  AddSoundListener(&kWavListener);
 }
 
 }  // namespace platform

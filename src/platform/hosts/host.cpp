@@ -1,5 +1,6 @@
 // The start on a host: the environment settings, the host it names, the
 // scripts and recordings, the frame limit, the signal handlers.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,53 @@ std::string HostNames() {
   std::exit(2);
 }
 
+void ReadVideoSettings() {
+  if (const char* path = std::getenv("ZELTO_VIDEO")) {
+    VideoKind kind;
+    if (!VideoKindOf(path, kind))
+      FailStart(std::string("ZELTO_VIDEO must name a .mkv, .mp4 or .webm file, not '") + path + "'");
+    hostSettings.videoPath = path;
+  }
+  if (const char* size = std::getenv("ZELTO_VIDEO_SIZE")) {
+    // 4:3 with even sides (the lossy codecs halve both), big enough for
+    // every mode at a whole scale of at least one.
+    const std::string text = size;
+    const size_t x = text.find('x');
+    uint64_t width = 0, height = 0;
+    if (x == std::string::npos || !ParseWholeNumber(std::string_view(text).substr(0, x), 720, 3840, width) ||
+        !ParseWholeNumber(std::string_view(text).substr(x + 1), 540, 2880, height) || width * 3 != height * 4 ||
+        width % 8 != 0)
+      FailStart(
+          "ZELTO_VIDEO_SIZE must be a 4:3 size WIDTHxHEIGHT from 720x540 to 3840x2880 with the width a "
+          "multiple of 8, not '" +
+          text + "'");
+    hostSettings.video.size = {static_cast<int>(width), static_cast<int>(height)};
+  }
+  if (const char* threads = std::getenv("ZELTO_VIDEO_THREADS")) {
+    uint64_t count = 0;
+    if (!ParseWholeNumber(threads, 0, 64, count))
+      FailStart(std::string("ZELTO_VIDEO_THREADS must be a whole number from 0 to 64, not '") + threads + "'");
+    hostSettings.video.threads = static_cast<int>(count);
+  }
+}
+
+// ZELTO_VIDEO: the session from its start, written as it goes.
+void StartVideoFile() {
+#ifdef ZELTO_VIDEO
+  const std::string& path = hostSettings.videoPath;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) FailStart("cannot write the video " + path);
+  VideoKind kind = VideoKind::Lossless;
+  VideoKindOf(path, kind);
+  if (std::string error; !StartVideo(file, kind, hostSettings.video, error)) {
+    std::remove(path.c_str());
+    FailStart("no video " + path + ": " + error);
+  }
+#else
+  FailStart("this build writes no videos (ZELTO_VIDEO)");
+#endif
+}
+
 // ZELTO_MAX_FRAMES: no run goes on for ever; a program that does not leave
 // on the close request gets a second one ten seconds later.
 void CloseAtFrameLimit() {
@@ -69,12 +117,14 @@ void Start() {
   if (!ReadSettings([](const char* name) { return static_cast<const char*>(std::getenv(name)); }, settings,
                     hostSettings, error))
     FailStart(error);
+  ReadVideoSettings();
   ResetMachine();
 
   const std::string name = hostSettings.backendName.empty() ? kHosts[0].name : hostSettings.backendName;
   backend = MakeHost(name);
   if (!backend) FailStart("ZELTO_BACKEND must be " + HostNames() + ", not '" + name + "'");
   if (!hostSettings.audioRecordPath.empty()) RecordSoundTo(hostSettings.audioRecordPath);
+  if (!hostSettings.videoPath.empty()) StartVideoFile();
 
   if (!hostSettings.scriptPath.empty()) {
     if (!LoadScript(hostSettings.scriptPath, error)) FailStart(error);
@@ -85,6 +135,10 @@ void Start() {
   if (!hostSettings.recordPath.empty() && backend->RealTime()) {
     if (!StartRecording(hostSettings.recordPath, error)) FailStart(error);
   }
+#ifdef ZELTO_VIDEO
+  // A video the window's key records keeps the session's input beside it.
+  if (backend->RealTime()) KeepRecordingInMemory();
+#endif
   // After the script: a script's own close at the limit's frame comes first.
   if (hostSettings.maxFrames > 0) {
     machine.frameLimitRetrace = hostSettings.maxFrames;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/harness/video_recording.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc_keys.h"
 #include "platform/system/system.h"
@@ -29,6 +30,8 @@ struct HostSettings {
   std::string scriptPath;        // ZELTO_SCRIPT: input to play
   std::string recordPath;        // ZELTO_RECORD: where the window's input is written down
   std::string backendName;       // ZELTO_BACKEND (empty: the build's first host)
+  std::string videoPath;         // ZELTO_VIDEO: a video file of the session (.mkv, .mp4, .webm)
+  VideoSettings video;           // ZELTO_VIDEO_SIZE, ZELTO_VIDEO_THREADS
 };
 extern HostSettings hostSettings;
 
@@ -48,13 +51,5 @@ inline bool BufferedFromKeyEvent(const PcKey& key) {
 // tap, a tool's or WebDriver's click) would otherwise be gone before the
 // program's loop read the mouse once. A human click lasts longer than that.
 inline constexpr uint64_t kShortestPressFrames = 2;
-
-// The bands of a frame of frameHeight rows that a host sends on after
-// `change`: the whole frame when it moved or changed whole, or when the host
-// must draw everything anyway; the changed bands otherwise.
-inline std::vector<RowBand> BandsToSend(const FrameChange& change, int frameHeight, bool everything) {
-  if (everything || change.whole || change.moved != 0) return {{0, frameHeight}};
-  return change.rows;
-}
 
 }  // namespace platform

@@ -232,6 +232,14 @@ struct FrameChange {
 // What the display shows now against `last`, which then becomes a copy of
 // it: nothing when they are the same.
 FrameChange TakeShownChange(ShownInputs& last);
+// The bands of a frame of frameHeight rows that a host (or a recording) sends on after
+// `change`: the whole frame when it moved or changed whole, or when the host
+// must draw everything anyway; the changed bands otherwise.
+inline std::vector<RowBand> BandsToSend(const FrameChange& change, int frameHeight, bool everything) {
+  if (everything || change.whole || change.moved != 0) return {{0, frameHeight}};
+  return change.rows;
+}
+
 // Brings a frame composed from the inputs before `change` up to date:
 // moves it, then composes the new bands (or all of it when whole, or when
 // the frame is not of the mode's size).
@@ -253,15 +261,18 @@ void FillSound(uint8_t* out, size_t bytes);
 void PlaySoundTick();
 // Loads a module from its bytes (the kit's LoadModule reads the file).
 audio::Result LoadModuleBytes(std::string_view fileName, const std::vector<uint8_t>& bytes);
-// Whoever listens to what the device plays (a WAV recording): told the
-// format when the device opens, handed every block it plays (under the
+// Whoever listens to what the device plays (a WAV recording, a video): told
+// the format when the device opens, handed every block it plays (under the
 // device's lock, from the audio thread in a window), told when it closes.
+// Every listener added hears it, in the order they were added.
 struct SoundListener {
   void (*opened)(const audio::OutputFormat& format);
   void (*played)(const uint8_t* bytes, size_t count);
   void (*closed)();
 };
-void SetSoundListener(const SoundListener* listener);
+void AddSoundListener(const SoundListener* listener);
+// The format the device plays in now; false while it is closed.
+bool OpenSoundFormat(audio::OutputFormat& format);
 
 // What the run-time error stop does after writing its line: nothing here
 // ends the process through ExitProcess. A harness that must live on after a

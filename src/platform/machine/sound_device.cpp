@@ -75,7 +75,8 @@ struct Device {
   Nanos firstOutputAt = -1;     // when the playing module's first samples went out
   uint64_t framesRendered = 0;  // virtual time: frames played since the device opened
   std::vector<uint8_t> scratch;
-  const SoundListener* listener = nullptr;
+  // Who listens to what it plays (a WAV recording, a video).
+  std::vector<const SoundListener*> listeners;
 };
 
 Device device;
@@ -280,7 +281,7 @@ void FillSound(uint8_t* out, size_t bytes) {
     return;
   }
   FillLocked(out, bytes);
-  if (device.listener) device.listener->played(out, bytes);
+  for (const SoundListener* listener : device.listeners) listener->played(out, bytes);
   if (!device.virtualTime) {
     device.longestFill = std::max(device.longestFill, backend->Clock() - start);
     device.fillCpu += ThreadCpuTime() - cpuStart;
@@ -308,9 +309,10 @@ void RenderVirtualSound() {
 
 }  // namespace
 
-void SetSoundListener(const SoundListener* listener) {
+void AddSoundListener(const SoundListener* listener) {
   std::lock_guard guard(device.lock);
-  device.listener = listener;
+  if (std::find(device.listeners.begin(), device.listeners.end(), listener) == device.listeners.end())
+    device.listeners.push_back(listener);
 }
 
 audio::Result LoadModuleBytes(std::string_view fileName, const std::vector<uint8_t>& bytes) {
@@ -334,6 +336,12 @@ audio::Result LoadModuleBytes(std::string_view fileName, const std::vector<uint8
     device.instrumentVolumes.push_back(static_cast<uint8_t>(std::clamp(volume, 0, kFullVolume)));
   }
   return {};
+}
+
+bool OpenSoundFormat(audio::OutputFormat& format) {
+  std::lock_guard guard(device.lock);
+  if (device.open) format = device.format;
+  return device.open;
 }
 
 Nanos FirstSamplesOfPlayAt() {
@@ -387,7 +395,7 @@ Result Open(const OutputFormat& format) {
   }
   // Nothing plays before the first Play, so a recording misses no music.
   std::lock_guard guard(device.lock);
-  if (device.listener) device.listener->opened(format);
+  for (const SoundListener* listener : device.listeners) listener->opened(format);
   return opened;
 }
 
@@ -425,7 +433,7 @@ void Close() {
   FreeModuleLocked();
   xmp_free_context(device.player);
   device.player = nullptr;
-  if (device.listener) device.listener->closed();
+  for (const SoundListener* listener : device.listeners) listener->closed();
 }
 
 void Snapshot(ChannelLevels& levels) {

@@ -333,6 +333,22 @@ class SdlBackend final : public Backend {
     }
   }
 
+  // The recording key: a video into the current directory, said in the
+  // title while it runs.
+  void ToggleVideo() {
+#ifdef ZELTO_VIDEO
+    if (VideoRecording()) {
+      StopVideoInFolder();
+      SDL_SetWindowTitle(window_, "zelto");
+      return;
+    }
+    if (const std::string name = StartVideoInFolder(hostSettings.video); !name.empty())
+      SDL_SetWindowTitle(window_, ("zelto - recording " + name).c_str());
+#else
+    std::fprintf(stderr, "zelto: this build records no videos\n");
+#endif
+  }
+
   void OnKeyDown(const SDL_KeyboardEvent& key) {
     // Alt+Enter belongs to the window, not to the program; its release
     // and Ctrl+F5's then find no press in the machine and stay out too.
@@ -341,8 +357,15 @@ class SdlBackend final : public Backend {
       return;
     }
     if (key.keysym.scancode == SDL_SCANCODE_F5 && (key.keysym.mod & KMOD_CTRL)) {
-      // Ctrl+F5, as in the best-known DOS emulator.
-      if (!key.repeat) TakeScreenshot(frame_);
+      // Ctrl+F5 a screenshot, Ctrl+Alt+F5 a video, as in the best-known DOS
+      // emulator. X servers and Wayland desktops keep Ctrl+Alt+F5 to switch
+      // to a console, so Ctrl+Shift+F5 records too.
+      if (key.repeat) return;
+      if (key.keysym.mod & (KMOD_ALT | KMOD_SHIFT)) {
+        ToggleVideo();
+      } else {
+        TakeScreenshot(frame_);
+      }
       return;
     }
     const PcKey* pcKey = FindKey(key.keysym.scancode);
