@@ -103,8 +103,8 @@ std::string EscapeControlBytes(std::string_view text, bool keepLineLayout) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    const bool layout =
-        keepLineLayout && (byte == '\t' || byte == '\n' || (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n'));
+    const bool layout = keepLineLayout &&
+                        (byte == '\t' || byte == '\n' || (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n'));
     if ((byte < 0x20 && !layout) || byte == 0x7F) {
       static constexpr char kHex[] = "0123456789ABCDEF";
       out += "\\x";

@@ -18,8 +18,8 @@ struct PictureCase {
 };
 
 const PictureCase kPictures[] = {
-    {"zltlogo.gif", 640, 480, false}, {"face.gif", 640, 480, false},  {"deepsp.gif", 640, 480, false},
-    {"twintow.gif", 640, 480, true, true},  {"image.gif", 512, 384, false},
+    {"zltlogo.gif", 640, 480, false},      {"face.gif", 640, 480, false},  {"deepsp.gif", 640, 480, false},
+    {"twintow.gif", 640, 480, true, true}, {"image.gif", 512, 384, false},
 };
 
 std::string ContentPath(const std::string& file) { return std::string(ZELTO_ART_CONTENT_DIR) + "/" + file; }

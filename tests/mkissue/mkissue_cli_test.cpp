@@ -474,10 +474,8 @@ TEST_F(MkissueTest, UsageErrorsExitWith2AndHelpWith0) {
 TEST_F(MkissueTest, OptionValuesComeInEveryUsualForm) {
   ASSERT_EQ(BuildFixture().status, 0);
   const std::vector<std::vector<std::string>> forms = {
-      {"extract", kIssue, "4", "-o", "a"},
-      {"extract", kIssue, "4", "-oa"},
-      {"extract", kIssue, "4", "--output", "a"},
-      {"extract", kIssue, "4", "--output=a"},
+      {"extract", kIssue, "4", "-o", "a"},       {"extract", kIssue, "4", "-oa"},
+      {"extract", kIssue, "4", "--output", "a"}, {"extract", kIssue, "4", "--output=a"},
       {"extract", "--output=a", kIssue, "4"},
   };
   for (const auto& arguments : forms) {

@@ -1,8 +1,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <thread>
 #include <fstream>
+#include <thread>
 
 #include "platform/harness/script.h"
 #include "platform_fixture.h"

@@ -101,11 +101,11 @@ TEST(WindowMapping, StartWindowSizeFollowsTheScaleOrTheDesktop) {
     platform::WindowSize size;
   };
   const Case cases[] = {
-      {1, 3840, 2160, {640, 480}},    {3, 1024, 768, {1920, 1440}},  // a scale set is kept
-      {0, 1366, 740, {640, 480}},     {0, 1920, 1040, {1280, 960}},  {0, 3840, 2110, {2560, 1920}},
+      {1, 3840, 2160, {640, 480}},  {3, 1024, 768, {1920, 1440}},  // a scale set is kept
+      {0, 1366, 740, {640, 480}},   {0, 1920, 1040, {1280, 960}}, {0, 3840, 2110, {2560, 1920}},
       {0, 2560, 1400, {1280, 960}},  // not taller than the desktop
-      {0, 1280, 959, {640, 480}},     {0, 1280, 960, {1280, 960}},   {0, 800, 600, {640, 480}},
-      {0, 320, 200, {640, 480}},      {0, 0, 0, {640, 480}},  // at least once
+      {0, 1280, 959, {640, 480}},   {0, 1280, 960, {1280, 960}},  {0, 800, 600, {640, 480}},
+      {0, 320, 200, {640, 480}},    {0, 0, 0, {640, 480}},  // at least once
   };
   for (const Case& c : cases) {
     const platform::WindowSize size = platform::StartWindowSize(c.scale, c.usableWidth, c.usableHeight);

@@ -1,9 +1,9 @@
 // Scripted input: a file of commands, one a line, played against the
 // retrace clock. `wait N` lets N retraces pass; every other command takes
 // effect at the retrace where the script has got to.
+#include <sys/stat.h>
 #include <cctype>
 #include <cstdio>
-#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
@@ -191,8 +191,7 @@ bool ReadScriptLine(std::FILE* file, std::string& line, bool& tooLong) {
   int c = 0;
   while ((c = std::fgetc(file)) != EOF && c != '\n') {
     // A CR before the LF belongs to the line end.
-    if (line.size() > kScriptLineLimit || (line.size() == kScriptLineLimit && c != '\r'))
-      return tooLong = true, false;
+    if (line.size() > kScriptLineLimit || (line.size() == kScriptLineLimit && c != '\r')) return tooLong = true, false;
     line.push_back(static_cast<char>(c));
   }
   return c != EOF || !line.empty();

@@ -89,15 +89,15 @@ bool ReadSettings(const SettingLookup& lookup, MachineSettings& machineSettings,
   Reader reader(lookup, error);
   uint64_t scale = 0;
   host.maxFrames = 0;
-  const bool read =
-      reader.Absent("ZELTO_MOUSE", "none (no mouse driver) or not set", machineSettings.mousePresent) &&
-      reader.Absent("ZELTO_SOUND", "none (no sound device) or not set", machineSettings.soundPresent) &&
-      ReadXms(reader, machineSettings) &&
-      reader.Number("ZELTO_MAX_FRAMES", 1, kMostMaxFrames, "a number of frames from 1 to 1000000000000000",
-                    host.maxFrames) &&
-      reader.Switch("ZELTO_FULLSCREEN", host.startFullscreen) &&
-      reader.Switch("ZELTO_INTEGER_SCALE", host.integerScale) && reader.Switch("ZELTO_VSYNC", host.vsync) &&
-      reader.Number("ZELTO_WINDOW_SCALE", 1, 8, "a whole number from 1 to 8", scale);
+  const bool read = reader.Absent("ZELTO_MOUSE", "none (no mouse driver) or not set", machineSettings.mousePresent) &&
+                    reader.Absent("ZELTO_SOUND", "none (no sound device) or not set", machineSettings.soundPresent) &&
+                    ReadXms(reader, machineSettings) &&
+                    reader.Number("ZELTO_MAX_FRAMES", 1, kMostMaxFrames,
+                                  "a number of frames from 1 to 1000000000000000", host.maxFrames) &&
+                    reader.Switch("ZELTO_FULLSCREEN", host.startFullscreen) &&
+                    reader.Switch("ZELTO_INTEGER_SCALE", host.integerScale) &&
+                    reader.Switch("ZELTO_VSYNC", host.vsync) &&
+                    reader.Number("ZELTO_WINDOW_SCALE", 1, 8, "a whole number from 1 to 8", scale);
   if (!read) return false;
   host.windowScale = static_cast<int>(scale);
   reader.Path("ZELTO_AUDIO", host.audioRecordPath);

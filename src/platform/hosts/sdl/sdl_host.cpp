@@ -283,9 +283,9 @@ class SdlBackend final : public Backend {
   }
 
   void SetIcon() {
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(kWindowIcon), kWindowIconSize,
-                                                           kWindowIconSize, 24, kWindowIconSize * 3,
-                                                           SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 24,
+                                           kWindowIconSize * 3, SDL_PIXELFORMAT_RGB24);
     if (!icon) return;
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
