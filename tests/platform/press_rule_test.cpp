@@ -112,10 +112,10 @@ void PushSdlButton(uint8_t button, bool down, int x, int y) {
 }
 
 // The window's events for the press and its release, in its own pixels:
-// the dummy display gives the window its asked size, 960x720, so the
-// screen's pixel (x, y) is at (1.5x, 1.5y).
+// the window is asked for at twice 640x480 (ZELTO_WINDOW_SCALE=2), which the
+// dummy display gives it, so the screen's pixel (x, y) is at (2x, 2y).
 void PushWindowEvents(Input input) {
-  const int windowX = machine.mouseX * 3 / 2, windowY = machine.mouseY * 3 / 2;
+  const int windowX = machine.mouseX * 2, windowY = machine.mouseY * 2;
   switch (input) {
     case Input::Esc:
       PushSdlKey(SDL_SCANCODE_ESCAPE, true, 0);
@@ -133,8 +133,8 @@ void PushWindowEvents(Input input) {
       break;
     }
     case Input::LeftButtonMoved:
-      PushSdlButton(SDL_BUTTON_LEFT, true, kPressX * 3 / 2, kPressY * 3 / 2);
-      PushSdlButton(SDL_BUTTON_LEFT, false, kPressX * 3 / 2, kPressY * 3 / 2);
+      PushSdlButton(SDL_BUTTON_LEFT, true, kPressX * 2, kPressY * 2);
+      PushSdlButton(SDL_BUTTON_LEFT, false, kPressX * 2, kPressY * 2);
       break;
   }
 }
@@ -160,6 +160,7 @@ class PressRuleTest : public ::testing::TestWithParam<Case> {
 #ifdef ZELTO_HOST_SDL
     if (c.host == Host::Window) {
       setenv("SDL_VIDEODRIVER", "dummy", 1);
+      platform::hostSettings.windowScale = 2;
       platform::backend = platform::MakeSdlBackend();
     }
 #endif
