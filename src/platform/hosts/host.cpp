@@ -32,6 +32,7 @@ constexpr HostChoice kHosts[] = {
     {"sdl", MakeSdlBackend},
 #endif
     {"headless", MakeHeadlessBackend},
+    {"realtime-test", MakeRealTimeTestBackend},
 };
 
 std::string HostNames() {
@@ -97,6 +98,13 @@ void ReadWindowSettings() {
   hostSettings.windowScale = static_cast<int>(scale);
 }
 
+// ZELTO_HOLD_CHECK: a held wait's pass changed the machine.
+[[noreturn]] void StopOnBrokenHold(const std::string& what) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "zelto: ZELTO_HOLD_CHECK: %s\n", what.c_str());
+  std::exit(3);
+}
+
 // ZELTO_MAX_FRAMES: no run goes on for ever; a program that does not leave
 // on the close request gets a second one ten seconds later.
 void CloseAtFrameLimit() {
@@ -122,6 +130,8 @@ void Start() {
   ReadMaxFramesSetting();
   ReadSoundSettings();
   ReadWindowSettings();
+  settings.holdCheck = ReadSwitch("ZELTO_HOLD_CHECK");
+  holdCheckFailed = StopOnBrokenHold;
   ResetMachine();
 
   const char* which = std::getenv("ZELTO_BACKEND");
@@ -133,8 +143,8 @@ void Start() {
   if (const char* path = std::getenv("ZELTO_SCRIPT")) {
     std::string error;
     if (!LoadScript(path, error)) FailStart(error);
-  } else if (!backend->RealTime()) {
-    // Nothing will ever press a key in a headless run without a script.
+  } else if (backend->Unattended()) {
+    // Nothing will ever press a key in an unattended run without a script.
     RequestClose();
   }
   if (const char* path = std::getenv("ZELTO_RECORD"); path && backend->RealTime()) {
