@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/harness/script.h"
 #include "platform/machine/machine.h"
@@ -154,6 +155,45 @@ TEST_F(InputHoldTest, AScriptsKeyIsReadRightAfterItsRetrace) {
   EXPECT_EQ(held.frame, wakeful.frame);
   EXPECT_EQ(held.time, wakeful.time);
   EXPECT_LT(held.idles, 24);
+}
+
+// ZELTO_HOLD_CHECK: a wait that would hold runs the pass instead; a pass
+// that then changes the screen with no input since is reported, with the
+// rows it changed, and a loop that keeps the contract runs as a wakeful one.
+TEST_F(InputHoldTest, TheHoldCheckReportsAPassThatAHoldWouldHaveSkipped) {
+  static std::vector<std::string> reports;
+  reports.clear();
+  platform::holdCheckFailed = [](const std::string& what) { reports.push_back(what); };
+  platform::settings.holdCheck = true;
+  struct Case {
+    int changeAtPass;  // the pass that writes a new byte without input (-1: none)
+    size_t reports;
+  };
+  for (const Case c : {Case{-1, 0}, Case{40, 1}}) {
+    SCOPED_TRACE(c.changeAtPass);
+    reports.clear();
+    const Outcome wakeful = Run(Wait::EveryRetrace, false, kKeyAt);
+    platform::settings.holdCheck = true;
+    Restart();
+    platform::settings.holdCheck = true;
+    platform::SetVesaMode(0x101);
+    host->keyAt = kKeyAt;
+    uint8_t* screen = platform::GraphicsWindow();
+    for (int pass = 0;; ++pass) {
+      screen[3 * 640] = pass >= c.changeAtPass && c.changeAtPass >= 0 ? 0x42 : 0x41;
+      platform::WaitForRetraceOrInput();
+      if (platform::KeyWaiting()) break;
+    }
+    EXPECT_EQ(host->idles, 0) << "the check holds nothing";
+    EXPECT_EQ(reports.size(), c.reports);
+    if (c.changeAtPass < 0) {
+      EXPECT_EQ(platform::machine.frameCounter, wakeful.frame);
+    } else if (!reports.empty()) {
+      EXPECT_NE(reports[0].find("display rows 3..3"), std::string::npos) << reports[0];
+    }
+  }
+  platform::settings.holdCheck = false;
+  platform::holdCheckFailed = nullptr;
 }
 
 }  // namespace
