@@ -541,7 +541,8 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(button.get_attribute("aria-pressed"), "false")
         # Back in the list, then down to the members' text-mode screen: its
         # characters as the screen shows them, 80 by 25.
-        self.driver.execute_script("getSelection().removeAllRanges()")
+        # The keys are the stage's again once it has the focus.
+        self.driver.execute_script("getSelection().removeAllRanges(); document.getElementById('stage').focus()")
         ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
         self.wait_for_place("other-stuff", "the list again")
         open_at(300, 180, "group_row.png")
@@ -675,11 +676,11 @@ class BrowserTest(unittest.TestCase):
 
         keys(Keys.SPACE)
         self.wait_for_screen(os.path.join(native, "menu.png"))
-        # Back from the stage: the full screen button, then the file picker.
-        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
-        self.assertEqual(self.active_element(), "fullscreen")
-        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
-        self.assertEqual(self.active_element(), "open")
+        # Back from the stage: the page's controls in turn (mute, volume, the
+        # text panel, full screen), then the file picker.
+        for control in ("mute", "volume", "show-text", "fullscreen", "open"):
+            ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+            self.assertEqual(self.active_element(), control)
         keys(Keys.TAB)
         self.assertEqual(self.active_element(), "fullscreen")
         # Esc and Enter on the button are the page's: Enter presses it.
