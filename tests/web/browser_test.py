@@ -541,9 +541,9 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(button.get_attribute("aria-pressed"), "false")
         # Back in the list, then down to the members' text-mode screen: its
         # characters as the screen shows them, 80 by 25.
-        # The keys are the stage's again once it has the focus.
-        self.driver.execute_script("getSelection().removeAllRanges(); document.getElementById('stage').focus()")
-        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+        # The right button goes back, as it does in the window.
+        self.driver.execute_script("getSelection().removeAllRanges()")
+        ActionChains(self.driver).move_to_element(canvas).context_click().perform()
         self.wait_for_place("other-stuff", "the list again")
         open_at(300, 180, "group_row.png")
         self.wait_for_place("other-stuff/group-information", "the group information")
