@@ -22,6 +22,10 @@ shot ready.png
 wait 100000
 SCRIPT
 start_x_server 1024x768
+# The X pointer starts in the middle of the screen, where the window opens:
+# its first motion event there would move the program's pointer between two
+# screenshots. It waits in the corner, outside the window, instead.
+xdotool mousemove 1023 767
 export ASAN_OPTIONS=detect_leaks=0
 ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=4000 "$zelto" > console.txt 2> stderr.txt &
 pid=$!

@@ -119,7 +119,7 @@ SETUP_KEYS_SCRIPT = "wait 700\n" + "".join("shot %s.png\nkey %s\nwait 300\n" % s
 # the logo, so that a run on it shows from its first screen; and a bell in
 # place of the first byte the members' text-mode screen shows.
 VARIANT_LOGO_FROM = "face.gif"
-VARIANT_BELL_IN, VARIANT_BELL_AT = "grpinfo1.ans", 14
+VARIANT_BELL_IN = "grpinfo1.ans"
 BELL_HERTZ = 2000
 # The reader's run-time error for a data file it cannot read.
 BROKEN_EXIT_CODE = 100
@@ -301,6 +301,21 @@ def run_native(workdir, script_text, *args, issue=None, code=0):
     assert ended == code, "the native reader in %s ended with %d" % (workdir, ended)
 
 
+def first_shown_byte(ansi):
+    """Where the first character an ANSI text shows stands: past the escape
+    sequences (ESC [ parameters, then a letter) and the blanks before it."""
+    i = 0
+    while i < len(ansi):
+        if ansi[i] == 0x1B and i + 1 < len(ansi) and ansi[i + 1] == ord("["):
+            i += 2
+            while i < len(ansi) and not (0x40 <= ansi[i] <= 0x7E):
+                i += 1
+        elif ansi[i] > 0x20:
+            return i
+        i += 1
+    raise AssertionError("the ANSI text shows no character")
+
+
 def build_variant(workdir):
     """The variant issue, built by mkissue from the demo's sources."""
     assets = os.path.join(workdir, "assets")
@@ -308,8 +323,7 @@ def build_variant(workdir):
     shutil.copy(os.path.join(assets, VARIANT_LOGO_FROM), os.path.join(assets, "zltlogo.gif"))
     path = os.path.join(assets, VARIANT_BELL_IN)
     text = bytearray(read(path))
-    assert text[VARIANT_BELL_AT] > 0x20, "the byte the bell replaces is shown"
-    text[VARIANT_BELL_AT] = 0x07
+    text[first_shown_byte(text)] = 0x07
     with open(path, "wb") as f:
         f.write(text)
     issue = os.path.join(workdir, "zelto#3.dat")
@@ -361,10 +375,11 @@ class BrowserTest(unittest.TestCase):
         # characters among them.
         cls.exported = os.path.join(cls.scratch, "exported")
         subprocess.run([MKISSUE, "export", ISSUE, "-o", cls.exported], check=True, stdout=subprocess.DEVNULL)
-        # An issue cut short: the reader stops with its run-time error.
+        # An issue cut short, to a quarter (its first half holds all that the
+        # logo and the menu read): the reader stops with its run-time error.
         cls.broken = os.path.join(cls.scratch, "broken.dat")
         with open(cls.broken, "wb") as f:
-            f.write(read(ISSUE)[:os.path.getsize(ISSUE) // 2])
+            f.write(read(ISSUE)[:os.path.getsize(ISSUE) // 4])
         run_native(os.path.join(cls.native, "broken"), "wait 200\n", issue=cls.broken, code=BROKEN_EXIT_CODE)
 
     # Each test has a browser of its own: nothing one leaves in the page's
@@ -526,8 +541,9 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(button.get_attribute("aria-pressed"), "false")
         # Back in the list, then down to the members' text-mode screen: its
         # characters as the screen shows them, 80 by 25.
+        # The right button goes back, as it does in the window.
         self.driver.execute_script("getSelection().removeAllRanges()")
-        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+        ActionChains(self.driver).move_to_element(canvas).context_click().perform()
         self.wait_for_place("other-stuff", "the list again")
         open_at(300, 180, "group_row.png")
         self.wait_for_place("other-stuff/group-information", "the group information")
@@ -660,11 +676,11 @@ class BrowserTest(unittest.TestCase):
 
         keys(Keys.SPACE)
         self.wait_for_screen(os.path.join(native, "menu.png"))
-        # Back from the stage: the full screen button, then the file picker.
-        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
-        self.assertEqual(self.active_element(), "fullscreen")
-        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
-        self.assertEqual(self.active_element(), "open")
+        # Back from the stage: the page's controls in turn (mute, volume, the
+        # text panel, full screen), then the file picker.
+        for control in ("mute", "volume", "show-text", "fullscreen", "open"):
+            ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+            self.assertEqual(self.active_element(), control)
         keys(Keys.TAB)
         self.assertEqual(self.active_element(), "fullscreen")
         # Esc and Enter on the button are the page's: Enter presses it.
