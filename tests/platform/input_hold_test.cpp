@@ -25,12 +25,17 @@ struct HoldingHost final : platform::Backend {
   int idles = 0;     // sleeps until input
   int changedFrames = 0;
   platform::ShownInputs shown;
+  static constexpr size_t kPointerByte = 640;
+  bool pointerShown = false;  // in the last frame that went out
+  int longIdlesWithoutPointer = 0;
 
   bool RealTime() const override { return true; }
   Nanos Clock() override { return clock; }
   void SleepUntil(Nanos when) override { clock = std::max(clock, when); }
   void IdleUntil(Nanos when) override {
     ++idles;
+    // Up to the next retrace's end, at most: the frame that shows the pointer.
+    if (!pointerShown && when - clock > 2 * platform::RetracePeriod(platform::machine.mode)) ++longIdlesWithoutPointer;
     if (keyAt >= clock && keyAt < when) {
       clock = keyAt;
       TypeKey();
@@ -41,7 +46,10 @@ struct HoldingHost final : platform::Backend {
   void PumpEvents() override {
     if (keyAt >= 0 && clock >= keyAt) TypeKey();
   }
-  void Present() override { changedFrames += platform::TakeShownInputs(shown) ? 1 : 0; }
+  void Present() override {
+    changedFrames += platform::TakeShownInputs(shown) ? 1 : 0;
+    if (shown.memory.size() > kPointerByte) pointerShown = shown.memory[kPointerByte] == 0x41;
+  }
   void StartTone(uint16_t) override {}
   void StopTone() override {}
 
@@ -135,6 +143,26 @@ TEST_F(InputHoldTest, TheBlinkGoesOnWhileAProgramIsHeldInTextMode) {
   EXPECT_GE(wakeful.changedFrames, 40);  // 700 frames, a flip every 16
   EXPECT_EQ(held.changedFrames, wakeful.changedFrames);
   EXPECT_LE(held.idles, wakeful.changedFrames + 24);
+}
+
+// A pass that takes the pointer off, polls long enough for a frame to go
+// out without it, and draws it again: held after it, the window must not
+// keep that frame up until the key.
+TEST_F(InputHoldTest, AHeldScreenShowsWhatThePassLeftNotAFrameFromItsMiddle) {
+  Restart();
+  platform::SetVesaMode(0x101);
+  host->keyAt = kKeyAt;
+  uint8_t* screen = platform::GraphicsWindow();
+  for (;;) {
+    for (int poll = 0; poll < 5; ++poll) platform::KeyWaiting();
+    screen[HoldingHost::kPointerByte] = 0;  // the pointer erased
+    for (int poll = 0; poll < 6; ++poll) platform::KeyWaiting();
+    screen[HoldingHost::kPointerByte] = 0x41;  // and drawn again
+    platform::WaitForRetraceOrInput();
+    if (platform::KeyWaiting()) break;
+  }
+  EXPECT_GT(host->idles, 0) << "the loop was never held";
+  EXPECT_EQ(host->longIdlesWithoutPointer, 0) << "a frame without the pointer stayed up while the program was held";
 }
 
 // A script's key comes with a retrace's start: a held program reads it in

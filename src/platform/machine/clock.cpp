@@ -412,9 +412,14 @@ bool PassRetracesWhileHeld() {
 bool HoldUntilInput() {
   if (machine.nextRetraceEnd >= 0) AdvanceThrough(machine.nextRetraceEnd, false);
   const uint64_t events = machine.inputEvents;
+  // A frame may have gone out in the middle of the last pass (a poll that
+  // waited while the pointer was off the screen): the first sleep ends at
+  // the next retrace's end, so what the program left is what stays shown.
+  Nanos nextFrame = machine.nextRetraceStart + RetraceDuration(machine.mode);
   for (;;) {
     const Nanos latest = backend->Clock() + backend->LongestHold();
-    backend->IdleUntil(std::min(NextChangeWhileHeld(), latest));
+    backend->IdleUntil(std::min({NextChangeWhileHeld(), latest, nextFrame}));
+    nextFrame = std::numeric_limits<Nanos>::max();
     if (PassRetracesWhileHeld()) return true;
     PumpHost();
     if (machine.inputEvents != events) return false;
