@@ -16,6 +16,7 @@
 #include "platform/hosts/host_input.h"
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/sdl/window_icon.h"
+#include "platform/hosts/sdl/window_manager.h"
 #include "platform/hosts/window_mapping.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc_keys.h"
@@ -392,9 +393,15 @@ class SdlBackend final : public Backend {
   // was drawn for a size the window never had. A window moved and resized
   // by hand is the same with or without a window manager, and SDL learns
   // any size a manager imposes from the server.
+  // Under a window manager the window asks it for the full screen, and it
+  // puts the window back where it was; a bare X server has nobody to ask,
+  // so the window drops its border and covers the display itself.
   void ToggleFullscreen() {
     fullscreen_ = !fullscreen_;
-    if (fullscreen_) {
+    if (fullscreen_) byManager_ = WindowManagerTakesFullscreen(window_);
+    if (byManager_) {
+      SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    } else if (fullscreen_) {
       SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
       SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
       SDL_Rect display{};
@@ -498,6 +505,7 @@ class SdlBackend final : public Backend {
   Viewport shownViewport_{};
   int textureWidth_ = 0, textureHeight_ = 0;
   bool fullscreen_ = false;
+  bool byManager_ = false;   // the window manager made it full screen
   SDL_Rect windowed_{};      // the window's place before it went full screen
   uint8_t typedByKey_ = 0;   // the character a recorded key down will type on replay
   ShownInputs shownInputs_;  // what frame_ was composed from
