@@ -41,7 +41,7 @@ status=0
 run() {
   mkdir "$1"
   (cd "$1" && cp ../zelto#3.dat ../input.script . &&
-    ZELTO_BACKEND=$1 ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=$frames "$zelto" > console.txt 2> stderr.txt)
+    ZELTO_HOST=$1 ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=$frames "$zelto" > console.txt 2> stderr.txt)
   local code=$?
   [ $code = 0 ] || { echo "$1: exit code $code"; cat "$1/stderr.txt"; status=1; }
 }

@@ -52,7 +52,7 @@ launch() {
     wait_until 60 wm_runs || { echo "openbox never took the screen"; return 1; }
   fi
   rm -f ready.png
-  env "$@" ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=20000 "$zelto" > console.txt 2> stderr.txt &
+  env "$@" ZELTO_HOST=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=20000 "$zelto" > console.txt 2> stderr.txt &
   pid=$!
   on_exit "kill $pid 2> /dev/null"
   wait_for_png ready.png 120 || { echo "$*: the reader never reached the menu"; cat stderr.txt; return 1; }
