@@ -109,6 +109,31 @@ wait 30
 # window: the scripts played there end the run themselves. After the setup
 # the reader starts.
 SETUP_SCRIPT = "wait 700\nshot setup.png\nkey Esc\nwait 100\nclose\n"
+# Taps and clicks that open an article, turn its page and go back with the
+# right button: played by the page's real-time host, the music on, they give
+# the shots a headless run gives.
+TAPS_SHOTS = ["menu", "article", "page2", "back"]
+TAPS_SCRIPT = """\
+wait 200
+key Space
+wait 200
+shot menu.png
+move 320 150
+wait 8
+click left
+wait 150
+move 600 300
+wait 10
+shot article.png
+key Right
+wait 120
+shot page2.png
+click right
+wait 150
+shot back.png
+wait 20
+close
+"""
 TOUR_SHOTS = ["logo", "menu", "list", "article", "music", "picture", "ansi"]
 # The setup answered key by key: Sound Blaster Pro, port 220h, IRQ 5, DMA 1,
 # 11025 Hz, a rate the reader never takes without its settings file.
@@ -352,6 +377,8 @@ class BrowserTest(unittest.TestCase):
         shutil.copytree(SITE, cls.served)
         with open(os.path.join(cls.served, "setup.script"), "w") as f:
             f.write(SETUP_SCRIPT)
+        with open(os.path.join(cls.served, "taps.script"), "w") as f:
+            f.write(TAPS_SCRIPT)
         # The page again in variant/, where the demo issue is the variant.
         cls.variant = build_variant(os.path.join(cls.scratch, "variant"))
         shutil.copytree(SITE, os.path.join(cls.served, "variant"))
@@ -366,6 +393,7 @@ class BrowserTest(unittest.TestCase):
         with open(TOUR) as f:
             run_native(os.path.join(cls.native, "tour"), f.read())
         run_native(os.path.join(cls.native, "setup"), SETUP_SCRIPT, "-S")
+        run_native(os.path.join(cls.native, "taps"), TAPS_SCRIPT)
         run_native(os.path.join(cls.native, "input"), INPUT_SCRIPT)
         run_native(os.path.join(cls.native, "touch"), TOUCH_SCRIPT)
         run_native(os.path.join(cls.native, "variant"), VARIANT_SCRIPT, issue=cls.variant)
@@ -580,6 +608,18 @@ class BrowserTest(unittest.TestCase):
         self.wait_for_exit()
         path = self.download("setup.png", downloads)
         self.assertEqual(read(path), read(os.path.join(self.native, "setup", "setup.png")))
+
+    # A script in real time, in the page's own host with its music: every
+    # command acts, and the shots are the native headless ones.
+    def test_a_script_in_real_time_gives_the_native_shots(self):
+        downloads = os.path.join(self.scratch, "taps")
+        self.open_page("?ZELTO_SCRIPT=taps.script", downloads)
+        self.wait_for_exit()
+        for shot in TAPS_SHOTS:
+            with self.subTest(shot=shot):
+                path = self.download(shot + ".png", downloads)
+                self.assertEqual(read(path), read(os.path.join(self.native, "taps", shot + ".png")),
+                                 shot + ".png differs")
 
     # The main menu at rest holds the reader: without sound to feed, it
     # makes no more waits (and so runs no timer) until input comes, and
