@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -381,15 +382,19 @@ ExportReport ExportIssue(const IssueImage& image, const fs::path& directory) {
       report.problems.push_back(std::move(problem));
   if (!report.problems.empty()) return report;
   // The index comes last: a write that fails on the way leaves no index
-  // that links a file that is not there.
+  // that links a file that is not there. Each file's bytes are synced
+  // before its rename; the folder, with every rename, once at the end.
   for (const Piece& piece : pieces.list) {
     std::string error;
-    if (!WriteFileSafely(directory / piece.name, piece.bytes, error, image.sources)) {
+    if (!WriteFileSafely(directory / piece.name, piece.bytes, error, image.sources, FolderSync::LeftToTheCaller)) {
       report.problems.push_back(error);
-      return report;
+      break;
     }
     report.written.push_back(piece.name);
   }
+  if (!report.written.empty() && !SyncFolder(directory))
+    report.problems.push_back(directory.string() +
+                              ": written, but the folder cannot be synced: " + std::strerror(errno));
   return report;
 }
 
