@@ -97,13 +97,16 @@ bool ReadSettings(const SettingLookup& lookup, MachineSettings& machineSettings,
                     reader.Switch("ZELTO_FULLSCREEN", host.startFullscreen) &&
                     reader.Switch("ZELTO_INTEGER_SCALE", host.integerScale) &&
                     reader.Switch("ZELTO_VSYNC", host.vsync) &&
+                    reader.Switch("ZELTO_HOLD_CHECK", machineSettings.holdCheck) &&
                     reader.Number("ZELTO_WINDOW_SCALE", 1, 8, "a whole number from 1 to 8", scale);
   if (!read) return false;
   host.windowScale = static_cast<int>(scale);
   reader.Path("ZELTO_AUDIO", host.audioRecordPath);
   reader.Path("ZELTO_SCRIPT", host.scriptPath);
   reader.Path("ZELTO_RECORD", host.recordPath);
-  reader.Path("ZELTO_BACKEND", host.backendName);
+  reader.Path("ZELTO_HOST", host.hostName);
+  // The name the setting had before, still read where ZELTO_HOST is unset.
+  if (host.hostName.empty()) reader.Path("ZELTO_BACKEND", host.hostName);
   return true;
 }
 
