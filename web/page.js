@@ -285,38 +285,6 @@
 
   // --- audio --------------------------------------------------------------
 
-  // The worklet plays the chunks it is sent and says how many frames it
-  // took, so the program knows how far ahead it is.
-  const kFeedProcessor = `
-    class ZeltoFeed extends AudioWorkletProcessor {
-      constructor(options) {
-        super();
-        this.channels = options.processorOptions.channels;
-        this.chunks = [];
-        this.offset = 0;
-        this.consumed = 0;
-        this.unreported = 0;
-        this.stopped = false;
-        this.port.onmessage = (e) => { if (e.data === 'stop') this.stopped = true; else this.chunks.push(e.data); };
-      }
-      process(inputs, outputs) {
-        const out = outputs[0];
-        const frames = out[0].length;
-        for (let i = 0; i < frames; ++i) {
-          const chunk = this.chunks[0];
-          if (!chunk) { for (const channel of out) channel[i] = 0; continue; }
-          for (let c = 0; c < out.length; ++c) out[c][i] = chunk[this.offset + (this.channels === 2 ? c & 1 : 0)];
-          this.offset += this.channels;
-          ++this.consumed;
-          if (this.offset >= chunk.length) { this.chunks.shift(); this.offset = 0; }
-        }
-        this.unreported += frames;
-        if (this.unreported >= 1024) { this.port.postMessage(this.consumed); this.unreported = 0; }
-        return !this.stopped;
-      }
-    }
-    registerProcessor('zelto-feed', ZeltoFeed);`;
-
   // The volume and mute control: one gain at the end of every audio
   // context's path, kept in the browser's storage for the next visit.
   // data-volume is the gain applied (0 while muted).
@@ -391,15 +359,19 @@
     report();
   }
 
+  // The music as a queue of buffers, each started on the context's clock
+  // at the frame where the one before it ends: the browser's own audio
+  // thread plays them, with no script of the page's running there and no
+  // message coming back. What has been played is what the clock has passed.
   class MusicOutput {
     constructor(rate, channels) {
       // What the outputs before this one played, for the page's count.
       this.played = Number(document.body.dataset.audioFrames || 0);
       this.rate = rate;
       this.channels = channels;
-      this.sent = 0;
-      this.consumed = 0;
-      this.waiting = [];
+      this.sent = 0;  // frames queued so far
+      this.endFrame = 0;  // the context's frame at which the queue ends
+      this.shownPlayed = 0;
       try {
         this.context = new AudioContext({ sampleRate: rate });
       } catch (e) {
@@ -408,66 +380,56 @@
       }
       audioContexts.add(this.context);
       ReportAudioState(this.context);
-      if (this.context.audioWorklet) {
-        const url = URL.createObjectURL(new Blob([kFeedProcessor], { type: 'text/javascript' }));
-        this.context.audioWorklet.addModule(url).then(() => this.StartWorklet(), () => this.StartScriptProcessor());
-      } else {
-        this.StartScriptProcessor();
-      }
+      // Every buffer plays into this node, the music's one way out.
+      this.node = this.context.createGain();
+      this.node.connect(Volume.Output(this.context));
     }
     get ok() {
       return this.context !== null;
     }
-    StartWorklet() {
-      if (!this.context) return;
-      this.node = new AudioWorkletNode(this.context, 'zelto-feed', {
-        numberOfInputs: 0, outputChannelCount: [2], processorOptions: { channels: this.channels },
-      });
-      this.node.port.onmessage = (e) => {
-        this.consumed = e.data;
-        document.body.dataset.audioFrames = this.played + this.consumed;
-      };
-      this.post = (chunk) => this.node.port.postMessage(chunk, [chunk.buffer]);
-      this.node.connect(Volume.Output(this.context));
-      for (const chunk of this.waiting) this.post(chunk);
-      this.waiting = [];
+    Now() {
+      return Math.round(this.context.currentTime * this.rate);
     }
-    // Where there is no worklet (an address that is not a secure context).
-    StartScriptProcessor() {
-      if (!this.context) return;
-      const chunks = this.waiting;
-      this.waiting = [];
-      let offset = 0;
-      this.node = this.context.createScriptProcessor(2048, 0, 2);
-      this.node.onaudioprocess = (e) => {
-        const left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
-        for (let i = 0; i < left.length; ++i) {
-          const chunk = chunks[0];
-          if (!chunk) { left[i] = right[i] = 0; continue; }
-          left[i] = chunk[offset];
-          right[i] = chunk[offset + (this.channels === 2 ? 1 : 0)];
-          offset += this.channels;
-          ++this.consumed;
-          if (offset >= chunk.length) { chunks.shift(); offset = 0; }
-        }
-        document.body.dataset.audioFrames = this.played + this.consumed;
-      };
-      this.post = (chunk) => chunks.push(chunk);
-      this.node.connect(Volume.Output(this.context));
+    Queued() {
+      return Math.max(0, this.endFrame - this.Now());
     }
     Wanted() {
       if (!this.context) return 0;
-      const queued = this.sent - this.consumed;
-      return Math.max(0, Math.round(kAudioLeadSeconds * this.rate) - queued);
+      this.ShowPlayed();
+      return Math.max(0, Math.round(kAudioLeadSeconds * this.rate) - this.Queued());
     }
+    // The frames played so far in data-audio-frames, a few times a second.
+    ShowPlayed() {
+      const played = this.played + this.sent - this.Queued();
+      if (played === this.shownPlayed || Math.abs(played - this.shownPlayed) < this.rate / 4 && this.shownPlayed > 0) return;
+      this.shownPlayed = played;
+      document.body.dataset.audioFrames = played;
+    }
+    // Interleaved samples, queued after what is queued (or from now, if the
+    // queue ran dry).
     Push(samples) {
-      this.sent += samples.length / this.channels;
-      if (this.post) this.post(samples);
-      else this.waiting.push(samples);
+      if (!this.context) return;
+      const frames = samples.length / this.channels;
+      const buffer = this.context.createBuffer(this.channels, frames, this.rate);
+      if (this.channels === 1) {
+        buffer.copyToChannel(samples, 0);
+      } else {
+        const left = buffer.getChannelData(0), right = buffer.getChannelData(1);
+        for (let i = 0, j = 0; i < frames; ++i, j += 2) {
+          left[i] = samples[j];
+          right[i] = samples[j + 1];
+        }
+      }
+      const source = this.context.createBufferSource();
+      source.buffer = buffer;
+      source.connect(this.node);
+      this.endFrame = Math.max(this.endFrame, this.Now());
+      source.start(this.endFrame / this.rate);
+      this.endFrame += frames;
+      this.sent += frames;
     }
     Close() {
       if (!this.context) return;
-      if (this.node && this.node.port) this.node.port.postMessage('stop');
       audioContexts.delete(this.context);
       this.context.close();
       this.context = null;
@@ -553,6 +515,7 @@
       this.speaker = new Speaker();
       this.music = null;
       this.image = null;
+      this.dirty = null;  // the rows presented and not yet painted
       this.presents = 0;
       this.waits = 0;  // the program's waits so far, for the tests
       this.files = new WrittenFiles();
@@ -578,9 +541,24 @@
         rgba[j + 2] = rgb[i + 2];
         rgba[j + 3] = 255;
       }
-      context.putImageData(this.image, 0, 0, 0, top, width, bottom - top);
+      this.PaintLater(top, bottom);
       if (++this.presents === 1) document.body.dataset.firstPresentMs = Math.round(performance.now());
       document.body.dataset.presents = this.presents;
+    }
+    // The bands of one frame go on the canvas together, once the program
+    // has handed them all over: one copy of the rows they span.
+    PaintLater(top, bottom) {
+      if (this.dirty) {
+        this.dirty.top = Math.min(this.dirty.top, top);
+        this.dirty.bottom = Math.max(this.dirty.bottom, bottom);
+        return;
+      }
+      this.dirty = { top, bottom };
+      queueMicrotask(() => {
+        const { top: first, bottom: last } = this.dirty;
+        this.dirty = null;
+        if (!this.stopped) context.putImageData(this.image, 0, 0, 0, first, this.image.width, last - first);
+      });
     }
     place(x, y, width, height) {
       const ratio = window.devicePixelRatio || 1;

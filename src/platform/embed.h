@@ -5,8 +5,10 @@
 // is theirs to touch.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,19 @@ struct Frame {
 // latched start address and row scan, and the blink phase of the frame
 // count).
 void ComposeFrame(Frame& frame);
+// The same picture before the DAC: one byte a pixel, each the DAC entry it
+// shows, and the latched DAC's 256 colours widened to 8 bits, as
+// ComposeFrame turns them into RGB.
+struct IndexedFrame {
+  struct Colour {
+    uint8_t r, g, b;
+  };
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+  std::array<Colour, 256> colours{};
+};
+void ComposeIndexedFrame(IndexedFrame& frame);
 
 // The shown state set at once, as the next retrace would latch it: the DAC,
 // and in text mode the CRTC start address and the preset row scan.
@@ -53,6 +68,14 @@ std::unique_ptr<Host> MakeHost(const std::string& name);
 // written.
 bool WritePng(const std::string& path, const Frame& frame);
 bool WritePng(std::FILE* file, const Frame& frame);
+// The same file as the RGB frame of the same picture gives, byte for byte,
+// without the RGB.
+bool WritePng(std::FILE* file, const IndexedFrame& frame);
+// The same from rows of DAC entries that rowAt(y) gives, y from 0 to
+// height - 1 and then once more (the first pass finds the colours' order),
+// so that a tall picture need not be held whole.
+bool WritePng(std::FILE* file, int width, int height, const std::array<IndexedFrame::Colour, 256>& colours,
+              const std::function<const uint8_t*(int)>& rowAt);
 
 // Benchmarks of the sound device: the host's clock when the first tick
 // of the module that Play started was handed to the device (-1 until then);

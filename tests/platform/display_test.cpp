@@ -5,8 +5,11 @@
 // composes nothing while nothing changes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
+#include "platform/embed.h"
 #include "platform/machine/machine.h"
 #include "test_host.h"
 
@@ -332,7 +335,9 @@ const ComparedRowsCase kComparedRows[] = {
      {{0, 480}}},
 };
 
-class ComparedRowsTest : public ::testing::TestWithParam<ComparedRowsCase> {
+// A fresh machine for each case.
+template <typename Case>
+class FreshMachineTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     InstallTestHost();
@@ -341,6 +346,8 @@ class ComparedRowsTest : public ::testing::TestWithParam<ComparedRowsCase> {
   }
   void TearDown() override { platform::host.reset(); }
 };
+
+using ComparedRowsTest = FreshMachineTest<ComparedRowsCase>;
 
 TEST_P(ComparedRowsTest, AreTheRowsThatMayHaveBeenWritten) {
   platform::SetVesaMode(0x101);
@@ -387,5 +394,70 @@ TEST(ShownOnDisplay, AFasterModeDropsFramesEvenlyAndNeverLeavesARefreshWithout) 
 
 INSTANTIATE_TEST_SUITE_P(Changes, ShownChangeTest, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The PNG a function writes, as bytes.
+std::vector<uint8_t> PngBytes(const std::function<bool(std::FILE*)>& write) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* stream = open_memstream(&buffer, &size);
+  EXPECT_NE(stream, nullptr);
+  const bool written = stream != nullptr && write(stream);
+  if (stream != nullptr) std::fclose(stream);
+  std::vector<uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+  EXPECT_TRUE(written);
+  return bytes;
+}
+
+// The indexed frame is the RGB frame before the DAC, in every mode: the
+// same picture pixel for pixel, and the same PNG byte for byte, whole or
+// from rows, even where two DAC entries hold one colour (the PNG numbers
+// colours, not entries) and in text mode's blinking cells and ninth dots.
+using IndexedFrameTest = FreshMachineTest<DisplayMode>;
+
+TEST_P(IndexedFrameTest, IsTheSamePictureAndTheSamePng) {
+  SetMode(GetParam());
+  // Entries i and i + 100 hold one colour.
+  for (int i = 0; i < 256; ++i) platform::WriteDac(uint8_t(i), uint8_t(i % 100 % 64), uint8_t(i % 100 / 64 * 30), 5);
+  std::vector<uint8_t>& shown = GetParam() == DisplayMode::Svga640x480 ? platform::machine.svgaMemory
+                                : GetParam() == DisplayMode::Mode13h   ? platform::machine.mode13hMemory
+                                                                       : platform::machine.textMemory;
+  uint8_t* memory = shown.data();
+  const size_t size = shown.size();
+  for (size_t i = 0; i < size; ++i) memory[i] = static_cast<uint8_t>(i * 37 / 5 + i / 640);
+  if (GetParam() == DisplayMode::Text80x25) {
+    // Box-drawing characters (ninth dot) and blinking cells among the rest.
+    for (size_t cell = 0; cell < size / 2; cell += 5) memory[2 * cell] = static_cast<uint8_t>(0xC0 + cell % 32);
+    for (size_t cell = 0; cell < size / 2; cell += 3) memory[2 * cell + 1] |= 0x80;
+  }
+  platform::LatchShownState();
+  platform::Frame rgb;
+  platform::ComposeFrame(rgb);
+  platform::IndexedFrame indexed;
+  platform::ComposeIndexedFrame(indexed);
+  ASSERT_EQ(indexed.width, rgb.width);
+  ASSERT_EQ(indexed.height, rgb.height);
+  ASSERT_EQ(indexed.pixels.size() * 3, rgb.rgb.size());
+  for (size_t i = 0; i < indexed.pixels.size(); ++i) {
+    const platform::IndexedFrame::Colour colour = indexed.colours[indexed.pixels[i]];
+    ASSERT_EQ((std::array{colour.r, colour.g, colour.b}),
+              (std::array{rgb.rgb[3 * i], rgb.rgb[3 * i + 1], rgb.rgb[3 * i + 2]}))
+        << "pixel " << i;
+  }
+  const std::vector<uint8_t> fromRgb = PngBytes([&](std::FILE* file) { return platform::WritePng(file, rgb); });
+  EXPECT_EQ(PngBytes([&](std::FILE* file) { return platform::WritePng(file, indexed); }), fromRgb);
+  int rowsAsked = 0;
+  EXPECT_EQ(PngBytes([&](std::FILE* file) {
+              return platform::WritePng(file, indexed.width, indexed.height, indexed.colours, [&](int y) {
+                ++rowsAsked;
+                return indexed.pixels.data() + size_t(y) * indexed.width;
+              });
+            }),
+            fromRgb);
+  EXPECT_EQ(rowsAsked, 2 * indexed.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, IndexedFrameTest,
+                         ::testing::Values(DisplayMode::Text80x25, DisplayMode::Mode13h, DisplayMode::Svga640x480));
 
 }  // namespace

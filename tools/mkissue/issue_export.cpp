@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <type_traits>
 
 #include "codepage/code_page.h"
 #include "gfx/font_data.h"
@@ -85,35 +87,56 @@ std::string RowText(int row) {
 // ---------------------------------------------------------------- writing
 
 // The pieces are made in memory first and written only when all of them
-// could be made, the index last.
+// could be made, the index last. A piece that is bytes of the issue image
+// (a picture, a module) is only pointed at: the image outlives the export.
 struct Piece {
   std::string name;
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> owned;
+  std::span<const uint8_t> bytes;
 };
+
+// A piece's span into its own bytes stays good as the list grows: pieces
+// are moved, never copied.
+static_assert(std::is_nothrow_move_constructible_v<Piece>);
 
 struct Pieces {
   std::vector<Piece> list;
   std::vector<std::string>& problems;
 
+  void Bytes(const std::string& name, std::vector<uint8_t> bytes) {
+    list.push_back({name, std::move(bytes), {}});
+    list.back().bytes = list.back().owned;
+  }
   void Bytes(const std::string& name, std::span<const uint8_t> bytes) {
-    list.push_back({name, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    Bytes(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
   }
+  void OfImage(const std::string& name, std::span<const uint8_t> bytes) { list.push_back({name, {}, bytes}); }
   void Text(const std::string& name, std::string_view text) {
-    Bytes(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    Bytes(name, std::span{reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   }
-  void Png(const std::string& name, const platform::Frame& frame) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
-    const bool encoded = stream != nullptr && platform::WritePng(stream, frame);
-    if (stream != nullptr) std::fclose(stream);
-    if (encoded)
-      Bytes(name, {reinterpret_cast<const uint8_t*>(buffer), size});
+  void Png(const std::string& name, std::optional<std::vector<uint8_t>> png) {
+    if (png)
+      Bytes(name, std::move(*png));
     else
       problems.push_back(name + ": cannot be encoded as PNG");
-    std::free(buffer);
   }
 };
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> EncodedPng(const std::function<bool(std::FILE*)>& write) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* stream = open_memstream(&buffer, &size);
+  const bool encoded = stream != nullptr && write(stream);
+  if (stream != nullptr) std::fclose(stream);
+  std::optional<std::vector<uint8_t>> png;
+  if (encoded) png.emplace(reinterpret_cast<const uint8_t*>(buffer), reinterpret_cast<const uint8_t*>(buffer) + size);
+  std::free(buffer);
+  return png;
+}
+
+namespace {
 
 // A file name as a link target: everything but letters, digits and
 // "-._~" percent-encoded, so that "begd#2.txt" is not cut at its "#".
@@ -224,27 +247,30 @@ RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes) {
   platform::SetPresetRowScan(0);
 
   RenderedAnsi rendered;
-  platform::Frame& image = rendered.image;
-  image.width = textmode::kTextColumns * kCellWidth;
-  image.height = rows * kCellHeight;
-  image.rgb.reserve(size_t(image.width) * image.height * 3);
-  // The display shows 25 rows from the start address: compose a screen at a
-  // time and stack them.
-  platform::Frame screen;
-  for (int top = 0; top < rows; top += textmode::kScreenRows) {
-    platform::SetCrtcStartAddress(static_cast<uint16_t>(top * textmode::kTextColumns));
-    platform::LatchShownState();
-    platform::ComposeFrame(screen);
-    const int shownRows = std::min<int>(textmode::kScreenRows, rows - top);
-    const size_t rowBytes = size_t(image.width) * 3;
-    image.rgb.insert(image.rgb.end(), screen.rgb.begin(),
-                     screen.rgb.begin() + static_cast<ptrdiff_t>(size_t(shownRows) * kCellHeight * rowBytes));
-  }
+  // The display shows 25 rows from the start address: a screen at a time is
+  // composed as the writer comes to its rows.
+  constexpr int kScreenLines = textmode::kScreenRows * kCellHeight;
+  platform::IndexedFrame screen;
+  int composedTop = -1;
+  const auto rowAt = [&](int y) {
+    const int top = y / kScreenLines * textmode::kScreenRows;
+    if (top != composedTop) {
+      platform::SetCrtcStartAddress(static_cast<uint16_t>(top * textmode::kTextColumns));
+      platform::LatchShownState();
+      platform::ComposeIndexedFrame(screen);
+      composedTop = top;
+    }
+    return screen.pixels.data() + size_t(y % kScreenLines) * screen.width;
+  };
+  rowAt(0);  // the colours
+  rendered.png = EncodedPng([&](std::FILE* file) {
+    return platform::WritePng(file, textmode::kTextColumns * kCellWidth, rows * kCellHeight, screen.colours, rowAt);
+  });
   for (int row = 0; row < rows; ++row) rendered.text += RowText(row) + "\n";
   return rendered;
 }
 
-std::optional<platform::Frame> DecodePicture(std::span<const uint8_t> gif, std::string& error) {
+std::optional<platform::IndexedFrame> DecodePicture(std::span<const uint8_t> gif, std::string& error) {
   GifReader reader{gif};
   int code = 0;
   GifFileType* file = DGifOpen(&reader, ReadGifBytes, &code);
@@ -252,7 +278,7 @@ std::optional<platform::Frame> DecodePicture(std::span<const uint8_t> gif, std::
     error = GifErrorString(code);
     return std::nullopt;
   }
-  std::optional<platform::Frame> result;
+  std::optional<platform::IndexedFrame> result;
   if (DGifSlurp(file) != GIF_OK) {
     error = GifErrorString(file->Error);
   } else if (file->ImageCount < 1 || file->SColorMap == nullptr) {
@@ -275,13 +301,13 @@ std::optional<platform::Frame> DecodePicture(std::span<const uint8_t> gif, std::
     platform::LatchShownState();
     for (int y = 0; y < height; ++y)
       std::memcpy(platform::SvgaMemory() + size_t(y) * 640, image.RasterBits + size_t(y) * width, width);
-    platform::Frame screen;
-    platform::ComposeFrame(screen);
+    platform::IndexedFrame screen;
+    platform::ComposeIndexedFrame(screen);
     // The picture is the screen's top left corner: its rows packed to its
     // width, in place.
     for (int y = 1; y < height && width < screen.width; ++y)
-      std::memmove(&screen.rgb[size_t(y) * width * 3], &screen.rgb[size_t(y) * screen.width * 3], size_t(width) * 3);
-    screen.rgb.resize(size_t(width) * height * 3);
+      std::memmove(&screen.pixels[size_t(y) * width], &screen.pixels[size_t(y) * screen.width], size_t(width));
+    screen.pixels.resize(size_t(width) * height);
     screen.width = width;
     screen.height = height;
     result = std::move(screen);
@@ -326,19 +352,20 @@ ExportReport ExportIssue(const IssueImage& image, const fs::path& directory) {
       pieces.Bytes(name + ".ans", shown);
       const RenderedAnsi rendered = RenderAnsiScreen(shown);
       pieces.Text(name + ".txt", rendered.text);
-      pieces.Png(name + ".png", rendered.image);
+      pieces.Png(name + ".png", std::move(rendered.png));
     } else if (entry.kind == issue::EntryKind::Picture) {
       const std::span<const uint8_t> gif = *EntryBytes(image, image.directory[entry.directoryIndex]);
-      pieces.Bytes(std::string(entry.fileName), gif);
+      pieces.OfImage(std::string(entry.fileName), gif);
       std::string error;
-      if (const std::optional<platform::Frame> picture = DecodePicture(gif, error))
-        pieces.Png(StemOf(entry.fileName) + ".png", *picture);
+      if (const std::optional<platform::IndexedFrame> picture = DecodePicture(gif, error))
+        pieces.Png(StemOf(entry.fileName) + ".png",
+                   EncodedPng([&](std::FILE* file) { return platform::WritePng(file, *picture); }));
       else
         report.problems.push_back(std::string(entry.fileName) + ": " + error);
     }
   }
   for (const uint8_t index : {issue::kFirstModuleEntry, issue::kSecondModuleEntry})
-    pieces.Bytes(std::string(issue::kRequiredEntries[index].name), *EntryBytes(image, image.directory[index]));
+    pieces.OfImage(std::string(issue::kRequiredEntries[index].name), *EntryBytes(image, image.directory[index]));
   pieces.Text("index.html", IndexPage());
   if (!report.problems.empty()) return report;
 
@@ -355,15 +382,19 @@ ExportReport ExportIssue(const IssueImage& image, const fs::path& directory) {
       report.problems.push_back(std::move(problem));
   if (!report.problems.empty()) return report;
   // The index comes last: a write that fails on the way leaves no index
-  // that links a file that is not there.
+  // that links a file that is not there. Each file's bytes are synced
+  // before its rename; the folder, with every rename, once at the end.
   for (const Piece& piece : pieces.list) {
     std::string error;
-    if (!WriteFileSafely(directory / piece.name, piece.bytes, error, image.sources)) {
+    if (!WriteFileSafely(directory / piece.name, piece.bytes, error, image.sources, FolderSync::LeftToTheCaller)) {
       report.problems.push_back(error);
-      return report;
+      break;
     }
     report.written.push_back(piece.name);
   }
+  if (!report.written.empty() && !SyncFolder(directory))
+    report.problems.push_back(directory.string() +
+                              ": written, but the folder cannot be synced: " + std::strerror(errno));
   return report;
 }
 

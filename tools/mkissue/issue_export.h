@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,11 +30,12 @@ namespace mkissue {
 std::string ExportedArticle(std::span<const uint8_t> plainSlot, const issue::CatalogueEntry& entry);
 
 // A text-mode text rendered by the reader's terminal: every row it reached
-// (at least a screen's 25, at most the rows text memory keeps), as the
-// 720x400 display shows them with 9-dot cells; and the same rows as plain
-// UTF-8 text, trailing blanks dropped.
+// (at least a screen's 25, at most the rows text memory keeps), as a PNG of
+// what the 720x400 display shows of them with 9-dot cells (nothing when it
+// cannot be encoded); and the same rows as plain UTF-8 text, trailing blanks
+// dropped.
 struct RenderedAnsi {
-  platform::Frame image;
+  std::optional<std::vector<uint8_t>> png;
   std::string text;
 };
 RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes);
@@ -40,7 +43,10 @@ RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes);
 // A picture of the issue decoded by giflib, in the colours the reader shows
 // (the table's components cut to the DAC's 6 bits and widened back), or
 // nothing with the reason in `error`.
-std::optional<platform::Frame> DecodePicture(std::span<const uint8_t> gif, std::string& error);
+std::optional<platform::IndexedFrame> DecodePicture(std::span<const uint8_t> gif, std::string& error);
+
+// The PNG file that `write` writes, or nothing when it fails.
+std::optional<std::vector<uint8_t>> EncodedPng(const std::function<bool(std::FILE*)>& write);
 
 std::string HtmlEscaped(std::string_view text);
 

@@ -192,10 +192,6 @@ bool WriteAllBytes(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
-namespace {
-
-// Makes a rename in `folder` last through a power cut: the folder's entry
-// reaches the disk too.
 bool SyncFolder(const std::filesystem::path& folder) {
   Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return false;
@@ -203,10 +199,8 @@ bool SyncFolder(const std::filesystem::path& folder) {
   return ::fsync(fd.get()) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-}  // namespace
-
 bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error,
-                     const std::vector<FileIdentity>& keep) {
+                     const std::vector<FileIdentity>& keep, FolderSync folderSync) {
   if (error = OutputProblem(path, keep); !error.empty()) return false;
   // A name of our own choosing, made with O_EXCL: nothing of that name, not
   // even a link, is opened.
@@ -250,7 +244,7 @@ bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t>
     return false;
   }
   removedOnSignal.LetGo();
-  if (!SyncFolder(folder)) {
+  if (folderSync == FolderSync::AfterTheRename && !SyncFolder(folder)) {
     error = Reason(path, "written, but its folder cannot be synced", errno);
     return false;
   }

@@ -63,11 +63,18 @@ std::string OutputProblem(const std::filesystem::path& path, const std::vector<F
 bool WriteAllBytes(int fd, std::span<const uint8_t> bytes);
 
 // Writes `bytes` as `path`: into a temporary made anew beside it (created
-// exclusively, so no existing name or link is ever opened), then renamed
-// over it, so that a reader never sees half a file. Refused, with nothing
-// written, when OutputProblem has a reason. Errors name `path` and why.
+// exclusively, so no existing name or link is ever opened), synced, then
+// renamed over it, so that neither a reader nor a crash ever sees half a
+// file. Refused, with nothing written, when OutputProblem has a reason.
+// Errors name `path` and why. The rename is then synced to the disk with the
+// folder, or, for a writer of many files into one folder, left to one
+// SyncFolder after the last.
+enum class FolderSync { AfterTheRename, LeftToTheCaller };
 bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error,
-                     const std::vector<FileIdentity>& keep = {});
+                     const std::vector<FileIdentity>& keep = {}, FolderSync folderSync = FolderSync::AfterTheRename);
+// Makes the renames in `folder` last through a power cut: the folder's
+// entries reach the disk too. False, with errno, when it cannot.
+bool SyncFolder(const std::filesystem::path& folder);
 
 // Reads the header and directory; an error only when the file cannot be
 // read or is too short to hold its directory.

@@ -45,6 +45,24 @@ class Palette {
     const uint8_t* rgb = frame.rgb.data() + size_t(y) * frame.width * 3;
     for (int x = 0; x < frame.width; ++x, rgb += 3) out[x] = *IndexOf(rgb);
   }
+  // For rows of DAC entries: each entry they use, numbered as its colour is
+  // in the RGB frame of the same picture.
+  std::array<uint8_t, 256> Take(int width, int height, const std::array<IndexedFrame::Colour, 256>& colours,
+                                const std::function<const uint8_t*(int)>& rowAt) {
+    std::array<uint8_t, 256> numbers{};
+    std::array<bool, 256> seen{};
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* row = rowAt(y);
+      for (int x = 0; x < width; ++x) {
+        if (seen[row[x]]) continue;
+        seen[row[x]] = true;
+        const IndexedFrame::Colour& colour = colours[row[x]];
+        const uint8_t rgb[3] = {colour.r, colour.g, colour.b};
+        numbers[row[x]] = *IndexOf(rgb);  // 256 entries hold at most 256 colours
+      }
+    }
+    return numbers;
+  }
   const std::vector<png_color>& colours() const { return colours_; }
 
  private:
@@ -91,7 +109,7 @@ namespace {
 
 // The PNG of a frame, palette or RGB: its rows come from rowAt. Nothing but
 // libpng's own state lives across the error jump.
-bool Encode(std::FILE* file, const Frame& frame, const std::vector<png_color>* colours,
+bool Encode(std::FILE* file, int width, int height, const std::vector<png_color>* colours,
             const std::function<png_bytep(int)>& rowAt) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
@@ -101,12 +119,12 @@ bool Encode(std::FILE* file, const Frame& frame, const std::vector<png_color>* c
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                colours ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (colours) png_set_PLTE(png, info, colours->data(), static_cast<int>(colours->size()));
   png_write_info(png, info);
-  for (int y = 0; y < frame.height; ++y) png_write_row(png, rowAt(y));
+  for (int y = 0; y < height; ++y) png_write_row(png, rowAt(y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -120,13 +138,31 @@ bool WritePng(std::FILE* file, const Frame& frame) {
   // more colours (none the display composes) goes out as RGB.
   Palette palette;
   if (!palette.Take(frame))
-    return Encode(file, frame, nullptr,
+    return Encode(file, frame.width, frame.height, nullptr,
                   [&](int y) { return const_cast<png_bytep>(frame.rgb.data() + size_t(y) * frame.width * 3); });
   std::vector<uint8_t> row(size_t(frame.width));
-  return Encode(file, frame, &palette.colours(), [&](int y) {
+  return Encode(file, frame.width, frame.height, &palette.colours(), [&](int y) {
     palette.IndexRow(frame, y, row.data());
     return row.data();
   });
+}
+
+bool WritePng(std::FILE* file, int width, int height, const std::array<IndexedFrame::Colour, 256>& colours,
+              const std::function<const uint8_t*(int)>& rowAt) {
+  Palette palette;
+  const std::array<uint8_t, 256> numbers = palette.Take(width, height, colours, rowAt);
+  std::vector<uint8_t> row(static_cast<size_t>(width));
+  return Encode(file, width, height, &palette.colours(), [&](int y) {
+    const uint8_t* entries = rowAt(y);
+    for (size_t x = 0; x < row.size(); ++x) row[x] = numbers[entries[x]];
+    return row.data();
+  });
+}
+
+bool WritePng(std::FILE* file, const IndexedFrame& frame) {
+  if (frame.pixels.size() < size_t(frame.width) * frame.height) return false;
+  return WritePng(file, frame.width, frame.height, frame.colours,
+                  [&](int y) { return frame.pixels.data() + size_t(y) * frame.width; });
 }
 
 // Layout: "ZELTODMP", one byte for the mode (0 text, 1 mode 13h, 2 640x480),

@@ -64,8 +64,10 @@ bool NinthDotRepeats(uint8_t character) { return character >= 0xC0 && character 
 
 bool BlinkHidden() { return (machine.frameCounter / kBlinkHalfPeriod) % 2 == 1; }
 
-// Scan lines top..bottom-1 of the text screen; every dot of them is written.
-void ComposeTextLines(Frame& frame, const std::array<Rgb, 256>& palette, int top, int bottom) {
+// Scan lines top..bottom-1 of the text screen as DAC entries: put(y, x,
+// ink, paper, on) for every 9-dot cell line, `on` the dots lit from the left.
+template <typename PutCellLine>
+void ForEachTextCellLine(int top, int bottom, PutCellLine put) {
   const bool blinkHidden = BlinkHidden();
   for (int y = top; y < bottom; ++y) {
     // The preset row scan moves the picture up by that many scan lines.
@@ -76,17 +78,21 @@ void ComposeTextLines(Frame& frame, const std::array<Rgb, 256>& palette, int top
       const uint32_t cell = (uint32_t{machine.displayedStartAddress} + uint32_t(row) * kTextColumns + column) * 2;
       const uint8_t character = cell + 1 < kTextMemoryBytes ? machine.textMemory[cell] : 0;
       const uint8_t attribute = cell + 1 < kTextMemoryBytes ? machine.textMemory[cell + 1] : 0;
-      const Rgb& ink = palette[kAttributeToDac[attribute & 0x0F]];
-      const Rgb& paper = palette[kAttributeToDac[(attribute >> 4) & 0x07]];
       uint8_t bits = textModeFont[character * 16 + glyphRow];
       if ((attribute & 0x80) && blinkHidden) bits = 0;
-      uint8_t* out = &frame.rgb[(size_t(y) * frame.width + column * kCellWidth) * 3];
-      for (int dot = 0; dot < kCellWidth; ++dot, out += 3) {
-        const bool on = dot < 8 ? (bits >> (7 - dot)) & 1 : (NinthDotRepeats(character) && (bits & 1));
-        PutRgb(out, on ? ink : paper);
-      }
+      const unsigned ninth = NinthDotRepeats(character) && (bits & 1) ? 1 : 0;
+      put(y, column * kCellWidth, kAttributeToDac[attribute & 0x0F], kAttributeToDac[(attribute >> 4) & 0x07],
+          unsigned{bits} << 1 | ninth);
     }
   }
+}
+
+// Scan lines top..bottom-1 of the text screen; every dot of them is written.
+void ComposeTextLines(Frame& frame, const std::array<Rgb, 256>& palette, int top, int bottom) {
+  ForEachTextCellLine(top, bottom, [&](int y, int x, uint8_t ink, uint8_t paper, unsigned dots) {
+    uint8_t* out = &frame.rgb[(size_t(y) * frame.width + x) * 3];
+    for (int dot = kCellWidth - 1; dot >= 0; --dot, out += 3) PutRgb(out, palette[(dots >> dot) & 1 ? ink : paper]);
+  });
 }
 
 void ComposeText(Frame& frame) {
@@ -300,6 +306,24 @@ void ComposeFrame(Frame& frame) {
     case DisplayMode::Mode13h: ComposeIndexed(frame, machine.mode13hMemory.data(), 320, 200); break;
     case DisplayMode::Text80x25: ComposeText(frame); break;
   }
+}
+
+void ComposeIndexedFrame(IndexedFrame& frame) {
+  const auto [memory, size] = ShownMemory();
+  const bool text = machine.mode == DisplayMode::Text80x25;
+  frame.width = text ? kTextColumns * kCellWidth : machine.mode == DisplayMode::Svga640x480 ? 640 : 320;
+  frame.height = text ? kTextRows * kCellHeight : machine.mode == DisplayMode::Svga640x480 ? 480 : 200;
+  frame.pixels.resize(size_t(frame.width) * frame.height);
+  const std::array<Rgb, 256> palette = WidenedPalette();
+  for (int i = 0; i < 256; ++i) frame.colours[i] = {palette[i].r, palette[i].g, palette[i].b};
+  if (!text) {
+    std::memcpy(frame.pixels.data(), memory, frame.pixels.size());
+    return;
+  }
+  ForEachTextCellLine(0, frame.height, [&](int y, int x, uint8_t ink, uint8_t paper, unsigned dots) {
+    uint8_t* out = &frame.pixels[size_t(y) * frame.width + x];
+    for (int dot = kCellWidth - 1; dot >= 0; --dot) *out++ = (dots >> dot) & 1 ? ink : paper;
+  });
 }
 
 void LoadDefaultTextPalette(std::array<uint8_t, 768>& dac) {

@@ -43,7 +43,9 @@ mergeInto(LibraryManager.library, {
   },
   zelto_web_audio_push: function (samples, frames) {
     var channels = Module['zeltoHost'].audioChannels();
-    Module['zeltoHost'].audioPush(HEAPF32.slice(samples >> 2, (samples >> 2) + frames * channels));
+    // A view, not a copy: the page copies the samples into its own buffer
+    // before this returns.
+    Module['zeltoHost'].audioPush(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * channels));
   },
   zelto_web_audio_close: function () {
     Module['zeltoHost'].audioClose();

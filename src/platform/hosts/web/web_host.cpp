@@ -49,9 +49,10 @@ namespace {
 // would be a frame late for nothing.
 constexpr Nanos kShortestYield = 3'000'000;
 
-// The page keeps about 150 ms of sound queued: fetching more every 40 ms
-// keeps it well ahead.
-constexpr Nanos kSoundFeedInterval = 40'000'000;
+// The page keeps about 150 ms of sound queued: a held program fetching
+// more every 75 ms keeps it ahead by at least as much again, and wakes the
+// page half as often as it would for every 40 ms.
+constexpr Nanos kSoundFeedInterval = 75'000'000;
 
 class WebHost final : public Host {
  public:
