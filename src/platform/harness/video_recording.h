@@ -12,7 +12,7 @@ namespace platform {
 
 struct VideoSettings {
   VideoSize size;   // ZELTO_VIDEO_SIZE: every mode placed in it at a whole scale
-  int threads = 0;  // ZELTO_VIDEO_THREADS: the encoder's threads (0: as many as the machine has)
+  int threads = 0;  // ZELTO_VIDEO_THREADS: the lossy encoders' threads (0: as many as the machine has)
 };
 
 // From now on every frame the display shows that differs from the one

@@ -64,9 +64,12 @@ bool NinthDotRepeats(uint8_t character) { return character >= 0xC0 && character 
 
 bool BlinkHidden() { return (machine.frameCounter / kBlinkHalfPeriod) % 2 == 1; }
 
-// Scan lines top..bottom-1 of the text screen; every dot of them is written.
-void ComposeTextLines(Frame& frame, const std::array<Rgb, 256>& palette, int top, int bottom) {
+// Scan lines top..bottom-1 of the text screen as DAC entries: put(pixel,
+// entry) for every dot of them, pixel counted from the screen's top left.
+template <typename Put>
+void ForTextDots(int top, int bottom, Put put) {
   const bool blinkHidden = BlinkHidden();
+  constexpr int width = kTextColumns * kCellWidth;
   for (int y = top; y < bottom; ++y) {
     // The preset row scan moves the picture up by that many scan lines.
     const int line = y + machine.shownRowScan;
@@ -76,17 +79,21 @@ void ComposeTextLines(Frame& frame, const std::array<Rgb, 256>& palette, int top
       const uint32_t cell = (uint32_t{machine.displayedStartAddress} + uint32_t(row) * kTextColumns + column) * 2;
       const uint8_t character = cell + 1 < kTextMemoryBytes ? machine.textMemory[cell] : 0;
       const uint8_t attribute = cell + 1 < kTextMemoryBytes ? machine.textMemory[cell + 1] : 0;
-      const Rgb& ink = palette[kAttributeToDac[attribute & 0x0F]];
-      const Rgb& paper = palette[kAttributeToDac[(attribute >> 4) & 0x07]];
+      const uint8_t ink = kAttributeToDac[attribute & 0x0F];
+      const uint8_t paper = kAttributeToDac[(attribute >> 4) & 0x07];
       uint8_t bits = textModeFont[character * 16 + glyphRow];
       if ((attribute & 0x80) && blinkHidden) bits = 0;
-      uint8_t* out = &frame.rgb[(size_t(y) * frame.width + column * kCellWidth) * 3];
-      for (int dot = 0; dot < kCellWidth; ++dot, out += 3) {
+      const size_t first = size_t(y) * width + column * kCellWidth;
+      for (int dot = 0; dot < kCellWidth; ++dot) {
         const bool on = dot < 8 ? (bits >> (7 - dot)) & 1 : (NinthDotRepeats(character) && (bits & 1));
-        PutRgb(out, on ? ink : paper);
+        put(first + dot, on ? ink : paper);
       }
     }
   }
+}
+
+void ComposeTextLines(Frame& frame, const std::array<Rgb, 256>& palette, int top, int bottom) {
+  ForTextDots(top, bottom, [&](size_t pixel, uint8_t entry) { PutRgb(&frame.rgb[pixel * 3], palette[entry]); });
 }
 
 void ComposeText(Frame& frame) {
@@ -292,6 +299,24 @@ bool ShownOnDisplay(uint64_t retrace, Nanos retracePeriod, Nanos displayPeriod) 
     return k * static_cast<uint64_t>(retracePeriod) / static_cast<uint64_t>(displayPeriod);
   };
   return refreshes(retrace) != refreshes(retrace - 1);
+}
+
+void ComposeIndexedFrame(IndexedFrame& frame) {
+  const std::array<Rgb, 256> palette = WidenedPalette();
+  for (int i = 0; i < 256; ++i)
+    frame.palette[i] = uint32_t{palette[i].r} << 16 | uint32_t{palette[i].g} << 8 | palette[i].b;
+  if (machine.mode == DisplayMode::Text80x25) {
+    frame.width = kTextColumns * kCellWidth;
+    frame.height = kTextRows * kCellHeight;
+    frame.entries.resize(size_t(frame.width) * frame.height);
+    ForTextDots(0, frame.height, [&](size_t pixel, uint8_t entry) { frame.entries[pixel] = entry; });
+    return;
+  }
+  const bool svga = machine.mode == DisplayMode::Svga640x480;
+  frame.width = svga ? 640 : 320;
+  frame.height = svga ? 480 : 200;
+  const uint8_t* pixels = svga ? machine.svgaMemory.data() : machine.mode13hMemory.data();
+  frame.entries.assign(pixels, pixels + size_t(frame.width) * frame.height);
 }
 
 void ComposeFrame(Frame& frame) {

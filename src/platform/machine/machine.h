@@ -245,6 +245,17 @@ inline std::vector<RowBand> BandsToSend(const FrameChange& change, int frameHeig
 // the frame is not of the mode's size).
 void ComposeChange(Frame& frame, const FrameChange& change);
 
+// What ComposeFrame shows before its colours are looked up: the DAC entry
+// of every pixel, row after row, and the latched DAC widened to 8-bit
+// colours 0x00RRGGBB (a pixel's colour is palette[entry]).
+struct IndexedFrame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> entries;
+  std::array<uint32_t, 256> palette{};
+};
+void ComposeIndexedFrame(IndexedFrame& frame);
+
 // The default DAC contents that the BIOS loads with a mode set.
 void LoadDefaultTextPalette(std::array<uint8_t, 768>& dac);
 void LoadDefaultMode13hPalette(std::array<uint8_t, 768>& dac);
