@@ -71,28 +71,10 @@ void ScaleRows(const IndexedFrame& frame, int top, int bottom, const Placement& 
   }
 }
 
-// The palette entry for the black around the mode: the one it was while
-// that is black or no pixel shows it (its colour is then made black), else
-// an entry that is black, else one no pixel shows. When the picture shows
-// all 256 entries and none is black, the darkest stands in for black.
 std::array<bool, 256> ShownEntries(const IndexedFrame& frame) {
   std::array<bool, 256> shown{};
   for (const uint8_t entry : frame.entries) shown[entry] = true;
   return shown;
-}
-uint8_t BorderEntry(const IndexedFrame& frame, uint8_t current) {
-  const auto& palette = frame.palette;
-  if (palette[current] == 0) return current;
-  for (size_t i = 0; i < palette.size(); ++i)
-    if (palette[i] == 0) return static_cast<uint8_t>(i);
-  const std::array<bool, 256> shown = ShownEntries(frame);
-  if (!shown[current]) return current;
-  for (size_t i = 0; i < shown.size(); ++i)
-    if (!shown[i]) return static_cast<uint8_t>(i);
-  const auto brightness = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
-  return static_cast<uint8_t>(std::min_element(palette.begin(), palette.end(),
-                                               [&](uint32_t a, uint32_t b) { return brightness(a) < brightness(b); }) -
-                              palette.begin());
 }
 
 // Scales into the canvas the rows of `now` that differ from `before` (all
@@ -142,7 +124,7 @@ void RecordFrame() {
   VideoRun& run = *recording;
   std::swap(run.frame, run.before);
   ComposeIndexedFrame(run.frame);
-  const uint8_t border = BorderEntry(run.frame, run.border);
+  const uint8_t border = VideoBorderEntry(run.frame, run.border);
   const bool rowsChanged =
       ScaleChangedRows(run.frame, run.before, border != run.border, border, run.size, run.file->Canvas());
   run.border = border;
@@ -177,6 +159,21 @@ void FinishAtExit() {
 }
 
 }  // namespace
+
+uint8_t VideoBorderEntry(const IndexedFrame& frame, uint8_t current) {
+  const auto& palette = frame.palette;
+  if (palette[current] == 0) return current;
+  for (size_t i = 0; i < palette.size(); ++i)
+    if (palette[i] == 0) return static_cast<uint8_t>(i);
+  const std::array<bool, 256> shown = ShownEntries(frame);
+  if (!shown[current]) return current;
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (!shown[i]) return static_cast<uint8_t>(i);
+  const auto brightness = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+  return static_cast<uint8_t>(std::min_element(palette.begin(), palette.end(),
+                                               [&](uint32_t a, uint32_t b) { return brightness(a) < brightness(b); }) -
+                              palette.begin());
+}
 
 bool StartVideo(std::FILE* file, VideoKind kind, const VideoSettings& settings, std::string& error) {
   auto video = std::make_unique<VideoFile>();
