@@ -8,13 +8,13 @@ set -euo pipefail
 what=${1:-test}
 run=(
   build-essential cmake pkg-config
-  libsdl2-dev libxmp-dev libpng-dev zlib1g-dev libgif-dev
+  libsdl2-dev libx11-dev libxmp-dev libpng-dev zlib1g-dev libgif-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   console-setup-linux
 )
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
-  xmp openmpt123 xvfb xauth x11-apps x11-utils x11-xkb-utils xdotool xfonts-base locales ffmpeg
+  xmp openmpt123 xvfb xauth x11-apps x11-utils x11-xkb-utils xdotool xfonts-base locales ffmpeg openbox
   clang clang-format libclang-rt-dev
   lintian appstream debhelper dpkg-dev
 )

@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$issue" "$work/zelto#3.dat"
 cd "$work"
-export ZELTO_BACKEND=headless ZELTO_MAX_FRAMES=20000 ASAN_OPTIONS=detect_leaks=0
+export ZELTO_HOST=headless ZELTO_MAX_FRAMES=20000 ASAN_OPTIONS=detect_leaks=0
 ZELTO_SCRIPT="$here/tour.script" "$zelto" > tour.log 2>&1 || { cat tour.log; exit 1; }
 # The sound setup's first question, then Esc leaves without writing.
 printf 'wait 700\nshot setup.png\nkey Esc\nwait 100\n' > setup.script

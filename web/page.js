@@ -37,7 +37,9 @@
     return table;
   })();
 
-  const Event = { KeyDown: 1, KeyUp: 2, Text: 3, PointerMove: 4, Button: 5, StageResized: 6, Screenshot: 7 };
+  // The web host decodes these numbers (src/platform/hosts/web/web_events.h);
+  // a native test holds the two tables equal.
+  const WebEvent = { KeyDown: 1, KeyUp: 2, Text: 3, PointerMove: 4, Button: 5, StageResized: 6, Screenshot: 7 };
 
   const query = new URLSearchParams(location.search);
   const stage = document.getElementById('stage');
@@ -773,13 +775,13 @@
 
   function KeyDown(code, text) {
     keysDown.add(code);
-    host.Push([Event.KeyDown, kUsbUsage[code]]);
-    if (text !== null) host.Push([Event.Text, text]);
+    host.Push([WebEvent.KeyDown, kUsbUsage[code]]);
+    if (text !== null) host.Push([WebEvent.Text, text]);
   }
 
   function KeyUp(code) {
     if (!keysDown.delete(code)) return;
-    host.Push([Event.KeyUp, kUsbUsage[code]]);
+    host.Push([WebEvent.KeyUp, kUsbUsage[code]]);
   }
 
   function ReleaseKeys() {
@@ -800,7 +802,7 @@
     if (e.repeat) return;
     if (fullScreen) ToggleFullscreen();
     else if (record) Recording.Toggle();
-    else host.Push([Event.Screenshot]);
+    else host.Push([WebEvent.Screenshot]);
   }
   document.addEventListener('keydown', OnPageKey, true);
 
@@ -831,8 +833,8 @@
     const button = e.button === 0 ? 0 : e.button === 2 ? 1 : -1;
     if (button < 0) return;
     e.preventDefault();
-    host.Push([Event.PointerMove, ...StagePoint(e)]);
-    host.Push([Event.Button, button, down ? 1 : 0]);
+    host.Push([WebEvent.PointerMove, ...StagePoint(e)]);
+    host.Push([WebEvent.Button, button, down ? 1 : 0]);
   }
 
   // A press or move of a finger is a gesture's (below); everything else
@@ -851,16 +853,16 @@
   });
   stage.addEventListener('pointermove', (e) => {
     if (e.pointerType === 'touch') TouchMove(e);
-    else if (host && !TextLayer.Holds(e.target)) host.Push([Event.PointerMove, ...StagePoint(e)]);
+    else if (host && !TextLayer.Holds(e.target)) host.Push([WebEvent.PointerMove, ...StagePoint(e)]);
   });
   // The browser took the pointer over (a gesture of its own, a lost
   // device): a finger's gesture is dropped, a mouse's buttons let go.
   stage.addEventListener('pointercancel', (e) => {
     if (e.pointerType === 'touch') TouchCancel(e);
-    else if (host) for (const button of [0, 1]) host.Push([Event.Button, button, 0]);
+    else if (host) for (const button of [0, 1]) host.Push([WebEvent.Button, button, 0]);
   });
   stage.addEventListener('contextmenu', (e) => e.preventDefault());
-  new ResizeObserver(() => { if (host) host.Push([Event.StageResized]); }).observe(stage);
+  new ResizeObserver(() => { if (host) host.Push([WebEvent.StageResized]); }).observe(stage);
   document.getElementById('fullscreen').addEventListener('click', ToggleFullscreen);
 
   // --- input: touch ---------------------------------------------------------
@@ -965,9 +967,9 @@
   // enough for the program to see it, and a move that comes with a press
   // reaches it first, so the click acts on what is under it.
   function ClickButton(button, point) {
-    if (point) host.Push([Event.PointerMove, ...point]);
-    host.Push([Event.Button, button, 1]);
-    host.Push([Event.Button, button, 0]);
+    if (point) host.Push([WebEvent.PointerMove, ...point]);
+    host.Push([WebEvent.Button, button, 1]);
+    host.Push([WebEvent.Button, button, 0]);
   }
 
   function TapKey(code, text) {
@@ -1099,7 +1101,7 @@
     // have ended already, or another file started a newer run meanwhile.
     if (ended || host !== runHost) return;
     statusLine.textContent = issueName;
-    runHost.Push([Event.StageResized]);
+    runHost.Push([WebEvent.StageResized]);
   }
 
   function RunFile(file) {

@@ -1,4 +1,4 @@
-// What showing a frame costs in the window's own backend (SDL's offscreen
+// What showing a frame costs in the window's own host (SDL's offscreen
 // driver unless SDL_VIDEODRIVER says otherwise): a present with nothing
 // changed and with one pixel or cell changed, beside the path that composes
 // and compares the whole frame at every retrace, measured in the same run;
@@ -22,9 +22,9 @@ namespace {
 using platform::DisplayMode;
 using platform::Nanos;
 
-// The window's backend with the end of every present noted on its clock.
-struct TimedBackend final : platform::Backend {
-  std::unique_ptr<platform::Backend> inner = platform::MakeHost("sdl");
+// The window's host with the end of every present noted on its clock.
+struct TimedHost final : platform::Host {
+  std::unique_ptr<platform::Host> inner = platform::MakeHost("sdl");
   std::vector<Nanos> presentsDone;  // when each present ended
   bool RealTime() const override { return inner->RealTime(); }
   Nanos Clock() override { return inner->Clock(); }
@@ -65,11 +65,11 @@ void PresentCosts(const char* label, int rounds, const std::function<void()>& ch
     platform::ComposeFrame(frame);
     if (frame.rgb != last.rgb) last.rgb = frame.rgb;
   });
-  platform::backend->Present();
-  const double unchanged = MedianMicros(rounds, 200, [] { platform::backend->Present(); });
+  platform::host->Present();
+  const double unchanged = MedianMicros(rounds, 200, [] { platform::host->Present(); });
   const double changed = MedianMicros(rounds, 50, [&] {
     change();
-    platform::backend->Present();
+    platform::host->Present();
   });
   std::printf(
       "%-6s compose and compare %8.1f us | present, nothing changed %7.1f us (%.1fx less) | present, "
@@ -80,7 +80,7 @@ void PresentCosts(const char* label, int rounds, const std::function<void()>& ch
 // The real clock from a mode set to the end of the first present of the new
 // mode, and the gap since the old mode's last present, over many switches.
 void ModeChanges(int switches) {
-  auto* timed = static_cast<TimedBackend*>(platform::backend.get());
+  auto* timed = static_cast<TimedHost*>(platform::host.get());
   std::vector<double> sinceSet[2], gap[2];
   for (int i = 0; i < switches; ++i) {
     const bool toText = i % 2 == 0;
@@ -121,7 +121,7 @@ void ModeChanges(int switches) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  platform::backend = std::make_unique<TimedBackend>();
+  platform::host = std::make_unique<TimedHost>();
   platform::ResetMachine();
 
   gfx::SetSvgaMode(0x101);
@@ -132,9 +132,9 @@ int main(int argc, char** argv) {
   FillMemory();
   PresentCosts("text", rounds, [&] { platform::TextMemory()[2] = ++pixel; });
   ModeChanges(40);
-  platform::backend.reset();
+  platform::host.reset();
 
-  platform::backend = platform::MakeHost("headless");
+  platform::host = platform::MakeHost("headless");
   platform::ResetMachine();
   gfx::SetSvgaMode(0x101);
   for (int i = 0; i < 256; ++i) gfx::SetDacEntry(static_cast<uint8_t>(i), 63, 32, static_cast<uint8_t>(i & 63));
@@ -144,6 +144,6 @@ int main(int argc, char** argv) {
     gfx::FadeIn();
   });
   std::printf("headless fade out and in (%d steps each): %.1f us\n", gfx::kFadeSteps, fade);
-  platform::backend.reset();
+  platform::host.reset();
   return 0;
 }

@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   CPU_SET(sched_getcpu(), &one);
   sched_setaffinity(0, sizeof one, &one);
 
-  platform::backend = platform::MakeHost("headless");
+  platform::host = platform::MakeHost("headless");
   platform::ResetMachine();
   gfx::SetSvgaMode(0x101);
 
@@ -243,6 +243,6 @@ int main(int argc, char** argv) {
         "stb_image %.2fx giflib\n",
         demoTotal[0] * 1e3, demoTotal[1] * 1e3, demoTotal[2] * 1e3, demoTotal[1] / demoTotal[0],
         demoTotal[1] / demoTotal[2]);
-  platform::backend.reset();
+  platform::host.reset();
   return 0;
 }

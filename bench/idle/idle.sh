@@ -116,7 +116,7 @@ screen() {
   local name=$1 settle=$2 script=$3 sound=$4
   shift 4
   printf '%s' "$script" > "$work/$name.script"
-  local env=(ZELTO_BACKEND=sdl ZELTO_SCRIPT="$name.script" ZELTO_MAX_FRAMES=1000000)
+  local env=(ZELTO_HOST=sdl ZELTO_SCRIPT="$name.script" ZELTO_MAX_FRAMES=1000000)
   [ "$sound" = quiet ] && env+=(ZELTO_SOUND=none)
   measure "$name ($sound)" "$settle" env "${env[@]}" "$zelto" "$@"
   shares["$name ($sound)"]=$share

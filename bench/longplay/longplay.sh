@@ -18,7 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$demo" "$work/zelto#3.dat"
 cd "$work"
-export ZELTO_BACKEND=headless ZELTO_MAX_FRAMES=20000 ZELTO_SCRIPT="$script"
+export ZELTO_HOST=headless ZELTO_MAX_FRAMES=20000 ZELTO_SCRIPT="$script"
 
 # measure NAME COMMAND...: wall and processor seconds (user + system) of
 # COMMAND into $wall and $cpu.

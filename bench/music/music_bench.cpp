@@ -1,4 +1,4 @@
-// Music in the window backend with SDL's dummy drivers (or whatever
+// Music in the window host with SDL's dummy drivers (or whatever
 // SDL_AUDIODRIVER names), in one run:
 //  - the share of one core the program takes while the menu idles (mouse
 //    polls and retrace waits for a few seconds), without music and with
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   platform::ResetMachine();
-  platform::backend = platform::MakeHost("sdl");
+  platform::host = platform::MakeHost("sdl");
   gfx::SetSvgaMode(0x101);
 
   const std::vector<uint8_t> loft = ExtractedModule(issue::kFirstModuleEntry, "loft.s3m");
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
   double worst = 0, total = 0, peer = 0;
   for (int i = 0; i < kSwitches; ++i) {
     const uint8_t track = i % 2 == 0 ? 2 : 1;
-    const platform::Nanos t0 = platform::backend->Clock();
+    const platform::Nanos t0 = platform::host->Clock();
     sound::SwitchTrack(track);
     while (platform::FirstSamplesOfPlayAt() < 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     const double ms = double(platform::FirstSamplesOfPlayAt() - t0) / 1e6;
@@ -221,6 +221,6 @@ int main(int argc, char** argv) {
       "of the %.1f ms its buffer lasts (%s)\n",
       WallSeconds() - start, rounds, longestMs, bufferMs, longestMs < bufferMs ? "no underrun" : "UNDERRUN");
   sound::Close();
-  platform::backend.reset();
+  platform::host.reset();
   return 0;
 }

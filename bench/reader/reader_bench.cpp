@@ -27,7 +27,7 @@ constexpr int kPages = 31;
 
 // Presses Right once every 60 frames for the pages forward, then Left as
 // often, then holds Esc.
-struct TurningBackend final : platform::Backend {
+struct TurningHost final : platform::Host {
   int frame = 0;
   int turnsLeft = 0;
   uint8_t scanCode = 0;  // the key down
@@ -64,10 +64,10 @@ std::string ArticleText() {
   return text;
 }
 
-void SetUpMachine(TurningBackend*& turning) {
-  auto backend = std::make_unique<TurningBackend>();
-  turning = backend.get();
-  platform::backend = std::move(backend);
+void SetUpMachine(TurningHost*& turning) {
+  auto host = std::make_unique<TurningHost>();
+  turning = host.get();
+  platform::host = std::move(host);
   platform::ResetMachine();
   gfx::SetSvgaMode(0x101);
   gfx::InitMouse();
@@ -85,7 +85,7 @@ void SetUpMachine(TurningBackend*& turning) {
 }
 
 // Milliseconds of processor time per run of the viewer.
-double TimeViewer(TurningBackend& turning, const std::vector<uint8_t>& text, int turns, int runs) {
+double TimeViewer(TurningHost& turning, const std::vector<uint8_t>& text, int turns, int runs) {
   const auto start = std::chrono::steady_clock::now();
   for (int run = 0; run < runs; ++run) {
     turning.frame = 0;
@@ -100,7 +100,7 @@ double TimeViewer(TurningBackend& turning, const std::vector<uint8_t>& text, int
 }  // namespace
 
 int main() {
-  TurningBackend* turning = nullptr;
+  TurningHost* turning = nullptr;
   SetUpMachine(turning);
   const std::string source = ArticleText();
   const std::vector<uint8_t> text(source.begin(), source.end());

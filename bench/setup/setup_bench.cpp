@@ -18,7 +18,7 @@ const double kRetraceSeconds = double(platform::RetracePeriod(platform::DisplayM
 
 struct Layers {
   Layers() {
-    platform::backend = platform::MakeHost("headless");
+    platform::host = platform::MakeHost("headless");
     platform::ResetMachine();
     sound::VgaSetMode(sound::kMode13h);
     for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>((i * 7) % 61);
@@ -28,7 +28,7 @@ struct Layers {
   ~Layers() {
     sound::FreeEffectLayer();
     sound::TextLayer = nullptr;
-    platform::backend.reset();
+    platform::host.reset();
   }
   std::vector<uint8_t> text = std::vector<uint8_t>(sound::kVgaBufferBytes);
 };

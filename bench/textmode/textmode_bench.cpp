@@ -3,7 +3,7 @@
 // screen of the demo issue through the terminal (done once, before the
 // fade-in), and one frame of scrolling as the window shows it (the text
 // screen composed at a new scroll position and presented by the window
-// backend, on SDL's software renderer without a display). Then the idle
+// host, on SDL's software renderer without a display). Then the idle
 // cost in the window, as a share of one core ("of_core", processor time over
 // real time for two seconds of frames): the text viewer's loop resting on
 // its text, beside a resting graphics-screen pass (pointer drawn, retrace,
@@ -19,8 +19,8 @@
 
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
-#include "platform/backend.h"
 #include "platform/embed.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "textmode/ansi_terminal.h"
 #include "textmode/ansi_viewer.h"
@@ -44,7 +44,7 @@ std::vector<uint8_t> MembersScreen() {
 }
 
 void RenderMembersScreen(benchmark::State& state) {
-  platform::backend = platform::MakeHost("headless");
+  platform::host = platform::MakeHost("headless");
   platform::ResetMachine();
   platform::SetBiosMode(3);
   const std::vector<uint8_t> text = MembersScreen();
@@ -55,14 +55,14 @@ void RenderMembersScreen(benchmark::State& state) {
     benchmark::DoNotOptimize(platform::TextMemory());
   });
   state.counters["rows"] = textmode::AnsiTerminal.maxRow;
-  platform::backend.reset();
+  platform::host.reset();
 }
 BENCHMARK(RenderMembersScreen);
 
 void ScrollFrameComposeAndPresent(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   platform::ResetMachine();
-  platform::backend = platform::MakeHost("sdl");
+  platform::host = platform::MakeHost("sdl");
   platform::SetBiosMode(3);
   std::vector<uint8_t> font(4096);
   for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<uint8_t>(i * 37 >> 2);
@@ -79,15 +79,15 @@ void ScrollFrameComposeAndPresent(benchmark::State& state) {
     platform::SetCrtcStartAddress(static_cast<uint16_t>(position / 16 * 80));
     platform::SetPresetRowScan(static_cast<uint8_t>(position % 16));
     platform::LatchShownState();
-    platform::backend->Present();
+    platform::host->Present();
   });
-  platform::backend.reset();
+  platform::host.reset();
 }
 BENCHMARK(ScrollFrameComposeAndPresent);
 
 // The same frame composed only, without the window.
 void ScrollFrameComposeOnly(benchmark::State& state) {
-  platform::backend = platform::MakeHost("headless");
+  platform::host = platform::MakeHost("headless");
   platform::ResetMachine();
   platform::SetBiosMode(3);
   const std::vector<uint8_t> text = MembersScreen();
@@ -103,7 +103,7 @@ void ScrollFrameComposeOnly(benchmark::State& state) {
     platform::ComposeFrame(frame);
     benchmark::DoNotOptimize(frame.rgb.data());
   });
-  platform::backend.reset();
+  platform::host.reset();
 }
 BENCHMARK(ScrollFrameComposeOnly);
 
@@ -124,7 +124,7 @@ void MeasureShareOfCore(benchmark::State& state, Pass pass) {
 void StartWindow() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   platform::ResetMachine();
-  platform::backend = platform::MakeHost("sdl");
+  platform::host = platform::MakeHost("sdl");
 }
 
 void IdleTextViewerInTheWindow(benchmark::State& state) {
@@ -138,7 +138,7 @@ void IdleTextViewerInTheWindow(benchmark::State& state) {
     textmode::SetTextScroll(480);
     benchmark::DoNotOptimize(platform::KeyWaiting());
   });
-  platform::backend.reset();
+  platform::host.reset();
 }
 BENCHMARK(IdleTextViewerInTheWindow)->Iterations(1)->UseRealTime();
 
@@ -154,7 +154,7 @@ void IdleGraphicsPassInTheWindow(benchmark::State& state) {
     benchmark::DoNotOptimize(platform::ReadPort60());
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
   });
-  platform::backend.reset();
+  platform::host.reset();
 }
 BENCHMARK(IdleGraphicsPassInTheWindow)->Iterations(1)->UseRealTime();
 

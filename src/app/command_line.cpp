@@ -6,7 +6,7 @@
 #include "app/exit_screen.h"
 #include "codepage/code_page.h"
 #include "platform/console.h"
-#include "platform/host.h"
+#include "platform/process.h"
 
 namespace app {
 

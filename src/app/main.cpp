@@ -9,7 +9,7 @@
 #include "gfx/fonts.h"
 #include "issue/data_file.h"
 #include "issue/layout.h"
-#include "platform/host.h"
+#include "platform/process.h"
 #include "platform/video.h"
 #include "sound/setup_dialog.h"
 #include "state/program_state.h"

@@ -12,7 +12,7 @@
 #include "issue/data_file.h"
 #include "issue/layout.h"
 #include "platform/console.h"
-#include "platform/host.h"
+#include "platform/process.h"
 #include "platform/run_error.h"
 #include "sound/module_player.h"
 #include "sound/music_control.h"

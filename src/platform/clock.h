@@ -31,13 +31,14 @@ void WaitMilliseconds(uint32_t ms);
 // The retrace wait of a loop whose every pass depends only on the input it
 // reads and on what video memory, the DAC and the video registers hold (the
 // main menu, a list, the article viewer): returns at the next retrace start,
-// as WaitForRetrace. When no input has come since the last such wait
-// returned and the machine is as it was at that wait, the next pass would
-// do just what the last one did. A real-time host then holds the program
-// here until input comes instead of waking it at every retrace; the
-// retraces go on being counted and their frames shown. Headless, and while
-// a script or a frame limit runs, it is WaitForRetrace. Returns the
-// retraces that started meanwhile: 1, or more when the program was held.
+// as WaitForRetrace. When no input has come in the last two passes and the
+// machine is as it was at the last such wait, the next pass would do just
+// what the last one did. A real-time host then holds the program here until
+// input comes instead of waking it at every retrace; the retraces go on
+// being counted and their frames shown, and a script's next command or the
+// frame limit ends the hold at its retrace. Headless it is WaitForRetrace.
+// Returns the retraces that started meanwhile: 1, or more when the program
+// was held.
 uint64_t WaitForRetraceOrInput();
 
 // For a loop that only polls for input and changes nothing until it comes

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/host.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -45,16 +45,16 @@ void RestartFrameCount();
 // The machine's clock: virtual time, or the real time a window caught up to.
 Nanos MachineTime();
 
-// The hosts a build has, by the name ZELTO_BACKEND gives them; null for a
+// The hosts a build has, by the name ZELTO_HOST gives them; null for a
 // name the build has not.
-std::unique_ptr<Backend> MakeHost(const std::string& name);
+std::unique_ptr<Host> MakeHost(const std::string& name);
 
 // A frame as a PNG file, or into an open file; false when it cannot be
 // written.
 bool WritePng(const std::string& path, const Frame& frame);
 bool WritePng(std::FILE* file, const Frame& frame);
 
-// Benchmarks of the sound device: the backend's clock when the first tick
+// Benchmarks of the sound device: the host's clock when the first tick
 // of the module that Play started was handed to the device (-1 until then);
 // the longest a host callback took to get its samples, waiting for the
 // lock included; the processor time the host callbacks took so far.

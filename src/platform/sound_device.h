@@ -11,7 +11,7 @@ namespace platform {
 
 // The module-playing sound device: one output at the settings the sound card
 // was set up for, and a module player (libxmp) that fills it. The window
-// backend plays it through the host's audio device; the headless backend
+// host plays it through the host's audio device; the headless host
 // renders it in virtual time, one retrace's worth of samples at each retrace,
 // so a scripted run plays the same samples every time. ZELTO_SOUND=none: the
 // host has no sound device. ZELTO_AUDIO=FILE.wav records what the device
@@ -47,7 +47,7 @@ struct OutputFormat {
 inline constexpr uint32_t kMinRate = 4000;
 inline constexpr uint32_t kMaxRate = 49170;
 
-// Whether the host has a sound device to open (the headless backend always
+// Whether the host has a sound device to open (the headless host always
 // has its virtual one).
 bool DevicePresent();
 // Opens the device; it plays silence until a module plays.

@@ -5,7 +5,7 @@
 #include "gfx/frame_buffer.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
-#include "platform/host.h"
+#include "platform/process.h"
 #include "platform/sound_device.h"
 
 namespace sound {

@@ -1,6 +1,6 @@
 #include "state/program_state.h"
 
-#include "platform/host.h"
+#include "platform/process.h"
 
 namespace state {
 

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -323,6 +324,43 @@ TEST_F(AnsiScreens, LetteringIsShadedByHandNotInRowBands) {
     mixed_rows += shades.size() >= 4;
   }
   EXPECT_GE(mixed_rows, kLetteringRows / 2) << mixed_rows << " rows mix four shades or more";
+}
+
+// The dust between the greetings and the lamp is the one drawn in
+// lamp.txt, mote for mote, standing right above the lamp's flex: nothing
+// is scattered by the tool.
+TEST_F(AnsiScreens, DustOverTheLampIsTheOneDrawnInTheSource) {
+  std::vector<std::string> dust;
+  {
+    std::istringstream lamp(ReadFile(fs::path(ZELTO_ANSI_SOURCES) / "lamp.txt"));
+    bool inside = false;
+    for (std::string line; std::getline(lamp, line);) {
+      if (!line.empty() && line[0] == '[') inside = line == "[block dust]";
+      if (inside && !line.empty() && line[0] == '|') dust.push_back(line.substr(1));
+    }
+  }
+  ASSERT_FALSE(dust.empty()) << "lamp.txt has no [block dust]";
+
+  const Replay shown = ReplayScreen(members_);
+  int greetings_end = 0, flex = 0;
+  for (int row = 1; row <= kViewerRows; ++row) {
+    const std::string text = shown.RowText(row);
+    if (text.find("a kind word") != std::string::npos) greetings_end = row;
+    if (greetings_end != 0 && flex == 0 && text.find('\xDE') != std::string::npos) flex = row;
+  }
+  ASSERT_NE(greetings_end, 0);
+  ASSERT_NE(flex, 0);
+  const int dust_top = flex - static_cast<int>(dust.size());
+  ASSERT_GT(dust_top, greetings_end) << "the dust climbs into the greetings";
+  std::set<std::pair<int, int>> drawn, shown_marks;
+  for (int r = 0; r < static_cast<int>(dust.size()); ++r)
+    for (int c = 0; c < static_cast<int>(dust[r].size()); ++c)
+      if (dust[r][c] != ' ') drawn.insert({dust_top + r, c});
+  for (int row = greetings_end + 1; row < flex; ++row)
+    for (int c = 0; c < kColumns; ++c)
+      if (shown.rows[row - 1][c].ch != ' ') shown_marks.insert({row, c});
+  EXPECT_GT(drawn.size(), 100u);
+  EXPECT_EQ(shown_marks, drawn);
 }
 
 TEST_F(AnsiScreens, AreTheSameOnEveryBuild) {

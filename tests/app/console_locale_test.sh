@@ -13,7 +13,7 @@ localedef -i ru_RU -f KOI8-R "$work/ru_RU.KOI8-R" 2> "$work/localedef.txt" ||
 cd "$work"
 status=0
 echoed() { printf 'What`s da fuck is diz? :%s! =E~ \n' "$1"; }
-run() { env -u LC_ALL -u LC_CTYPE "$@" ZELTO_BACKEND=headless "$zelto" 'звук' 2> stderr.txt | head -n 1; }
+run() { env -u LC_ALL -u LC_CTYPE "$@" ZELTO_HOST=headless "$zelto" 'звук' 2> stderr.txt | head -n 1; }
 [ "$(run LOCPATH="$work" LANG=ru_RU.KOI8-R | od -An -tx1)" = "$(echoed 'звук' | iconv -f UTF-8 -t KOI8-R | od -An -tx1)" ] ||
   { echo "KOI8-R: $(run LOCPATH="$work" LANG=ru_RU.KOI8-R | od -c | head -3)"; status=1; }
 for lang in C.UTF-8 C; do

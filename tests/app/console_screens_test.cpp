@@ -157,7 +157,7 @@ Captured RunProgram(const std::vector<std::string>& parameters) {
   const char* directory = pattern.c_str();
   const Captured run = RunWithConsole(Console::Pipe, [&] {
     if (chdir(directory) != 0) _exit(99);
-    setenv("ZELTO_BACKEND", "headless", 1);
+    setenv("ZELTO_HOST", "headless", 1);
     for (const char* name : {"ZELTO_SCRIPT", "ZELTO_RECORD", "ZELTO_MAX_FRAMES", "ZELTO_XMS_KB", "ZELTO_MOUSE"})
       unsetenv(name);
     std::vector<char*> argv = {const_cast<char*>(ZELTO_BINARY)};

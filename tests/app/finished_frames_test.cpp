@@ -30,7 +30,7 @@ class FinishedFramesTest : public ReaderScreenTest {
     // third of a frame; seven steps, so that a pass, which looks a few
     // times, meets them in ever other places and retrace ends fall all
     // over it.
-    backend->realTimeSteps = {400'000, 1'100'000, 2'300'000, 700'000, 5'000'000, 1'900'000, 3'100'000};
+    host->realTimeSteps = {400'000, 1'100'000, 2'300'000, 700'000, 5'000'000, 1'900'000, 3'100'000};
   }
 
   static bool PointerWhole() {
@@ -45,7 +45,7 @@ class FinishedFramesTest : public ReaderScreenTest {
   // Runs a screen with the pointer at rest and a right click after the
   // rest; `endless` screens are stopped from the first frame after it.
   void RunAtRest(const std::function<void()>& screen, bool endless) {
-    backend->onFrame = [&] {
+    host->onFrame = [&] {
       const uint64_t frame = platform::machine.frameCounter;
       if (frame > kRestTo && endless) throw MenuLeft{};
       if (frame < kRestFrom || frame > kRestTo) return;
@@ -62,7 +62,7 @@ class FinishedFramesTest : public ReaderScreenTest {
       screen();
     } catch (const MenuLeft&) {
     }
-    backend->onFrame = nullptr;
+    host->onFrame = nullptr;
   }
 
   int restingFrames = 0;

@@ -4,7 +4,7 @@
 # - machine/ (the emulated PC) includes only the platform's device headers
 #   and machine/; it reaches neither SDL nor libpng nor the operating
 #   system, nor the headers of the operating system's services (console.h,
-#   dos_files.h, host.h, run_error.h), only its host through Backend;
+#   dos_files.h, process.h, run_error.h), only its host through Host;
 # - system/ (the operating system's services) includes the machine and the
 #   platform's headers, never a host or the harness;
 # - harness/ includes the machine and the system's services, never a host;
@@ -13,7 +13,7 @@
 #   includes another host's;
 # - nothing outside src/platform includes a header of machine/, harness/
 #   or hosts/: the program, the tools and the benchmarks use the headers in
-#   src/platform itself (the devices, backend.h, embed.h). The unit tests
+#   src/platform itself (the devices, process.h, host.h, embed.h). The unit tests
 #   drive the machine directly and may.
 #
 # Any file that breaks a rule fails this test with the offending lines.
@@ -32,7 +32,7 @@ include_of() { grep -rnE --include='*.cpp' --include='*.h' "^[[:space:]]*#[[:spa
 found=$(include_of 'platform/(hosts|harness|system)/' src/platform/machine)
 [ -n "$found" ] && fail "the machine includes a host, the harness or the system's services:" "$found"
 
-found=$(include_of 'platform/(console|dos_files|host|run_error)\.h' src/platform/machine)
+found=$(include_of 'platform/(console|dos_files|process|run_error)\.h' src/platform/machine)
 [ -n "$found" ] && fail "the machine includes a header of the system's services:" "$found"
 
 found=$(include_of 'platform/(hosts|harness)/' src/platform/system)

@@ -60,7 +60,7 @@ run_case() {
       return
     fi
   else
-    (cd "$work" && ZELTO_BACKEND=headless ZELTO_SCRIPT="$top/input.script" timeout -k 10 60 "$zelto" \
+    (cd "$work" && ZELTO_HOST=headless ZELTO_SCRIPT="$top/input.script" timeout -k 10 60 "$zelto" \
        > "$top/console.txt" 2> "$top/stderr.txt")
     code=$?
   fi
@@ -141,7 +141,7 @@ in_tmpfs() {
     mount -t tmpfs -o size="$size" tmpfs "$work" 2> /dev/null || { echo "SKIP no tmpfs can be mounted here" >&2; exit 77; }
     cp "$demo" "$work/zelto#3.dat" || { echo "SKIP the tmpfs is too small" >&2; exit 77; }
     if [ "$readonly" = 1 ]; then mount -o remount,ro "$work" || { echo "SKIP no read-only remount" >&2; exit 77; }; fi
-    cd "$work" && ZELTO_BACKEND=headless ZELTO_SCRIPT="$script" exec timeout -k 10 60 "$zelto"
+    cd "$work" && ZELTO_HOST=headless ZELTO_SCRIPT="$script" exec timeout -k 10 60 "$zelto"
   ' sh "$work" "$size" "$readonly" "$demo" "$zelto" "$top/input.script"
 }
 demo_kb=$(( ($(stat -c %s "$demo") + 1023) / 1024 ))

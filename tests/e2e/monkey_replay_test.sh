@@ -39,7 +39,7 @@ as_script() { awk 'BEGIN { at = 1 } { if ($1 > at) { print "wait " $1 - at; at =
 as_script < dumps.frames > live/dumps.script
 
 start_x_server 1024x768 -ardelay 1000000
-(cd live && ZELTO_BACKEND=sdl ZELTO_SCRIPT=dumps.script ZELTO_RECORD=session.script ZELTO_MAX_FRAMES=$frames \
+(cd live && ZELTO_HOST=sdl ZELTO_SCRIPT=dumps.script ZELTO_RECORD=session.script ZELTO_MAX_FRAMES=$frames \
   ZELTO_SOUND=none ZELTO_WINDOW_SCALE=1 "$zelto" > console.txt 2> stderr.txt) &
 pid=$!
 on_exit "kill $pid 2> /dev/null"
@@ -96,7 +96,7 @@ echo "[exit $live_code]" >> live/console.txt
   awk 'BEGIN { at = 1 } /^#/ { next } $1 == "wait" { at += $2; next } { print at, $0 }' live/session.script
   cat dumps.frames
 } | sort -s -n -k1,1 | as_script > replay/replay.script
-(cd replay && ZELTO_BACKEND=headless ZELTO_SCRIPT=replay.script ZELTO_MAX_FRAMES=$frames ZELTO_SOUND=none \
+(cd replay && ZELTO_HOST=headless ZELTO_SCRIPT=replay.script ZELTO_MAX_FRAMES=$frames ZELTO_SOUND=none \
   timeout -k 10 600 "$zelto" > console.txt 2> stderr.txt)
 echo "[exit $?]" >> replay/console.txt
 

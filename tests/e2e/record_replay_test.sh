@@ -28,7 +28,7 @@ for ((f = every; f <= 3000; f += every)); do printf 'wait %d\ndump live-%04d.dmp
 start_x_server 1024x768 -ardelay 1000000
 # Standard error apart: the window may say it has no sound device, which
 # the headless replay always has.
-ZELTO_BACKEND=sdl ZELTO_SCRIPT=live.script ZELTO_RECORD=session.script ZELTO_MAX_FRAMES=3000 "$zelto" > live.txt 2> live.err &
+ZELTO_HOST=sdl ZELTO_SCRIPT=live.script ZELTO_RECORD=session.script ZELTO_MAX_FRAMES=3000 "$zelto" > live.txt 2> live.err &
 pid=$!
 on_exit "kill $pid 2> /dev/null"
 
@@ -78,7 +78,7 @@ sed 's/^keydown Esc$/dump lit.dmp\nkeydown Esc/' session.script |
       next
     }
     { print }' > replay.script
-ZELTO_BACKEND=headless ZELTO_SCRIPT=replay.script "$zelto" > replay.txt 2> replay.err
+ZELTO_HOST=headless ZELTO_SCRIPT=replay.script "$zelto" > replay.txt 2> replay.err
 echo "replay exit $?" >> replay.txt
 echo "replay exit 0" >> live.txt
 diff -u live.txt replay.txt || { echo "the replay ended differently"; cat live.err replay.err; status=1; }

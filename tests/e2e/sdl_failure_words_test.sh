@@ -23,7 +23,7 @@ fail() { echo "$*"; status=1; }
 # No display: nothing to connect to, not even a Wayland socket in the
 # runtime folder.
 mkdir runtime && chmod 700 runtime
-(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" ZELTO_BACKEND=sdl \
+(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" ZELTO_HOST=sdl \
    ZELTO_SCRIPT=input.script ZELTO_SOUND=none timeout -k 5 60 "$zelto" > console.txt 2> stderr.txt)
 code=$?
 [ "$code" = 2 ] || fail "no display: exit $code, expected 2"
@@ -32,7 +32,7 @@ grep -q "^zelto: there is no display to open a window on" stderr.txt || { fail "
 
 # The offscreen driver asked for by name: the reader runs and ends on the
 # frame limit's close request.
-(env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" SDL_VIDEODRIVER=offscreen ZELTO_BACKEND=sdl \
+(env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" SDL_VIDEODRIVER=offscreen ZELTO_HOST=sdl \
    ZELTO_SCRIPT=input.script ZELTO_SOUND=none ZELTO_MAX_FRAMES=300 timeout -k 5 120 "$zelto" > console.txt 2> stderr.txt)
 code=$?
 [ "$code" = 0 ] || { fail "SDL_VIDEODRIVER=offscreen: exit $code, expected 0"; cat stderr.txt; }
@@ -44,7 +44,7 @@ head -c 5000 "$2" > "zelto#3.dat"
 expected_line='Runtime error 100 at 1E9B:016C.'
 words='zelto stopped with run-time error 100: zelto#3.dat is cut short or damaged'
 start_x_server 1024x768
-setsid env ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_SOUND=none "$zelto" < /dev/null > console.txt 2> stderr.txt &
+setsid env ZELTO_HOST=sdl ZELTO_SCRIPT=input.script ZELTO_SOUND=none "$zelto" < /dev/null > console.txt 2> stderr.txt &
 pid=$!
 on_exit "kill $pid 2> /dev/null"
 # (SDL names the box in UTF-8, which xdotool's search does not read.)
@@ -71,7 +71,7 @@ stop_x_server
 # On a terminal: the faithful line on standard output, the words on
 # standard error (both reach the terminal here).
 if command -v script > /dev/null; then
-  ZELTO_BACKEND=headless ZELTO_SCRIPT=input.script script -qec "$(printf '%q' "$zelto")" /dev/null < /dev/null > terminal.txt 2>&1
+  ZELTO_HOST=headless ZELTO_SCRIPT=input.script script -qec "$(printf '%q' "$zelto")" /dev/null < /dev/null > terminal.txt 2>&1
   code=$?
   [ "$code" = 100 ] || fail "on a terminal: exit $code, expected 100"
   grep -qF "$expected_line" terminal.txt || { fail "on a terminal: no faithful line:"; cat terminal.txt; }

@@ -5,6 +5,10 @@
 # in the window at its old place and size, and a move of the X pointer must
 # put the reader's pointer under it.
 #
+# Then the same round trips under a window manager (openbox): the window
+# covers the screen and comes back to the very place and size it had, its
+# frame and title bar around it as before.
+#
 # Then the window settings: ZELTO_FULLSCREEN=1 with ZELTO_INTEGER_SCALE=1
 # starts over the whole 1600x1000 display with the 640x480 picture at
 # exactly 2x in its centre (not the 4:3 fit's 2.08x), and the pointer maps
@@ -37,12 +41,18 @@ status=0
 
 # launch SCREEN [SETTING...]: the reader with the settings on an X server of
 # its own of that size, resting in the menu with its window settled
-# ($window, $geometry).
+# ($window, $geometry); with window_manager=openbox, under openbox.
 launch() {
   start_x_server "$1"
   shift
+  if [ "${window_manager:-}" = openbox ]; then
+    require_tools openbox xprop
+    openbox > /dev/null 2>&1 &
+    on_exit "kill $! 2> /dev/null"
+    wait_until 60 wm_runs || { echo "openbox never took the screen"; return 1; }
+  fi
   rm -f ready.png
-  env "$@" ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=20000 "$zelto" > console.txt 2> stderr.txt &
+  env "$@" ZELTO_HOST=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=20000 "$zelto" > console.txt 2> stderr.txt &
   pid=$!
   on_exit "kill $pid 2> /dev/null"
   wait_for_png ready.png 120 || { echo "$*: the reader never reached the menu"; cat stderr.txt; return 1; }
@@ -83,6 +93,24 @@ if launch 1024x768; then
       { echo "switch $switch: window at $(window_geometry "$window"), expected $expected"; status=1; continue; }
     # The X pointer onto screen pixel (100 + 10 * switch, 200), clear of the menu items.
     pointer_at switch$switch $expected $((100 + 10 * switch)) 200 || status=1
+  done
+  finish
+else
+  status=1
+fi
+
+# Under openbox: a window manager that decorates the window and takes the
+# full-screen state. It owns the screen once the check window it names on
+# the root window is there.
+wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; }
+if window_manager=openbox launch 1024x768 ZELTO_WINDOW_SCALE=1; then
+  placed=$geometry
+  for switch in 1 2 3 4; do
+    xdotool windowfocus --sync "$window" key alt+Return
+    if [ $((switch % 2)) = 1 ]; then expected="0 0 1024 768"; else expected=$placed; fi
+    wait_for_geometry "$expected" ||
+      { echo "openbox, switch $switch: window at $(window_geometry "$window"), expected $expected"; status=1; continue; }
+    pointer_at openbox$switch $expected $((100 + 10 * switch)) 200 || status=1
   done
   finish
 else

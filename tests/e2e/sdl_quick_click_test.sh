@@ -16,7 +16,7 @@ cd "$work" || { echo "cannot enter the work directory"; exit 1; }
 export ASAN_OPTIONS=detect_leaks=0
 for ((f = 10; f <= 4000; f += 10)); do printf 'wait 10\ndump live-%04d.dmp\n' $f; done > live.script
 start_x_server 1024x768 -ardelay 1000000
-ZELTO_BACKEND=sdl ZELTO_SCRIPT=live.script ZELTO_MAX_FRAMES=4000 ZELTO_SOUND=none "$zelto" > live.txt 2>&1 &
+ZELTO_HOST=sdl ZELTO_SCRIPT=live.script ZELTO_MAX_FRAMES=4000 ZELTO_SOUND=none "$zelto" > live.txt 2>&1 &
 pid=$!
 on_exit "kill $pid 2> /dev/null"
 

@@ -14,7 +14,7 @@ status=0
 # buffer from the start; the long wait lets the dialog play out before the
 # script's end asks the reader to close.
 printf 'key 1\nkey 2\nkey 2\nkey 3\nkey 4\nwait 2200\nshot complete.png\nwait 400\n' > setup.script
-ZELTO_BACKEND=headless ZELTO_SCRIPT=setup.script timeout -k 10 120 "$zelto" -S > setup.txt 2> setup.err
+ZELTO_HOST=headless ZELTO_SCRIPT=setup.script timeout -k 10 120 "$zelto" -S > setup.txt 2> setup.err
 code=$?
 [ $code = 0 ] || { echo "the setup run ended with exit code $code"; cat setup.txt setup.err; status=1; }
 [ -s setup.err ] && { echo "the setup run wrote to standard error:"; cat setup.err; status=1; }
@@ -28,7 +28,7 @@ if ! cmp -s expected.cfg 'ZELTO#3.CFG'; then
 fi
 cp 'ZELTO#3.CFG' written.cfg
 
-ZELTO_BACKEND=headless timeout -k 10 120 "$zelto" > start.txt 2> start.err
+ZELTO_HOST=headless timeout -k 10 120 "$zelto" > start.txt 2> start.err
 code=$?
 [ $code = 0 ] || { echo "the following start ended with exit code $code"; cat start.txt start.err; status=1; }
 [ -s start.err ] && { echo "the following start wrote to standard error:"; cat start.err; status=1; }

@@ -11,7 +11,7 @@ cd "$work"
 printf 'wait 140\nkey Space\nwait 300\nshot menu.png\nwait 100000000\n' > input.script
 start() {
   rm -f menu.png
-  ZELTO_BACKEND=headless ZELTO_SCRIPT=input.script "$zelto" > console.txt 2>&1 &
+  ZELTO_HOST=headless ZELTO_SCRIPT=input.script "$zelto" > console.txt 2>&1 &
   pid=$!
   wait_for_png menu.png 120 || { echo "the reader never reached the menu"; kill -9 $pid; exit 1; }
 }

@@ -16,7 +16,7 @@
 namespace {
 
 bool StartMachine() {
-  platform::backend = platform::MakeHeadlessBackend();
+  platform::host = platform::MakeHeadlessHost();
   platform::ResetMachine();
   platform::SetBiosMode(3);
   return true;

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<const issue::CatalogueEntry*> articles = Articles();
   static const int firstFreeHandle = [] {
     const int handle = fuzz::EnterScratchDirectory();
-    platform::backend = platform::MakeHeadlessBackend();
+    platform::host = platform::MakeHeadlessHost();
     platform::ResetMachine();
     gfx::SetSvgaMode(0x101);
     state::LineBuffer = lineBuffer.data();

@@ -23,7 +23,7 @@ constexpr int kRetraces = 4000;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int firstFreeHandle = [] {
     const int handle = fuzz::EnterScratchDirectory();
-    platform::backend = platform::MakeHeadlessBackend();
+    platform::host = platform::MakeHeadlessHost();
     return handle;
   }();
   const int handle = open("fuzz.script", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int firstFreeHandle = [] {
     const int handle = fuzz::EnterScratchDirectory();
-    platform::backend = platform::MakeHeadlessBackend();
+    platform::host = platform::MakeHeadlessHost();
     platform::ResetMachine();
     return handle;
   }();

@@ -24,7 +24,7 @@ constexpr size_t kMaxFrames = 2000;
 constexpr int kSettlingFrames = 600;
 
 bool StartMachine() {
-  platform::backend = platform::MakeHeadlessBackend();
+  platform::host = platform::MakeHeadlessHost();
   return true;
 }
 

@@ -96,7 +96,7 @@ class GalleryTest : public ScreenVisitTest {
   void WatchScreens() {
     seen.clear();
     expected_ = ExpectedScreen();
-    backend->onFrame = [this] {
+    host->onFrame = [this] {
       const auto& video = platform::machine.svgaMemory;
       const auto screen = video == screenBefore ? Seen::List : video == expected_ ? Seen::Picture : Seen::Other;
       bool black = true;

@@ -25,11 +25,11 @@ class VideoTest : public ::testing::Test {
     if (chdir(::testing::TempDir().c_str()) == 0) std::filesystem::remove_all(directory_);
   }
   void SetUp() override {
-    platform::backend = platform::MakeHeadlessBackend();
+    platform::host = platform::MakeHeadlessHost();
     platform::ResetMachine();
     gfx::SetSvgaMode(0x101);
   }
-  void TearDown() override { platform::backend.reset(); }
+  void TearDown() override { platform::host.reset(); }
 
   static uint8_t VideoByte(uint32_t address) { return platform::machine.svgaMemory[address]; }
   static uint8_t ScreenPixel(int x, int y) { return VideoByte(uint32_t(y) * 640 + uint32_t(x)); }

@@ -8,21 +8,21 @@
 
 #include "gfx/frame_buffer.h"
 #include "platform/machine/machine.h"
-#include "test_backend.h"
+#include "test_host.h"
 
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    recording = InstallTestBackend();
+    recording = InstallTestHost();
     platform::ResetMachine();
     gfx::SetSvgaMode(0x101);
   }
-  void TearDown() override { platform::backend.reset(); }
+  void TearDown() override { platform::host.reset(); }
 
   static uint8_t VideoByte(uint32_t address) { return platform::machine.svgaMemory[address]; }
   static void FillVideo(uint8_t value) {
     std::fill(platform::machine.svgaMemory.begin(), platform::machine.svgaMemory.end(), value);
   }
 
-  TestBackend* recording = nullptr;
+  TestHost* recording = nullptr;
 };

@@ -37,7 +37,7 @@ appstreamcli validate --no-net "$staged/share/metainfo/org.example.zelto.metainf
 
 # Started where no issue is, the installed reader names the installed one.
 mkdir "$scratch/empty"
-out=$(cd "$scratch/empty" && ZELTO_BACKEND=headless "$staged/games/zelto" 2>&1) || fail "the reader failed: $out"
+out=$(cd "$scratch/empty" && ZELTO_HOST=headless "$staged/games/zelto" 2>&1) || fail "the reader failed: $out"
 expected="Error: File \"zelto#3.dat\" not found
 The installed issue is $staged/share/zelto/zelto#3.dat: zelto-launch opens it in a folder of your own."
 [ "$out" = "$expected" ] || fail "the reader without an issue says: $out"
@@ -47,7 +47,7 @@ The installed issue is $staged/share/zelto/zelto#3.dat: zelto-launch opens it in
 home="$scratch/home"
 mkdir -p "$home"
 before=$(find "$scratch/stage" | sort | md5sum)
-out=$(cd / && HOME="$home" ZELTO_BACKEND=headless "$staged/games/zelto-launch" 2>&1) || fail "launcher run failed: $out"
+out=$(cd / && HOME="$home" ZELTO_HOST=headless "$staged/games/zelto-launch" 2>&1) || fail "launcher run failed: $out"
 echo "$out" | grep -q 'Free XmsMem' || fail "the reader did not run to its shutdown: $out"
 data="$home/.local/share/zelto"
 cmp -s "$data/zelto#3.dat" "$build/zelto#3.dat" || fail "the user's folder has no copy of the issue"
@@ -55,12 +55,12 @@ cmp -s "$data/zelto#3.dat" "$build/zelto#3.dat" || fail "the user's folder has n
 # XDG_DATA_HOME is honoured, and an existing issue is kept.
 echo keep > "$scratch/own.dat"
 mkdir -p "$scratch/xdg/zelto" && cp "$scratch/own.dat" "$scratch/xdg/zelto/zelto#3.dat"
-(cd / && HOME="$home" XDG_DATA_HOME="$scratch/xdg" ZELTO_BACKEND=headless "$staged/games/zelto-launch" > /dev/null 2>&1) || true
+(cd / && HOME="$home" XDG_DATA_HOME="$scratch/xdg" ZELTO_HOST=headless "$staged/games/zelto-launch" > /dev/null 2>&1) || true
 cmp -s "$scratch/xdg/zelto/zelto#3.dat" "$scratch/own.dat" || fail "the launcher replaced an existing issue"
 # After an upgrade (another installed issue) the user's copy is brought up
 # to date when the user left it as it was made, and kept when they changed
 # it.
-launch() { (cd / && HOME="$home" ZELTO_BACKEND=headless "$staged/games/zelto-launch" > /dev/null 2>&1) || true; }
+launch() { (cd / && HOME="$home" ZELTO_HOST=headless "$staged/games/zelto-launch" > /dev/null 2>&1) || true; }
 installed="$staged/share/zelto/zelto#3.dat"
 cp "$installed" "$scratch/old.dat"
 printf 'upgraded' | dd of="$installed" bs=1 seek=4 conv=notrunc status=none

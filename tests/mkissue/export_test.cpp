@@ -67,7 +67,7 @@ class ExportAgainstReader : public testing::Test {
     fs::create_directories(root / "reader");
     fs::copy_file(kDemoIssue, root / "reader" / "zelto#3.dat");
     const std::string command = "cd '" + (root / "reader").string() +
-                                "' && ZELTO_BACKEND=headless ZELTO_SOUND=none ZELTO_MAX_FRAMES=20000 ZELTO_SCRIPT='" +
+                                "' && ZELTO_HOST=headless ZELTO_SOUND=none ZELTO_MAX_FRAMES=20000 ZELTO_SCRIPT='" +
                                 READER_SCRIPT + "' '" + ZELTO_PATH + "' > run.log 2>&1";
     readerStatus = std::system(command.c_str());
     const std::string exportCommand =

@@ -19,7 +19,7 @@ mkdir "$work/run"
 "$mkissue" check "$work/run/zelto#3.dat" || exit 1
 
 printf 'keydown Esc\n' > "$work/input.script"
-(cd "$work/run" && ZELTO_BACKEND=headless ZELTO_SCRIPT="$work/input.script" timeout 60 "$zelto" \
+(cd "$work/run" && ZELTO_HOST=headless ZELTO_SCRIPT="$work/input.script" timeout 60 "$zelto" \
   > "$work/console.txt" 2>&1)
 code=$?
 cat "$work/console.txt"

@@ -1,4 +1,4 @@
-// The retrace wait on a real clock: a backend whose clock the test moves,
+// The retrace wait on a real clock: a host whose clock the test moves,
 // standing for a window in which the program was busy between two waits.
 // The machine's clock runs as the virtual one does, the host sleeping so
 // that it never runs ahead: the program meets the retraces a headless run
@@ -12,7 +12,7 @@ namespace {
 
 using platform::Nanos;
 
-struct SteppedClockBackend final : platform::Backend {
+struct SteppedClockHost final : platform::Host {
   Nanos clock = 0;
   bool RealTime() const override { return true; }
   Nanos Clock() override { return clock; }
@@ -39,16 +39,16 @@ struct SteppedClockBackend final : platform::Backend {
 class RealClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto stepped = std::make_unique<SteppedClockBackend>();
-    backend = stepped.get();
-    platform::backend = std::move(stepped);
+    auto stepped = std::make_unique<SteppedClockHost>();
+    host = stepped.get();
+    platform::host = std::move(stepped);
     platform::settings = platform::MachineSettings{};
     platform::ResetMachine();
     platform::SetBiosMode(3);
   }
-  void TearDown() override { platform::backend.reset(); }
+  void TearDown() override { platform::host.reset(); }
 
-  SteppedClockBackend* backend = nullptr;
+  SteppedClockHost* host = nullptr;
 };
 
 // A wait after the program was busy ends at the next retrace of the
@@ -63,15 +63,15 @@ TEST_F(RealClockTest, AWaitAfterABusyStretchCountsOneRetraceAndDropsWholeFrames)
     platform::WaitForRetrace();
     const uint64_t frames = platform::machine.frameCounter;
     const Nanos from = platform::machine.now;
-    backend->clock += busy;
-    const Nanos calledAt = backend->clock;
+    host->clock += busy;
+    const Nanos calledAt = host->clock;
     platform::WaitForRetrace();
     EXPECT_EQ(platform::machine.frameCounter, frames + 1) << "one wait, one retrace";
     EXPECT_EQ((platform::machine.now - platform::machine.retracePhase) % period, 0) << "not at a retrace's start";
     EXPECT_EQ((platform::machine.now - from) % period, 0) << "the grid moved by a part of a frame";
     EXPECT_LE(platform::machine.now, calledAt + period);
-    EXPECT_LT(backend->clock - platform::machine.now, 2 * period);
-    EXPECT_EQ(backend->clock, std::max(calledAt, platform::machine.now)) << "slept past the retrace or not to it";
+    EXPECT_LT(host->clock - platform::machine.now, 2 * period);
+    EXPECT_EQ(host->clock, std::max(calledAt, platform::machine.now)) << "slept past the retrace or not to it";
   }
 }
 
@@ -82,15 +82,15 @@ TEST_F(RealClockTest, ALoopThatOnlyPollsSleepsOnceAFrameAndShowsEveryFrame) {
   const Nanos period = platform::RetracePeriod(platform::DisplayMode::Text80x25);
   platform::WaitForRetrace();
   const Nanos from = platform::machine.now;
-  backend->presentedAt.clear();
-  backend->sleepTargets.clear();
+  host->presentedAt.clear();
+  host->sleepTargets.clear();
   uint16_t x, y, buttons;
   while (platform::machine.now < from + 10 * period) platform::MouseRead(x, y, buttons);
-  EXPECT_EQ(backend->sleepTargets.size(), 10u);
-  for (const Nanos target : backend->sleepTargets) EXPECT_EQ(target % period, 0) << "not a retrace start: " << target;
-  ASSERT_EQ(backend->presentedAt.size(), 10u);
-  for (size_t i = 0; i < backend->presentedAt.size(); ++i)
-    EXPECT_EQ(backend->presentedAt[i], from + Nanos(i) * period) << "frame " << i << " shown late";
+  EXPECT_EQ(host->sleepTargets.size(), 10u);
+  for (const Nanos target : host->sleepTargets) EXPECT_EQ(target % period, 0) << "not a retrace start: " << target;
+  ASSERT_EQ(host->presentedAt.size(), 10u);
+  for (size_t i = 0; i < host->presentedAt.size(); ++i)
+    EXPECT_EQ(host->presentedAt[i], from + Nanos(i) * period) << "frame " << i << " shown late";
 }
 
 // Text mode's glide waits for a retrace's start and then for its end, and
@@ -98,15 +98,15 @@ TEST_F(RealClockTest, ALoopThatOnlyPollsSleepsOnceAFrameAndShowsEveryFrame) {
 TEST_F(RealClockTest, AWaitForTheRetraceEndDoesNotSleep) {
   const Nanos period = platform::RetracePeriod(platform::DisplayMode::Text80x25);
   platform::WaitForRetrace();
-  const Nanos start = backend->clock;
+  const Nanos start = host->clock;
   platform::WaitForRetraceEnd();
-  EXPECT_EQ(backend->clock, start);
+  EXPECT_EQ(host->clock, start);
   EXPECT_EQ(platform::machine.now, start + platform::RetraceDuration(platform::DisplayMode::Text80x25));
   // Nor does the poll of the keyboard after it, with the clock ahead.
   platform::KeyWaiting();
-  EXPECT_EQ(backend->clock, start);
+  EXPECT_EQ(host->clock, start);
   platform::WaitForRetrace();
-  EXPECT_EQ(backend->clock, start + period);
+  EXPECT_EQ(host->clock, start + period);
 }
 
 // A loop that only polls takes the host's input at the first retrace
@@ -117,7 +117,7 @@ TEST_F(RealClockTest, APollingLoopTakesInputAtTheNextRetraceStart) {
   platform::WaitForRetrace();
   const uint64_t frames = platform::machine.frameCounter;
   const Nanos start = platform::machine.now;
-  backend->inputAt = start + period / 3;
+  host->inputAt = start + period / 3;
   const uint8_t key = platform::TakeKey();  // polls until a key waits
   EXPECT_EQ(key, 'k');
   EXPECT_EQ(platform::machine.frameCounter, frames + 1);
@@ -140,29 +140,29 @@ TEST_F(RealClockTest, ALongTimedWaitSleepsOnlyWhereTheScreenCanChange) {
     platform::SetBiosMode(c.biosMode);
     platform::WaitForRetrace();
     const Nanos period = platform::RetracePeriod(platform::machine.mode);
-    backend->clock += period / 3;              // the program drew for a while
+    host->clock += period / 3;                 // the program drew for a while
     const Nanos from = platform::machine.now;  // where the wait counts from
     const Nanos phase = platform::machine.retracePhase;
     const uint64_t frames = platform::machine.frameCounter;
-    backend->sleepTargets.clear();
-    backend->sleepFrames.clear();
-    backend->presentedAt.clear();
+    host->sleepTargets.clear();
+    host->sleepFrames.clear();
+    host->presentedAt.clear();
     platform::WaitMilliseconds(300);
-    EXPECT_EQ(backend->clock, from + 300'000'000);
-    EXPECT_EQ(platform::machine.now, backend->clock);
+    EXPECT_EQ(host->clock, from + 300'000'000);
+    EXPECT_EQ(platform::machine.now, host->clock);
     const auto retraces = static_cast<uint64_t>((from + 300'000'000 - phase) / period - (from - phase) / period);
     EXPECT_EQ(platform::machine.frameCounter - frames, retraces);
-    EXPECT_EQ(backend->presentedAt.size(), retraces) << "every retrace's frame is still handed on";
-    EXPECT_LE(backend->sleepTargets.size(), c.mostSleeps);
-    ASSERT_FALSE(backend->sleepTargets.empty());
-    EXPECT_EQ((backend->sleepTargets.front() - phase) % period, 0) << "the first sleep is to a retrace start";
+    EXPECT_EQ(host->presentedAt.size(), retraces) << "every retrace's frame is still handed on";
+    EXPECT_LE(host->sleepTargets.size(), c.mostSleeps);
+    ASSERT_FALSE(host->sleepTargets.empty());
+    EXPECT_EQ((host->sleepTargets.front() - phase) % period, 0) << "the first sleep is to a retrace start";
     // In between, only the blink's flips are met at their real time, and
     // in text mode each of them is.
     std::vector<uint64_t> flips, flipsMet;
     if (c.biosMode == 3)
       for (uint64_t frame = frames + 2; frame <= frames + retraces; ++frame)
         if (frame % 16 == 0) flips.push_back(frame);
-    for (size_t i = 1; i + 1 < backend->sleepTargets.size(); ++i) flipsMet.push_back(backend->sleepFrames[i]);
+    for (size_t i = 1; i + 1 < host->sleepTargets.size(); ++i) flipsMet.push_back(host->sleepFrames[i]);
     EXPECT_EQ(flipsMet, flips);
   }
 }

@@ -1,5 +1,5 @@
 // A frame is composed again exactly when something it shows changed: a
-// backend that composes only on a change, as the window does, sees every
+// host that composes only on a change, as the window does, sees every
 // change of the mode's memory, the latched DAC, the mode and, in text mode,
 // the start address, row scan, blink phase and font in the next frame, and
 // composes nothing while nothing changes; the same frame as palette
@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "platform/machine/machine.h"
-#include "test_backend.h"
+#include "test_host.h"
 
 namespace {
 
 using platform::DisplayMode;
 
-// What a backend that composes only what changed, as the window does,
+// What a host that composes only what changed, as the window does,
 // makes of the frames it is shown; each frame it composes is held against
 // one composed whole.
 struct ComposeOnChange {
-  platform::ShownInputs inputs;
+  platform::ShownState inputs;
   platform::Frame frame;
   platform::FrameChange last;
   int composed = 0;
@@ -72,11 +72,11 @@ struct Change {
 class ShownChangeTest : public ::testing::TestWithParam<Change> {
  protected:
   void SetUp() override {
-    InstallTestBackend()->onFrame = [this] { display.Present(); };
+    InstallTestHost()->onFrame = [this] { display.Present(); };
     platform::settings = platform::MachineSettings{};
     platform::ResetMachine();
   }
-  void TearDown() override { platform::backend.reset(); }
+  void TearDown() override { platform::host.reset(); }
   ComposeOnChange display;
 };
 
@@ -238,15 +238,15 @@ TEST_F(ShownChangeTest, OnlyTheChangedRowsAreComposed) {
 // back, so the rows that show as changed are exactly the rows compared.
 struct ComparedRowsCase {
   const char* name;
-  std::function<void(platform::ShownInputs&)> sequence;
+  std::function<void(platform::ShownState&)> sequence;
   std::vector<std::pair<int, int>> compared;
 };
 
 const ComparedRowsCase kComparedRows[] = {
-    {"NothingHandedOutSinceTheModeSet", [](platform::ShownInputs&) {}, {}},
-    {"TheWindowHandedOut", [](platform::ShownInputs&) { platform::GraphicsWindow(); }, {{0, 103}}},
+    {"NothingHandedOutSinceTheModeSet", [](platform::ShownState&) {}, {}},
+    {"TheWindowHandedOut", [](platform::ShownState&) { platform::GraphicsWindow(); }, {{0, 103}}},
     {"TheLastWindowAgainAtTheNextFrames",
-     [](platform::ShownInputs& inputs) {
+     [](platform::ShownState& inputs) {
        platform::SetWindowPosition(1);
        platform::GraphicsWindow();
        platform::TakeShownChange(inputs);
@@ -255,7 +255,7 @@ const ComparedRowsCase kComparedRows[] = {
      },
      {{102, 205}}},
     {"EveryWindowHandedOutSinceTheLastFrame",
-     [](platform::ShownInputs&) {
+     [](platform::ShownState&) {
        platform::GraphicsWindow();
        platform::SetWindowPosition(2);
        platform::GraphicsWindow();
@@ -264,7 +264,7 @@ const ComparedRowsCase kComparedRows[] = {
      },
      {{0, 103}, {204, 410}}},
     {"OnlyTheLastWindowAfterAFrame",
-     [](platform::ShownInputs& inputs) {
+     [](platform::ShownState& inputs) {
        platform::GraphicsWindow();
        platform::SetWindowPosition(2);
        platform::GraphicsWindow();
@@ -272,13 +272,13 @@ const ComparedRowsCase kComparedRows[] = {
      },
      {{204, 308}}},
     {"TheLastBankEndsWithTheScreen",
-     [](platform::ShownInputs&) {
+     [](platform::ShownState&) {
        platform::SetWindowPosition(4);
        platform::GraphicsWindow();
      },
      {{409, 480}}},
     {"AWindowBeyondMemoryKeepsTheLastOne",
-     [](platform::ShownInputs& inputs) {
+     [](platform::ShownState& inputs) {
        platform::GraphicsWindow();
        platform::TakeShownChange(inputs);
        platform::SetWindowPosition(5);
@@ -286,7 +286,7 @@ const ComparedRowsCase kComparedRows[] = {
      },
      {{0, 103}}},
     {"AFinerGranularity",
-     [](platform::ShownInputs& inputs) {
+     [](platform::ShownState& inputs) {
        platform::machine.windowGranularityKb = 4;
        platform::SetWindowPosition(1);
        platform::GraphicsWindow();
@@ -294,7 +294,7 @@ const ComparedRowsCase kComparedRows[] = {
      },
      {{6, 109}}},
     {"AnXmsMoveIntoTheWindow",
-     [](platform::ShownInputs& inputs) {
+     [](platform::ShownState& inputs) {
        platform::GraphicsWindow();
        platform::TakeShownChange(inputs);
        const uint16_t handle = platform::XmsAllocate(1);
@@ -303,7 +303,7 @@ const ComparedRowsCase kComparedRows[] = {
      },
      {{0, 103}, {307, 410}}},
     {"AnXmsMoveOutOfTheWindow",
-     [](platform::ShownInputs& inputs) {
+     [](platform::ShownState& inputs) {
        platform::GraphicsWindow();
        platform::TakeShownChange(inputs);
        const uint16_t handle = platform::XmsAllocate(1);
@@ -315,7 +315,7 @@ const ComparedRowsCase kComparedRows[] = {
     // A string store marks just the rows it wrote, and reading hands out
     // nothing to write through.
     {"AFillOfTheWindowAndAReadOfIt",
-     [](platform::ShownInputs& inputs) {
+     [](platform::ShownState& inputs) {
        platform::GraphicsWindow();
        platform::TakeShownChange(inputs);
        platform::SetWindowPosition(2);
@@ -325,7 +325,7 @@ const ComparedRowsCase kComparedRows[] = {
      },
      {{0, 103}, {214, 216}}},
     {"AFillCutAtTheWindowsEnd",
-     [](platform::ShownInputs& inputs) {
+     [](platform::ShownState& inputs) {
        platform::GraphicsWindow();
        platform::TakeShownChange(inputs);
        platform::SetWindowPosition(1);
@@ -333,14 +333,14 @@ const ComparedRowsCase kComparedRows[] = {
      },
      {{0, 103}, {204, 205}}},
     {"AModeSetClearsEverything",
-     [](platform::ShownInputs& inputs) {
+     [](platform::ShownState& inputs) {
        platform::GraphicsWindow();
        platform::TakeShownChange(inputs);
        platform::SetVesaMode(0x101);
      },
      {{0, 480}}},
     {"TheWholeMemoryHandedOut",
-     [](platform::ShownInputs& inputs) {
+     [](platform::ShownState& inputs) {
        platform::SvgaMemory();
        platform::TakeShownChange(inputs);
      },
@@ -350,16 +350,16 @@ const ComparedRowsCase kComparedRows[] = {
 class ComparedRowsTest : public ::testing::TestWithParam<ComparedRowsCase> {
  protected:
   void SetUp() override {
-    InstallTestBackend();
+    InstallTestHost();
     platform::settings = platform::MachineSettings{};
     platform::ResetMachine();
   }
-  void TearDown() override { platform::backend.reset(); }
+  void TearDown() override { platform::host.reset(); }
 };
 
 TEST_P(ComparedRowsTest, AreTheRowsThatMayHaveBeenWritten) {
   platform::SetVesaMode(0x101);
-  platform::ShownInputs inputs;
+  platform::ShownState inputs;
   ASSERT_TRUE(platform::TakeShownChange(inputs).whole);
   GetParam().sequence(inputs);
   for (size_t i = 0; i < size_t{640} * 480; ++i) ++platform::machine.svgaMemory[i];

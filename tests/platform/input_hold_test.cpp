@@ -19,12 +19,12 @@ namespace {
 
 using platform::Nanos;
 
-struct HoldingHost final : platform::Backend {
+struct HoldingHost final : platform::Host {
   Nanos clock = 0;
   Nanos keyAt = -1;  // a key comes then (-1: none)
   int idles = 0;     // sleeps until input
   int changedFrames = 0;
-  platform::ShownInputs shown;
+  platform::ShownState shown;
   static constexpr size_t kPointerByte = 640;
   bool pointerShown = false;  // in the last frame that went out
   int longIdlesWithoutPointer = 0;
@@ -47,7 +47,7 @@ struct HoldingHost final : platform::Backend {
     if (keyAt >= 0 && clock >= keyAt) TypeKey();
   }
   void Present() override {
-    changedFrames += platform::TakeShownInputs(shown) ? 1 : 0;
+    changedFrames += platform::TakeShownState(shown) ? 1 : 0;
     if (shown.memory.size() > kPointerByte) pointerShown = shown.memory[kPointerByte] == 0x41;
   }
   void StartTone(uint16_t) override {}
@@ -72,12 +72,12 @@ struct Outcome {
 class InputHoldTest : public ::testing::Test {
  protected:
   void SetUp() override { Restart(); }
-  void TearDown() override { platform::backend.reset(); }
+  void TearDown() override { platform::host.reset(); }
 
   void Restart() {
     auto owned = std::make_unique<HoldingHost>();
     host = owned.get();
-    platform::backend = std::move(owned);
+    platform::host = std::move(owned);
     platform::settings = platform::MachineSettings{};
     platform::ResetMachine();
   }

@@ -9,9 +9,9 @@
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::backend = platform::MakeHeadlessBackend();
+    platform::host = platform::MakeHeadlessHost();
     platform::settings = platform::MachineSettings{};
     platform::ResetMachine();
   }
-  void TearDown() override { platform::backend.reset(); }
+  void TearDown() override { platform::host.reset(); }
 };

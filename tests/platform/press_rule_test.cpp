@@ -146,7 +146,7 @@ class PressRuleTest : public ::testing::TestWithParam<Case> {
   void SetUp() override { ASSERT_NE(getcwd(start_, sizeof start_), nullptr); }
 
   void TearDown() override {
-    platform::backend.reset();
+    platform::host.reset();
     platform::scriptInputRoute = nullptr;  // later tests' scripts set the machine at once
   }
 
@@ -161,11 +161,11 @@ class PressRuleTest : public ::testing::TestWithParam<Case> {
     if (c.host == Host::Window) {
       setenv("SDL_VIDEODRIVER", "dummy", 1);
       platform::hostSettings.windowScale = 2;
-      platform::backend = platform::MakeSdlBackend();
+      platform::host = platform::MakeSdlHost();
     }
 #endif
     if (c.host == Host::Page) {
-      platform::backend = platform::MakeHeadlessBackend();
+      platform::host = platform::MakeHeadlessHost();
       platform::StartHostInput();
     }
     // Ctrl+F5 writes its screenshot into the current directory.

@@ -19,7 +19,7 @@ void HookA() { Log('a'); }
 void HookB() { Log('b'); }
 void HookEnd() { Log('e'); }
 
-struct PresentCounting final : platform::Backend {
+struct PresentCounting final : platform::Host {
   bool RealTime() const override { return false; }
   platform::Nanos Clock() override { return platform::machine.now; }
   void SleepUntil(platform::Nanos) override {}
@@ -34,7 +34,7 @@ struct PresentCounting final : platform::Backend {
 using RetraceHookTest = PlatformTest;
 
 TEST_F(RetraceHookTest, HooksRunOnceEachInTheirOrderAtTheirEdge) {
-  platform::backend = std::make_unique<PresentCounting>();
+  platform::host = std::make_unique<PresentCounting>();
   platform::AddRetraceHook(platform::RetraceEdge::Start, HookA);
   platform::AddRetraceHook(platform::RetraceEdge::Start, HookB);
   platform::AddRetraceHook(platform::RetraceEdge::Start, HookA);  // already there: no second run

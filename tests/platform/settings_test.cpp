@@ -42,7 +42,7 @@ TEST(Settings, GoodValuesAreTaken) {
                             {"ZELTO_VSYNC", "1"},
                             {"ZELTO_WINDOW_SCALE", "8"},
                             {"ZELTO_AUDIO", "out.wav"},
-                            {"ZELTO_BACKEND", ""}});  // empty: not set
+                            {"ZELTO_HOST", ""}});  // empty: not set
   ASSERT_TRUE(all.ok) << all.error;
   EXPECT_FALSE(all.machine.mousePresent);
   EXPECT_FALSE(all.machine.soundPresent);
@@ -53,7 +53,11 @@ TEST(Settings, GoodValuesAreTaken) {
   EXPECT_TRUE(all.host.vsync);
   EXPECT_EQ(all.host.windowScale, 8);
   EXPECT_EQ(all.host.audioRecordPath, "out.wav");
-  EXPECT_EQ(all.host.backendName, "");
+  EXPECT_EQ(all.host.hostName, "");
+
+  // The host's setting under its old name too; the new name wins.
+  EXPECT_EQ(Read({{"ZELTO_BACKEND", "sdl"}}).host.hostName, "sdl");
+  EXPECT_EQ(Read({{"ZELTO_BACKEND", "sdl"}, {"ZELTO_HOST", "headless"}}).host.hostName, "headless");
 
   const Reading xms = Read({{"ZELTO_XMS_KB", "none"}, {"ZELTO_MAX_FRAMES", "1"}});
   ASSERT_TRUE(xms.ok) << xms.error;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/mouse.h"
-#include "platform/backend.h"
+#include "platform/host.h"
 #include "platform/screen_text.h"
 #include "platform/text_conversion.h"
 #include "reader/reading_screens.h"
@@ -98,7 +98,7 @@ class ArticleViewerTest : public ReaderScreenTest {
   std::vector<Shown> Run(const std::string& text, uint16_t lineCount, const std::string& script) {
     const std::vector<uint8_t> bytes(text.begin(), text.end());
     std::vector<Shown> states;
-    backend->onFrame = [&] {
+    host->onFrame = [&] {
       leftMarginInk += CountColour(0, 100, 49, 330, 254);
       if (BarFlashing() || BarRight() < 100) return;
       Shown now{LinePlaces(), BarRight()};
@@ -107,7 +107,7 @@ class ArticleViewerTest : public ReaderScreenTest {
     // The opening's two flashes take 42 frames; input starts after them.
     Script(10, 20, "wait 50\n" + script);
     reader::ShowArticle(bytes, lineCount, "test.txt", "Tester", "Test");
-    backend->onFrame = nullptr;
+    host->onFrame = nullptr;
     return states;
   }
   long leftMarginInk = 0;
@@ -182,13 +182,13 @@ TEST_F(ArticleViewerTest, TheTextLayerShowsEachPagesLines) {
   text.insert(text.find("line 3 ") + 7, std::string(80, 'x'));
   const std::vector<uint8_t> bytes(text.begin(), text.end());
   std::vector<platform::ShownText> texts;
-  backend->onFrame = [&] {
+  host->onFrame = [&] {
     const platform::ShownText now = platform::CurrentShownText();
     if (texts.empty() || !(texts.back() == now)) texts.push_back(now);
   };
   Script(10, 20, "wait 50\nkey Right\nwait 60\nkey Right\nwait 60\nkey Left\nwait 60\nclick right\nwait 100\n");
   reader::ShowArticle(bytes, 30, "C--.TXT", "Nibble", "C--");
-  backend->onFrame = nullptr;
+  host->onFrame = nullptr;
   const auto page = [&](const char* place, int first, int last) {
     platform::ShownText shown{.place = place, .heading = "C-- by Nibble", .lines = {}};
     for (int n = first; n <= last; ++n) shown.lines.push_back(line(n));
@@ -215,7 +215,7 @@ TEST_F(ArticleViewerTest, AHeldArrowKeyTurnsAgainAndLeftoversDoNot) {
   std::vector<Shown> states;
   const std::string text = BuildText(plan);
   const std::vector<uint8_t> bytes(text.begin(), text.end());
-  backend->onFrame = [&] {
+  host->onFrame = [&] {
     ++frame;
     if (frame >= 10 && frame < 200 && frame % 10 == 0) {
       platform::SetPort60(77);
@@ -232,7 +232,7 @@ TEST_F(ArticleViewerTest, AHeldArrowKeyTurnsAgainAndLeftoversDoNot) {
   };
   Script(10, 20, "wait 400\nclick right\nwait 100\n");
   reader::ShowArticle(bytes, plan.lineCount, "test.txt", "", "Test");
-  backend->onFrame = nullptr;
+  host->onFrame = nullptr;
   EXPECT_GE(turnsAtRelease, 3u) << "held for 190 frames, a turn takes about 45";
   // The turn under way at the release ends; no other follows.
   EXPECT_LE(states.size(), turnsAtRelease + 1);
@@ -258,14 +258,14 @@ TEST_F(ArticleSaveTest, SWritesTheFileAndLeavesTheScreenAlone) {
   const std::vector<uint8_t> bytes(text.begin(), text.end());
   std::vector<uint8_t> before, after;
   int frame = 0;
-  backend->onFrame = [&] {
+  host->onFrame = [&] {
     ++frame;
     if (frame == 80) before = Grab(0, 0, 639, 479);
     if (frame == 120) after = Grab(0, 0, 639, 479);
   };
   Script(10, 20, "wait 90\nkey S\nwait 60\nclick right\nwait 100\n");
   reader::ShowArticle(bytes, plan.lineCount, "test.txt", "Tester", "Test");
-  backend->onFrame = nullptr;
+  host->onFrame = nullptr;
   EXPECT_EQ(before, after);
   const std::vector<uint8_t> saved = test_support::ReadFile("test.txt");
   const std::string expectedStart = "Article by : Tester\r\nName: Test\r\n";

@@ -17,7 +17,7 @@ mkdir "$work/run"
 "$make_fault" "$work/run/zelto#3.dat" || exit 1
 
 cp "$here/fault_issue.script" "$work/input.script"
-(cd "$work/run" && ZELTO_BACKEND=headless ZELTO_SCRIPT="$work/input.script" timeout 120 "$zelto" \
+(cd "$work/run" && ZELTO_HOST=headless ZELTO_SCRIPT="$work/input.script" timeout 120 "$zelto" \
   > "$work/console.txt" 2>&1)
 code=$?
 status=0

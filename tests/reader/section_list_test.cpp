@@ -55,7 +55,7 @@ class SectionListTest : public ReaderScreenTest {
     std::vector<ListShown> states;
     ListShown previous;
     int held = 0;
-    backend->onFrame = [&] {
+    host->onFrame = [&] {
       const ListShown now = Look(rowPlaces);
       held = now == previous ? held + 1 : 0;
       previous = now;
@@ -66,7 +66,7 @@ class SectionListTest : public ReaderScreenTest {
     };
     Script(300, 20, "wait 50\n" + script);
     reader::ShowSectionList(first, last, pageTotal, reader::BarMode::AllButtons, kBaseY, state::MenuSav);
-    backend->onFrame = nullptr;
+    host->onFrame = nullptr;
     return states;
   }
   // The text layer's text at each state Run saw.
@@ -113,14 +113,14 @@ TEST_F(SectionListTest, APointerOnTheSharedBoundaryLightsTheUpperRow) {
   // Looked at until the right click, which unlights row 1; the same pass
   // then finds the pointer in row 2 and lights that one.
   int upperLit = 0, lowerLit = 0, frame = 0;
-  backend->onFrame = [&] {
+  host->onFrame = [&] {
     if (++frame >= 70) return;
     upperLit += ScreenPixel(400, kBaseY + 20 + 17) == 254 && ScreenPixel(400, kBaseY + 20 + 5) == 254;
     lowerLit += ScreenPixel(400, kBaseY + 40 + 17) == 254 && ScreenPixel(400, kBaseY + 40 + 5) == 254;
   };
   Script(300, 20, "wait 50\nmove 400 140\nwait 20\nclick right\nwait 100\n");
   reader::ShowSectionList(4, 12, 1, reader::BarMode::AllButtons, kBaseY, state::MenuSav);
-  backend->onFrame = nullptr;
+  host->onFrame = nullptr;
   EXPECT_GE(upperLit, 10);
   EXPECT_EQ(lowerLit, 0);
 }

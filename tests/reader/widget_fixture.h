@@ -16,14 +16,14 @@
 #include "platform/harness/script.h"
 #include "platform/machine/machine.h"
 #include "state/program_state.h"
-#include "test_backend.h"
+#include "test_host.h"
 
 class WidgetTest : public ::testing::Test {
  protected:
   static constexpr uint8_t kBackdrop = 3;
 
   void SetUp() override {
-    backend = InstallTestBackend();
+    host = InstallTestHost();
     platform::ResetMachine();
     gfx::SetSvgaMode(0x101);
     ASSERT_TRUE(gfx::InitMouse());
@@ -40,7 +40,7 @@ class WidgetTest : public ::testing::Test {
     delete[] state::RowUnderlay;
     delete[] state::ButtonUnderlay;
     state::RowUnderlay = state::ButtonUnderlay = nullptr;
-    platform::backend.reset();
+    platform::host.reset();
   }
 
   // A fresh machine for the next case of a table.
@@ -85,7 +85,7 @@ class WidgetTest : public ::testing::Test {
   static inline int hookRuns = 0;
   static void CountingHook() { ++hookRuns; }
 
-  TestBackend* backend = nullptr;
+  TestHost* host = nullptr;
 
  private:
   std::string scriptPath_;

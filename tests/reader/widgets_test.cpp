@@ -47,9 +47,9 @@ TEST_F(HoverLabelTest, LightsWhileThePointerRestsAndAnswersOnlyALeftClick) {
     state::hoverPassHook = CountingHook;
     Script(300, 225, ending.script);
     int litFrames = 0;
-    backend->onFrame = [&] { litFrames += LitPixels() > labelPixels / 2; };
+    host->onFrame = [&] { litFrames += LitPixels() > labelPixels / 2; };
     EXPECT_EQ(reader::HoverLabel(kLabelX1, kLabelY1, kLabelX2, kLabelY2, "articles"), ending.clicked);
-    backend->onFrame = nullptr;
+    host->onFrame = nullptr;
     EXPECT_GE(litFrames, 3);
     EXPECT_EQ(LitPixels(), 0);
     EXPECT_TRUE(PointerShown());
@@ -85,7 +85,7 @@ TEST_F(WidgetTest, HoverRowShowsASolidBarAndPutsTheRowBack) {
     Script(300, 201, ending.script);  // the pointer clear of the bar's lines
     const uint64_t firstFrame = platform::machine.frameCounter;
     int barFrames = 0;
-    backend->onFrame = [&] {
+    host->onFrame = [&] {
       // Rows y1 - 1 and y1 solid, the text black on 254 below, the line at y1 + 17.
       const bool solid = CountColour(kRowX1 + 1, kRowY1 - 1, kRowX2, kRowY1, 254) == 2 * 464 &&
                          CountColour(kRowX1 + 1, kRowY1 + 17, kRowX2, kRowY1 + 17, 254) == 464 &&
@@ -94,7 +94,7 @@ TEST_F(WidgetTest, HoverRowShowsASolidBarAndPutsTheRowBack) {
       barFrames += solid;
     };
     EXPECT_EQ(reader::HoverRow(kRowX1, kRowY1, kRowX2, kRowY2, kRowText), ending.clicked);
-    backend->onFrame = nullptr;
+    host->onFrame = nullptr;
     EXPECT_GE(barFrames, 3);
     EXPECT_TRUE(PointerShown());
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
@@ -122,7 +122,7 @@ TEST_F(WidgetTest, ImageButtonShowsItsImageAndPutsTheScreenBackWithoutAPointerIn
     Script(500, 400, ending.script);
     const uint64_t firstFrame = platform::machine.frameCounter;
     int litFrames = 0;
-    backend->onFrame = [&] {
+    host->onFrame = [&] {
       const auto shown = Grab(kExitX1, kExitY1, kExitX2, kExitY2);
       int same = 0;
       for (size_t i = 0; i < shown.size(); ++i) same += shown[i] == image[i];
@@ -130,7 +130,7 @@ TEST_F(WidgetTest, ImageButtonShowsItsImageAndPutsTheScreenBackWithoutAPointerIn
     };
     EXPECT_EQ(reader::ImageButton(kExitX1, kExitY1, kExitX2, kExitY2, reader::kExitButtonImage, state::ButtonUnderlay),
               ending.clicked);
-    backend->onFrame = nullptr;
+    host->onFrame = nullptr;
     EXPECT_GE(litFrames, 3);
     EXPECT_TRUE(PointerShown());
     gfx::ErasePointer(gfx::MouseState.x, gfx::MouseState.y);
@@ -266,14 +266,14 @@ class TextFadeTest : public WidgetTest {
   // Entries 254 and 253 as shown at each retrace of the fade.
   std::vector<std::array<uint8_t, 6>> RecordFade(void (*fade)()) {
     std::vector<std::array<uint8_t, 6>> steps;
-    backend->onFrame = [&] {
+    host->onFrame = [&] {
       const auto& dac = platform::machine.shownDac;
       steps.push_back(
           {dac[3 * 254], dac[3 * 254 + 1], dac[3 * 254 + 2], dac[3 * 253], dac[3 * 253 + 1], dac[3 * 253 + 2]});
     };
     fade();
     platform::WaitForRetrace();  // a frame is shown at the end of its retrace
-    backend->onFrame = nullptr;
+    host->onFrame = nullptr;
     return steps;
   }
   // Frame k shows step k: the colours each step writes right after a

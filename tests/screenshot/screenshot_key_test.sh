@@ -27,7 +27,7 @@ start_x_server 1024x768
 # screenshots. It waits in the corner, outside the window, instead.
 xdotool mousemove 1023 767
 export ASAN_OPTIONS=detect_leaks=0
-ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=4000 "$zelto" > console.txt 2> stderr.txt &
+ZELTO_HOST=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=4000 "$zelto" > console.txt 2> stderr.txt &
 pid=$!
 on_exit "kill $pid 2> /dev/null"
 wait_for_png ready.png 120 || { echo "the reader never reached the menu"; cat stderr.txt; exit 1; }

@@ -30,7 +30,7 @@ run() {
   [ "$dumps" -gt 0 ] && args+=(--dumps "$dumps")
   "$soak" "${args[@]}" > "$dir/input.script" 2> /dev/null || fail "cannot write the script"
   find "$dir/outside" -printf '%p %s %T@\n' | grep -v '/run' | sort > "$dir/outside.before"
-  (cd "$dir/outside/run" && ZELTO_BACKEND=headless ZELTO_SCRIPT="$dir/input.script" ZELTO_AUDIO="$dir/music.wav" \
+  (cd "$dir/outside/run" && ZELTO_HOST=headless ZELTO_SCRIPT="$dir/input.script" ZELTO_AUDIO="$dir/music.wav" \
     ZELTO_MAX_FRAMES=$((frames + 2000)) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     timeout -k 10 600 "$zelto" > "$dir/console.txt" 2> "$dir/stderr.txt")
   local code=$?

@@ -41,7 +41,7 @@ status=0
 while IFS='|' read -r name env expected; do
   setup "$name"
   printf 'wait 400\nkey Esc\nwait 100\n' > "$work/run/input.script"
-  (cd "$work/run" && env $env ZELTO_BACKEND=headless ZELTO_SCRIPT=input.script timeout -k 5 60 "$zelto" > console.txt 2> stderr.txt)
+  (cd "$work/run" && env $env ZELTO_HOST=headless ZELTO_SCRIPT=input.script timeout -k 5 60 "$zelto" > console.txt 2> stderr.txt)
   code=$?
   got=$(cat "$work/run/console.txt")
   if [ "$code" != 0 ] || [ "$got" != "$expected" ]; then

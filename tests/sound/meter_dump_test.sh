@@ -27,7 +27,7 @@ mkdir "$work/run"
   for n in $(seq -w 1 150); do printf 'dump m%s.dmp\nwait 1\n' "$n"; done
   printf 'key Esc\nwait 60\nkey Esc\nwait 60\n'
 } > "$work/input.script"
-(cd "$work/run" && ZELTO_BACKEND=headless ZELTO_SCRIPT="$work/input.script" timeout 300 "$zelto" \
+(cd "$work/run" && ZELTO_HOST=headless ZELTO_SCRIPT="$work/input.script" timeout 300 "$zelto" \
   > "$work/console.txt" 2>&1)
 
 levels=""

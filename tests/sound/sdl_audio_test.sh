@@ -20,7 +20,7 @@ printf 'wait 120\nkey Space\n' > "$work/input.script"
 # The X libraries keep allocations for the life of the process.
 export ASAN_OPTIONS=detect_leaks=0
 run() {
-  (cd "$work" && env "$@" ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script \
+  (cd "$work" && env "$@" ZELTO_HOST=sdl ZELTO_SCRIPT=input.script \
      ZELTO_MAX_FRAMES=400 timeout -k 5 90 "$zelto" > console.txt 2> stderr.txt)
 }
 status=0

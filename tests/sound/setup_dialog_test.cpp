@@ -29,11 +29,11 @@ class SetupDialogTest : public test_support::ScratchDir {
  protected:
   void SetUp() override {
     ScratchDir::SetUp();
-    platform::backend = platform::MakeHeadlessBackend();
+    platform::host = platform::MakeHeadlessHost();
     platform::ResetMachine();
   }
   void TearDown() override {
-    platform::backend.reset();
+    platform::host.reset();
     ScratchDir::TearDown();
   }
   static void Press(const std::vector<platform::Keystroke>& keys) {

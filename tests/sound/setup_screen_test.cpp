@@ -99,7 +99,7 @@ TEST(VgaDrawText, PixelsBeyondTheBufferAreDropped) {
 class ScrollTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::backend = platform::MakeHeadlessBackend();
+    platform::host = platform::MakeHeadlessHost();
     platform::ResetMachine();
     sound::VgaSetMode(sound::kMode13h);
     sound::TextLayer = textLayer.data();
@@ -108,7 +108,7 @@ class ScrollTextTest : public ::testing::Test {
   void TearDown() override {
     sound::FreeEffectLayer();
     sound::TextLayer = nullptr;
-    platform::backend.reset();
+    platform::host.reset();
   }
   // Retraces waited for during the call.
   template <typename Call>

@@ -12,13 +12,13 @@ class SoundTest : public test_support::ScratchDir {
  protected:
   void SetUp() override {
     ScratchDir::SetUp();
-    platform::backend = platform::MakeHeadlessBackend();
+    platform::host = platform::MakeHeadlessHost();
     platform::settings = platform::MachineSettings{};
     platform::ResetMachine();
   }
   void TearDown() override {
     platform::audio::Close();
-    platform::backend.reset();
+    platform::host.reset();
     ScratchDir::TearDown();
   }
 };

@@ -54,7 +54,7 @@ TEST_F(SoundTest, OnlyLinesThatDifferAreWrittenAndCompared) {
   sound::currentPlayInfo.channelCount = 10;
   for (auto& channel : sound::currentPlayInfo.channels) channel.volume = 20;
   sound::DrawVuMeter(410, 280);
-  platform::ShownInputs inputs;
+  platform::ShownState inputs;
   platform::TakeShownChange(inputs);
 
   sound::currentPlayInfo.channels[9].volume = 40;                     // lines 21..40 of bar 9 light up

@@ -37,7 +37,7 @@ while read -r name words rate channels bits mixing; do
   if [ "$words" != none ]; then
     for w in ${words//,/ }; do printf "\\x$(printf %02x $((w & 255)))\\x$(printf %02x $((w >> 8)))"; done > "$work/ZELTO#3.CFG"
   fi
-  (cd "$work" && ZELTO_BACKEND=headless ZELTO_SCRIPT=input.script ZELTO_AUDIO=out.wav "$zelto" > console.txt 2>&1)
+  (cd "$work" && ZELTO_HOST=headless ZELTO_SCRIPT=input.script ZELTO_AUDIO=out.wav "$zelto" > console.txt 2>&1)
   if ! "$check" "$work/out.wav" "$modules/loft.s3m" "$modules/happy.s3m" "$rate" "$channels" "$bits" $mixing; then
     echo "$name: the recording is not the two tracks"; status=1
   fi
@@ -56,7 +56,7 @@ rm -f "$work"/*.cfg
 cp "$demo" "$work/zelto#3.dat"
 for target in /dev/full no/such/folder/out.wav; do
   [ "$target" = /dev/full ] && [ ! -w /dev/full ] && continue
-  (cd "$work" && ZELTO_BACKEND=headless ZELTO_SCRIPT=input.script ZELTO_AUDIO=$target "$zelto" > console.txt 2> stderr.txt)
+  (cd "$work" && ZELTO_HOST=headless ZELTO_SCRIPT=input.script ZELTO_AUDIO=$target "$zelto" > console.txt 2> stderr.txt)
   code=$?
   [ "$code" = 74 ] || { echo "a lost recording to $target: exit $code, expected 74"; status=1; }
   grep -q "^zelto: .*sound recording.* $target" "$work/stderr.txt" ||

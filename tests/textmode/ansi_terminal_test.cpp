@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "test_backend.h"
+#include "test_host.h"
 #include "text_screen_fixture.h"
 
 namespace {
@@ -165,7 +165,7 @@ TEST_F(AnsiTerminalTest, RowZeroIsNotKept) {
 }
 
 TEST_F(AnsiTerminalTest, BellSoundsTheSpeakerFor75MillisecondsAndWritesNothing) {
-  TestBackend* tones = InstallTestBackend();
+  TestHost* tones = InstallTestHost();
   textmode::AnsiWriteString("\a");
   ASSERT_EQ(tones->tones.size(), 2u);
   EXPECT_EQ(tones->tones[0].first, 2000);

@@ -240,7 +240,7 @@ TEST_F(AnsiViewerTest, TheTextIsBuiltInTheDarkAndTheGraphicsScreenFadesBack) {
   Script(200, 200, std::string(kSettle) + "key Esc\nwait 300\n");
   bool firstTextFrameSeen = false;
   bool builtBeforeShown = false;
-  backend->onFrame = [&, record = backend->onFrame] {
+  host->onFrame = [&, record = host->onFrame] {
     record();
     if (!firstTextFrameSeen && platform::machine.mode == DisplayMode::Text80x25) {
       firstTextFrameSeen = true;

@@ -35,13 +35,13 @@ class ScreenVisitTest : public WidgetTest {
     screenBefore = video;
     dacBefore = platform::machine.dac;
     frames.clear();
-    backend->onFrame = [this] {
+    host->onFrame = [this] {
       const platform::Machine& m = platform::machine;
       frames.push_back({m.mode, m.shownStartAddress, m.shownRowScan, m.shownDac});
     };
   }
   void TearDown() override {
-    backend->onFrame = nullptr;
+    host->onFrame = nullptr;
     gfx::XmsFree(state::PicBuf);
     WidgetTest::TearDown();
   }

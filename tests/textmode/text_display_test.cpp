@@ -13,12 +13,12 @@ namespace {
 class TextDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    backend = InstallTestBackend();
+    host = InstallTestHost();
     platform::ResetMachine();
     platform::SetTextModeFont(font.data());
     platform::SetBiosMode(3);
   }
-  void TearDown() override { platform::backend.reset(); }
+  void TearDown() override { platform::host.reset(); }
 
   void SetFont() { platform::SetTextModeFont(font.data()); }
   static void PutCell(int column, int row, uint8_t character, uint8_t attribute) {
@@ -34,7 +34,7 @@ class TextDisplayTest : public ::testing::Test {
 
   std::array<uint8_t, 4096> font{};
   platform::Frame frame;
-  TestBackend* backend = nullptr;
+  TestHost* host = nullptr;
 };
 
 constexpr std::array<uint8_t, 3> kBlack{0, 0, 0}, kGrey{170, 170, 170}, kBlue{0, 0, 170}, kYellow{255, 255, 85};
@@ -62,7 +62,7 @@ TEST_F(TextDisplayTest, Bit7BlinksTheInkEvery16FramesOverAnUnbrightenedPaper) {
   PutCell(0, 0, 0xDB, 0x9E);  // blinking yellow on blue
   PutCell(1, 0, 0xDB, 0x1E);  // the same, steady
   std::vector<bool> inkShown;
-  backend->onFrame = [&] {
+  host->onFrame = [&] {
     Compose();
     inkShown.push_back(Is(0, 0, kYellow));
     EXPECT_TRUE(Is(9, 0, kYellow));
@@ -72,7 +72,7 @@ TEST_F(TextDisplayTest, Bit7BlinksTheInkEvery16FramesOverAnUnbrightenedPaper) {
     }
   };
   for (int i = 0; i < 96; ++i) platform::WaitForRetrace();
-  backend->onFrame = nullptr;
+  host->onFrame = nullptr;
   // Runs of 16 frames shown and 16 hidden: the VGA's 1/32 of the frame rate.
   int changes = 0, run = 1;
   for (size_t i = 1; i < inkShown.size(); ++i) {
@@ -120,7 +120,7 @@ class TallScreenTest : public TextDisplayTest {
 TEST_F(TallScreenTest, SetTextScrollShowsTheTallScreenFromThatScanLineInOneFrame) {
   std::vector<bool> shown;  // whether the frame shows the tall screen from p
   uint16_t p = 0;
-  backend->onFrame = [&] {
+  host->onFrame = [&] {
     Compose();
     shown.push_back(ShowsFrom(p));
   };

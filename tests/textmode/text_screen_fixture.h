@@ -11,12 +11,12 @@
 class TextScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::backend = platform::MakeHeadlessBackend();
+    platform::host = platform::MakeHeadlessHost();
     platform::ResetMachine();
     platform::SetBiosMode(3);
     textmode::AnsiTerminal = {};
   }
-  void TearDown() override { platform::backend.reset(); }
+  void TearDown() override { platform::host.reset(); }
 
   static uint8_t* CellAt(uint16_t column, uint16_t row) {
     return platform::TextMemory() + (row - 1) * 160 + (column - 1) * 2;

@@ -13,7 +13,7 @@ require_tools ffprobe
 scratch_with_issue "$(dirname "$zelto")/zelto#3.dat"
 cd "$work"
 status=0
-export ZELTO_BACKEND=headless ZELTO_MAX_FRAMES=5000
+export ZELTO_HOST=headless ZELTO_MAX_FRAMES=5000
 probe() { ffprobe -v error -of default=noprint_wrappers=1 "$@"; }
 
 ZELTO_SCRIPT="$here/longplay.script" ZELTO_VIDEO=run.mkv ZELTO_AUDIO=run.wav "$zelto" > run.txt 2> run.err

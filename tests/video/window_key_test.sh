@@ -24,7 +24,7 @@ wait 100000
 SCRIPT
 start_x_server 1024x768
 export ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
-ZELTO_BACKEND=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=20000 ZELTO_VIDEO_SIZE=960x720 "$zelto" \
+ZELTO_HOST=sdl ZELTO_SCRIPT=input.script ZELTO_MAX_FRAMES=20000 ZELTO_VIDEO_SIZE=960x720 "$zelto" \
   > console.txt 2> stderr.txt &
 pid=$!
 on_exit "kill $pid 2> /dev/null"
@@ -54,7 +54,7 @@ pictures=$(ffprobe -v error -count_packets -select_streams v -show_entries strea
 grep -q '^pcm' <<<"$streams" || { echo "zelto0002.mkv has no sound: $streams"; status=1; }
 head -n 1 zelto0002.script | grep -qF "ZELTO_SCRIPT=zelto0002.script ZELTO_VIDEO=zelto0002.mkv" ||
   { echo "the script does not say how to make the video again:"; head -n 3 zelto0002.script; status=1; }
-ZELTO_BACKEND=headless ZELTO_SCRIPT=zelto0002.script ZELTO_MAX_FRAMES=20000 "$zelto" > replay.txt 2> replay.err ||
+ZELTO_HOST=headless ZELTO_SCRIPT=zelto0002.script ZELTO_MAX_FRAMES=20000 "$zelto" > replay.txt 2> replay.err ||
   { echo "the script does not replay headless:"; cat replay.err; status=1; }
 [ $status = 0 ] && echo "the key records a video that plays, and its input"
 exit $status

@@ -2,7 +2,7 @@
 the page from a local server.
 
 - The tour runs from the address on the virtual clock
-  (?ZELTO_BACKEND=headless&ZELTO_SCRIPT=tour.script, and the sound setup
+  (?ZELTO_HOST=headless&ZELTO_SCRIPT=tour.script, and the sound setup
   with ?args=-S); its shots, downloaded from the page, are the bytes the
   native headless reader writes.
 - The page's own host with real WebDriver input: the canvas shows what the
@@ -294,7 +294,7 @@ def run_native(workdir, script_text, *args, issue=None, code=0):
     shutil.copy(issue or ISSUE, os.path.join(workdir, "zelto#3.dat"))
     with open(os.path.join(workdir, "input.script"), "w") as f:
         f.write(script_text)
-    env = dict(os.environ, ZELTO_BACKEND="headless", ZELTO_SCRIPT="input.script", ZELTO_MAX_FRAMES="20000",
+    env = dict(os.environ, ZELTO_HOST="headless", ZELTO_SCRIPT="input.script", ZELTO_MAX_FRAMES="20000",
                ASAN_OPTIONS="detect_leaks=0")
     with open(os.path.join(workdir, "console.txt"), "wb") as console:
         ended = subprocess.run([NATIVE, *args], cwd=workdir, env=env, stdout=console).returncode
@@ -558,7 +558,7 @@ class BrowserTest(unittest.TestCase):
         # On the virtual clock, as natively: a script played against the
         # real clock lands its input where the program happens to be, which
         # a loaded machine moves.
-        self.open_page("?ZELTO_BACKEND=headless&ZELTO_SCRIPT=tour.script&ZELTO_MAX_FRAMES=20000", downloads)
+        self.open_page("?ZELTO_HOST=headless&ZELTO_SCRIPT=tour.script&ZELTO_MAX_FRAMES=20000", downloads)
         self.wait_for_exit()
         # What the run left in its directory is offered, and nothing else:
         # none of the pictures and modules it extracted for a moment.
@@ -576,7 +576,7 @@ class BrowserTest(unittest.TestCase):
         self.assertIn(last_line.strip(), panel.text)
         self.assertTrue(panel.find_elements(By.CSS_SELECTOR, "span[style*=color]"))
         downloads = os.path.join(self.scratch, "setup")
-        self.open_page("?ZELTO_BACKEND=headless&args=-S&ZELTO_SCRIPT=setup.script&ZELTO_MAX_FRAMES=20000", downloads)
+        self.open_page("?ZELTO_HOST=headless&args=-S&ZELTO_SCRIPT=setup.script&ZELTO_MAX_FRAMES=20000", downloads)
         self.wait_for_exit()
         path = self.download("setup.png", downloads)
         self.assertEqual(read(path), read(os.path.join(self.native, "setup", "setup.png")))

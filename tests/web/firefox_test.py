@@ -223,7 +223,7 @@ class FirefoxTest(unittest.TestCase):
                           actions=[{"type": "key", "id": "keyboard", "actions": actions}])
 
     def test_tour_shots_are_the_native_ones(self):
-        self.open_page("?ZELTO_BACKEND=headless&ZELTO_SCRIPT=tour.script&ZELTO_MAX_FRAMES=20000")
+        self.open_page("?ZELTO_HOST=headless&ZELTO_SCRIPT=tour.script&ZELTO_MAX_FRAMES=20000")
         self.wait_for(lambda: self.body_data("exitCode") is not None, RUN_TIMEOUT, "the end of the run")
         for shot in TOUR_SHOTS:
             with self.subTest(shot=shot):

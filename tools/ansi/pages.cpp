@@ -281,36 +281,6 @@ int History(Screen& screen, int row, const Section& section) {
   return row;
 }
 
-// Specks on the blank cells of some rows: dust drifting down to the lamp. A fixed linear congruential sequence places
-// them so that every build is the same; the count per row goes from
-// `first_count` on the top row to `last_count` on the bottom one.
-struct Specks {
-  std::uint32_t seed;
-  int first_count;
-  int last_count;
-};
-
-void Sprinkle(Screen& screen, int first, int rows, const Specks& specks) {
-  constexpr std::array<char, 4> kShapes = {'\xFA', '\xF9', '\xF8', '.'};
-  constexpr std::array<std::uint8_t, 4> kColours = {kDarkGrey, kBrown, kGrey, kDarkGrey};
-  std::uint32_t state = specks.seed;
-  auto next = [&state](std::uint32_t range) {
-    state = state * 1103515245u + 12345u;
-    return (state >> 16) % range;
-  };
-  for (int r = 0; r < rows; ++r) {
-    const int count = specks.first_count + r * (specks.last_count - specks.first_count) / std::max(1, rows - 1);
-    for (int i = 0; i < count; ++i) {
-      const int column = static_cast<int>(next(kDrawWidth));
-      const Cell speck = MakeCell(kShapes[next(kShapes.size())], Fg(kColours[next(kColours.size())]));
-      Cell& target = RowAt(screen, first + r).base[column];
-      if (target.Blank()) {
-        target = speck;
-      }
-    }
-  }
-}
-
 std::vector<std::string> Plain(const std::vector<Section>& sections, std::string_view kind) {
   return OnlySection(sections, kind).PlainLines();
 }
@@ -358,8 +328,8 @@ Screen MembersScreen(const Sources& sources, int rows) {
     DottedLine(screen, row++, ToCp866(line), Fg(kGrey), Fg(kBrown));
   }
 
-  // The lamp and the signature sit on the last rows; some dust fills the
-  // gap above it.
+  // The lamp, with the dust drawn over it, and the signature sit on the
+  // last rows; what is left between them and the list stays dark.
   Screen lamp;
   const int lamp_rows = DrawLogo(lamp, 0, sources.lamp, "lamp.txt");
   const int lamp_top = rows - lamp_rows - 1;
@@ -367,7 +337,6 @@ Screen MembersScreen(const Sources& sources, int rows) {
     throw std::runtime_error("the member list is " + std::to_string(row + 1 - lamp_top) + " rows too tall");
   }
   DrawLogo(screen, lamp_top, sources.lamp, "lamp.txt");
-  Sprinkle(screen, row + 1, lamp_top - row - 1, Specks{1997, 3, 9});
   const std::string signature = ToCp866(Plain(sources.members, "signature").at(0));
   DottedLine(screen, rows - 1, signature, Fg(kDarkGrey), Fg(kBrown));
   return screen;

@@ -20,9 +20,8 @@ struct Sources {
 
 Sources LoadSources(const std::filesystem::path& directory);
 
-// The logo and the member list, exactly `rows` rows tall: the space left
-// between the last section and the lamp at the bottom fills with the
-// lamp's light and some drifting dust.
+// The logo and the member list, exactly `rows` rows tall, with the lamp
+// and the dust over it (lamp.txt) on the last rows.
 Screen MembersScreen(const Sources& sources, int rows);
 // How to join the group and where to write, under the open window.
 Screen JoinScreen(const Sources& sources);

@@ -1,5 +1,5 @@
 // ZELTO_RECORD: what the user does in a real-time host, written down as a
-// script for the headless backend. An input taken in at the start of
+// script for the headless host. An input taken in at the start of
 // retrace c is written after the wait that brings the script to retrace c,
 // where the replay runs it before the program's next pass, as the live run
 // took it. Without a file the window keeps the same script in memory, so
@@ -40,7 +40,7 @@ bool StartRecording(const std::string& path, std::string& error) {
     error = "cannot write the recording " + path;
     return false;
   }
-  std::fprintf(recorder.file.get(), "# recorded by zelto: replay with ZELTO_BACKEND=headless ZELTO_SCRIPT=%s\n",
+  std::fprintf(recorder.file.get(), "# recorded by zelto: replay with ZELTO_HOST=headless ZELTO_SCRIPT=%s\n",
                path.c_str());
   recorder.active = true;
   return true;

@@ -176,7 +176,7 @@ void RunDueScriptCommands() {
   machine.scriptRetrace = playedOut ? kNoRetrace : script.dueRetrace;
   // An unattended run whose script is played out leaves as if the window
   // closed.
-  if (playedOut && backend && backend->Unattended()) {
+  if (playedOut && host && host->Unattended()) {
     script.loaded = false;
     if (machine.closeRequests == 0) RequestClose();
   }

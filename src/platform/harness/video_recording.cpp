@@ -27,7 +27,7 @@ struct VideoRun {
   VideoSize size;
   Nanos origin = 0;                     // the machine's time at the start: time 0 of the file
   Nanos frameShownAt = 0;               // the end of the last retrace begun
-  ShownInputs shown;                    // what the last frame was composed from
+  ShownState shown;                     // what the last frame was composed from
   IndexedFrame frame, before;           // the display at its own size, now and at the last frame
   uint8_t border = 0;                   // the palette entry of the black around the mode
   std::array<uint32_t, 256> palette{};  // the file's palette at the last frame
@@ -204,7 +204,7 @@ bool StopVideo(std::string& error) {
   bool whole = ended->file->Finish(machine.now - ended->origin, error);
   if (ended->script) {
     std::fprintf(ended->script,
-                 "# recorded by zelto with %s: make it again with ZELTO_BACKEND=headless ZELTO_SCRIPT=%s "
+                 "# recorded by zelto with %s: make it again with ZELTO_HOST=headless ZELTO_SCRIPT=%s "
                  "ZELTO_VIDEO=%s\n%s",
                  ended->videoName.c_str(), ended->scriptName.c_str(), ended->videoName.c_str(),
                  RecordedScript().c_str());

@@ -19,22 +19,22 @@ HostSettings hostSettings;
 
 namespace {
 
-// The hosts this build has, by the name ZELTO_BACKEND gives them; the first
+// The hosts this build has, by the name ZELTO_HOST gives them; the first
 // is the one a run gets without it. A new host adds its line here, under
 // the build option that compiles it.
 struct HostChoice {
   const char* name;
-  std::unique_ptr<Backend> (*make)();
+  std::unique_ptr<Host> (*make)();
 };
 constexpr HostChoice kHosts[] = {
 #ifdef ZELTO_HOST_WEB
-    {"web", MakeWebBackend},
+    {"web", MakeWebHost},
 #endif
 #ifdef ZELTO_HOST_SDL
-    {"sdl", MakeSdlBackend},
+    {"sdl", MakeSdlHost},
 #endif
-    {"headless", MakeHeadlessBackend},
-    {"realtime-test", MakeRealTimeTestBackend},
+    {"headless", MakeHeadlessHost},
+    {"realtime-test", MakeRealTimeTestHost},
 };
 
 std::string HostNames() {
@@ -114,7 +114,7 @@ void CloseAtFrameLimit() {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeHost(const std::string& name) {
+std::unique_ptr<Host> MakeHost(const std::string& name) {
   for (const HostChoice& host : kHosts)
     if (name == host.name) return host.make();
   return nullptr;
@@ -129,24 +129,24 @@ void Start() {
   holdCheckFailed = StopOnBrokenHold;
   ResetMachine();
 
-  const std::string name = hostSettings.backendName.empty() ? kHosts[0].name : hostSettings.backendName;
-  backend = MakeHost(name);
-  if (!backend) FailStart("ZELTO_BACKEND must be " + HostNames() + ", not '" + name + "'");
+  const std::string name = hostSettings.hostName.empty() ? kHosts[0].name : hostSettings.hostName;
+  host = MakeHost(name);
+  if (!host) FailStart("ZELTO_HOST must be " + HostNames() + ", not '" + name + "'");
   if (!hostSettings.audioRecordPath.empty()) RecordSoundTo(hostSettings.audioRecordPath);
   if (!hostSettings.videoPath.empty()) StartVideoFile();
 
   if (!hostSettings.scriptPath.empty()) {
     if (!LoadScript(hostSettings.scriptPath, error)) FailStart(error);
-  } else if (backend->Unattended()) {
+  } else if (host->Unattended()) {
     // Nothing will ever press a key in an unattended run without a script.
     RequestClose();
   }
-  if (!hostSettings.recordPath.empty() && backend->RealTime()) {
+  if (!hostSettings.recordPath.empty() && host->RealTime()) {
     if (!StartRecording(hostSettings.recordPath, error)) FailStart(error);
   }
 #ifdef ZELTO_VIDEO
   // A video the window's key records keeps the session's input beside it.
-  if (backend->RealTime()) KeepRecordingInMemory();
+  if (host->RealTime()) KeepRecordingInMemory();
 #endif
   // After the script: a script's own close at the limit's frame comes first.
   if (hostSettings.maxFrames > 0) {

@@ -1,5 +1,5 @@
-// Inside the platform: what the hosts share. A host is a Backend (see
-// platform/backend.h) in a folder of its own under hosts/, made by a
+// Inside the platform: what the hosts share. A host is a Host (see
+// platform/host.h) in a folder of its own under hosts/, made by a
 // function listed in MakeHost (host.cpp). The environment's settings for the
 // hosts are read once here; the signals and the end of the process, the
 // same for every host, are the operating system's services (system/).
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/harness/video_recording.h"
+#include "platform/host.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc_keys.h"
 #include "platform/system/system.h"
@@ -29,19 +29,19 @@ struct HostSettings {
   bool vsync = false;            // ZELTO_VSYNC=1: present through a renderer on the display's refresh
   std::string scriptPath;        // ZELTO_SCRIPT: input to play
   std::string recordPath;        // ZELTO_RECORD: where the window's input is written down
-  std::string backendName;       // ZELTO_BACKEND (empty: the build's first host)
+  std::string hostName;          // ZELTO_HOST (empty: the build's first host)
   std::string videoPath;         // ZELTO_VIDEO: a video file of the session (.mkv, .mp4, .webm)
   VideoSettings video;           // ZELTO_VIDEO_SIZE, ZELTO_VIDEO_THREADS
 };
 extern HostSettings hostSettings;
 
-std::unique_ptr<Backend> MakeHeadlessBackend();
+std::unique_ptr<Host> MakeHeadlessHost();
 // The real-time hosts' rules (the hold, the input queue) on a virtual clock
 // that jumps to whatever it is asked to sleep to: the end-to-end scripts
 // run through it as through a window.
-std::unique_ptr<Backend> MakeRealTimeTestBackend();
-std::unique_ptr<Backend> MakeSdlBackend();  // in a build with the SDL host
-std::unique_ptr<Backend> MakeWebBackend();  // in a browser build, the page
+std::unique_ptr<Host> MakeRealTimeTestHost();
+std::unique_ptr<Host> MakeSdlHost();  // in a build with the SDL host
+std::unique_ptr<Host> MakeWebHost();  // in a browser build, the page
 
 // Keys whose character a host does not send as text (Esc, Enter, Tab,
 // Backspace) and extended keys go into the keyboard buffer from the key

@@ -104,7 +104,9 @@ bool ReadSettings(const SettingLookup& lookup, MachineSettings& machineSettings,
   reader.Path("ZELTO_AUDIO", host.audioRecordPath);
   reader.Path("ZELTO_SCRIPT", host.scriptPath);
   reader.Path("ZELTO_RECORD", host.recordPath);
-  reader.Path("ZELTO_BACKEND", host.backendName);
+  reader.Path("ZELTO_HOST", host.hostName);
+  // The name the setting had before, still read where ZELTO_HOST is unset.
+  if (host.hostName.empty()) reader.Path("ZELTO_BACKEND", host.hostName);
   return true;
 }
 

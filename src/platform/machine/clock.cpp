@@ -14,7 +14,7 @@ namespace {
 
 // The frame goes to whatever host there is.
 void PresentFrame() {
-  if (backend) backend->Present();
+  if (host) host->Present();
 }
 
 std::vector<RetraceHook> startHooks;
@@ -90,9 +90,9 @@ class Waiting {
 // of time (its retraces, a timed wait's length against them) is as if the
 // stretch had taken no time, as it does headless.
 void CatchUpWithRealTime() {
-  if (!backend || !backend->RealTime()) return;
+  if (!host || !host->RealTime()) return;
   const Nanos period = RetracePeriod(machine.mode);
-  const Nanos behind = backend->Clock() - machine.now;
+  const Nanos behind = host->Clock() - machine.now;
   if (behind <= 2 * period) return;
   const Nanos dropped = behind / period * period;
   machine.now += dropped;
@@ -103,7 +103,7 @@ void CatchUpWithRealTime() {
 
 // In a real window: the real time, or the clock where it ran a little
 // ahead (past a retrace end taken early).
-Nanos RealTimeNow() { return std::max(machine.now, backend->Clock()); }
+Nanos RealTimeNow() { return std::max(machine.now, host->Clock()); }
 
 // The first retrace at which a script, the host's queued input or the
 // frame limit acts.
@@ -117,7 +117,7 @@ uint64_t DueRetrace() { return std::min({machine.scriptRetrace, machine.hostInpu
 bool RetraceStartMatters(Nanos edge, Nanos sleptTo) {
   const uint64_t starting = machine.frameCounter + 1;
   if (machine.mode == DisplayMode::Text80x25 && starting % kBlinkHalfPeriod == 0) return true;
-  return DueRetrace() <= starting || edge - sleptTo >= backend->LongestHold();
+  return DueRetrace() <= starting || edge - sleptTo >= host->LongestHold();
 }
 
 Nanos NextRetraceEdge() {
@@ -159,7 +159,7 @@ void EnterMode(DisplayMode mode) {
 
 // A key released after a close request must not let go of the held Esc.
 void PumpHost() {
-  if (backend) backend->PumpEvents();
+  if (host) host->PumpEvents();
   HoldEscForCloseRequest();
 }
 
@@ -178,7 +178,7 @@ namespace {
 // that do change something (RetraceStartMatters) and takes the others,
 // counted and their frames handed to the host, without a sleep.
 void AdvanceThrough(Nanos until, bool sleepToUntil) {
-  const bool realTime = backend && backend->RealTime();
+  const bool realTime = host && host->RealTime();
   bool startPassed = false, allLatched = false;
   Nanos sleptTo = machine.now;
   while (true) {
@@ -186,7 +186,7 @@ void AdvanceThrough(Nanos until, bool sleepToUntil) {
     if (edge > until) break;
     const bool retraceEnd = edge == machine.nextRetraceEnd;
     if (realTime && !retraceEnd && (!allLatched || RetraceStartMatters(edge, sleptTo))) {
-      backend->SleepUntil(edge);
+      host->SleepUntil(edge);
       sleptTo = edge;
       // What came in the sleep is queued now, to go in at this start.
       PumpHost();
@@ -201,7 +201,7 @@ void AdvanceThrough(Nanos until, bool sleepToUntil) {
       startPassed = true;
     }
   }
-  if (realTime && sleepToUntil) backend->SleepUntil(until);
+  if (realTime && sleepToUntil) host->SleepUntil(until);
   machine.now = std::max(machine.now, until);
 }
 
@@ -271,7 +271,7 @@ struct Registers {
   bool operator==(const Registers&) const = default;
 };
 struct QuietState {
-  ShownInputs shown;
+  ShownState shown;
   Registers registers;
   // The input count as the last quiet wait returned, and as the one before
   // it did.
@@ -303,7 +303,7 @@ QuietChange TakeQuietState() {
   return change;
 }
 
-bool HoldsPossible() { return backend && backend->RealTime(); }
+bool RealTimeHost() { return host && host->RealTime(); }
 
 // When retrace `retrace` of the count starts (it is ahead).
 Nanos RetraceStartTime(uint64_t retrace) {
@@ -378,7 +378,7 @@ Nanos NextChangeWhileHeld() {
 // says so: the program would have read it right after that start.
 bool PassRetracesWhileHeld() {
   const Nanos period = RetracePeriod(machine.mode);
-  const Nanos countUpTo = backend->Clock() - period;
+  const Nanos countUpTo = host->Clock() - period;
   if (machine.nextRetraceEnd >= 0 && machine.nextRetraceEnd <= countUpTo) {
     machine.now = std::max(machine.now, machine.nextRetraceEnd);
     OnRetraceEnd();
@@ -417,8 +417,8 @@ bool HoldUntilInput() {
   // the next retrace's end, so what the program left is what stays shown.
   Nanos nextFrame = machine.nextRetraceStart + RetraceDuration(machine.mode);
   for (;;) {
-    const Nanos latest = backend->Clock() + backend->LongestHold();
-    backend->IdleUntil(std::min({NextChangeWhileHeld(), latest, nextFrame}));
+    const Nanos latest = host->Clock() + host->LongestHold();
+    host->IdleUntil(std::min({NextChangeWhileHeld(), latest, nextFrame}));
     nextFrame = std::numeric_limits<Nanos>::max();
     if (PassRetracesWhileHeld()) return true;
     PumpHost();
@@ -453,7 +453,7 @@ void NoteQuietReturn() {
 uint64_t WaitForRetraceOrInput() {
   const uint64_t before = machine.frameCounter;
   bool atRetraceStart = false;
-  if (HoldsPossible()) {
+  if (RealTimeHost()) {
     Waiting waiting;
     CatchUpWithRealTime();
     atRetraceStart = HoldWhileQuiet();
@@ -464,7 +464,7 @@ uint64_t WaitForRetraceOrInput() {
 }
 
 void AwaitInput() {
-  if (!HoldsPossible()) return;
+  if (!RealTimeHost()) return;
   Waiting waiting;
   CatchUpWithRealTime();
   HoldWhileQuiet();

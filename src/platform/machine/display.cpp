@@ -151,7 +151,7 @@ void AddChangedRows(uint8_t* copy, const uint8_t* memory, int width, int height,
 // The rows of 640x480 memory that may have changed since `last` took them
 // in: those marked since, those of the window handed out last, or all of
 // them once the memory was handed out whole.
-std::array<bool, kSvgaShownRows> SvgaRowsToCompare(const ShownInputs& last) {
+std::array<bool, kSvgaShownRows> SvgaRowsToCompare(const ShownState& last) {
   std::array<bool, kSvgaShownRows> compare;
   for (int row = 0; row < kSvgaShownRows; ++row)
     compare[row] = machine.svgaHandedWhole || machine.svgaRowMarks[row] > last.svgaMarkSeen;
@@ -166,7 +166,7 @@ std::array<bool, kSvgaShownRows> SvgaRowsToCompare(const ShownInputs& last) {
 // The rows of 640x480 memory that differ from the copy, which takes them
 // on; only the rows that may have changed are looked at, each run of them
 // compared first as a whole, since most frames change nothing.
-void AddChangedSvgaRows(ShownInputs& last, std::vector<RowBand>& bands) {
+void AddChangedSvgaRows(ShownState& last, std::vector<RowBand>& bands) {
   const std::array<bool, kSvgaShownRows> compare = SvgaRowsToCompare(last);
   last.svgaMarkSeen = NextSvgaMark();
   for (int top = 0; top < kSvgaShownRows;) {
@@ -192,8 +192,8 @@ RowBand CellRowLines(int row, int rowScan) {
 // The text screen against the last inputs: scrolled as a whole while
 // nothing else changed (the new lines only), or the cell rows whose bytes
 // changed, and on a blink flip the cell rows with a blinking cell.
-void TextChange(const ShownInputs& last, const uint8_t* memory, uint16_t startAddress, uint8_t rowScan,
-                bool blinkHidden, FrameChange& change) {
+void TextChange(const ShownState& last, const uint8_t* memory, uint16_t startAddress, uint8_t rowScan, bool blinkHidden,
+                FrameChange& change) {
   const bool memorySame = std::memcmp(last.memory.data(), memory, kTextMemoryBytes) == 0;
   if (last.startAddress != startAddress || last.rowScan != rowScan) {
     if (!memorySame || last.blinkHidden != blinkHidden ||
@@ -230,9 +230,9 @@ void TextChange(const ShownInputs& last, const uint8_t* memory, uint16_t startAd
 
 }  // namespace
 
-bool TakeShownInputs(ShownInputs& last) { return TakeShownChange(last).Any(); }
+bool TakeShownState(ShownState& last) { return TakeShownChange(last).Any(); }
 
-FrameChange TakeShownChange(ShownInputs& last) {
+FrameChange TakeShownChange(ShownState& last) {
   FrameChange change;
   const auto [memory, size] = ShownMemory();
   const bool text = machine.mode == DisplayMode::Text80x25;

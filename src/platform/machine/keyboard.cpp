@@ -61,7 +61,7 @@ uint8_t TakeKey() {
 void RequestClose() {
   ++machine.inputEvents;
   ++machine.closeRequests;
-  if (backend) backend->CloseRequested(machine.closeRequests);
+  if (host) host->CloseRequested(machine.closeRequests);
   HoldEscForCloseRequest();
   RefillEscForCloseRequest();
 }

@@ -8,7 +8,7 @@ namespace platform {
 
 Machine machine;
 MachineSettings settings;
-std::unique_ptr<Backend> backend;
+std::unique_ptr<Host> host;
 
 namespace {
 bool outputLost = false;

@@ -2,7 +2,7 @@
 // and the helpers its devices and the platform's hosts and harness use.
 // Each device is a file of this folder with its operations in the header of
 // its name one folder up (video.cpp and platform/video.h, ...); the machine
-// calls no SDL and no operating system, only its host through Backend.
+// calls no SDL and no operating system, only its host through Host.
 // Nothing outside src/platform includes this (the unit tests do, to drive
 // the machine directly).
 #pragma once
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/embed.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/screen_text.h"
@@ -46,7 +46,7 @@ inline constexpr uint64_t kNoRetrace = UINT64_MAX;
 inline constexpr int kSvgaShownRows = 480;
 // Write marks of 640x480 memory: each mark takes the next number of one
 // count that never goes back, not even when the machine is reset, so a
-// ShownInputs that saw number N compares exactly the rows marked after it.
+// ShownState that saw number N compares exactly the rows marked after it.
 uint64_t NextSvgaMark();
 std::array<uint64_t, kSvgaShownRows> SvgaRowsMarkedNow();
 
@@ -177,7 +177,7 @@ void BlankTextMemory(uint32_t cells);  // spaces in grey on black
 void MarkSvgaWritten(uint32_t begin, uint32_t end);
 
 // Lets time pass up to `until`, handling every retrace edge on the way. The
-// backend sleeps in real time first.
+// host sleeps in real time first.
 void AdvanceTo(Nanos until);
 // A poll of an input device: a quantum of time passes.
 void PollTick();
@@ -196,11 +196,11 @@ void AddRetraceHook(RetraceEdge edge, RetraceHook hook);
 
 // What a composed frame is made of: the mode, the mode's memory, the DAC as
 // latched and, in text mode, the latched start address and row scan, the
-// blink phase and the character generator. Kept by a backend to compose a
+// blink phase and the character generator. Kept by a host to compose a
 // frame only when one of them changed (the program writes video memory
 // through raw pointers, so the memory itself is compared; in 640x480 only
 // the rows that may have been written since, see Machine::svgaRowMarks).
-struct ShownInputs {
+struct ShownState {
   bool valid = false;
   DisplayMode mode = DisplayMode::Text80x25;
   std::array<uint8_t, 768> dac{};
@@ -213,7 +213,7 @@ struct ShownInputs {
 };
 // True when what the display shows now differs from `last`, which then
 // becomes a copy of it.
-bool TakeShownInputs(ShownInputs& last);
+bool TakeShownState(ShownState& last);
 
 // Rows top..bottom-1 of a frame.
 struct RowBand {
@@ -235,7 +235,7 @@ struct FrameChange {
 };
 // What the display shows now against `last`, which then becomes a copy of
 // it: nothing when they are the same.
-FrameChange TakeShownChange(ShownInputs& last);
+FrameChange TakeShownChange(ShownState& last);
 // The bands of a frame of frameHeight rows that a host (or a recording) sends on after
 // `change`: the whole frame when it moved or changed whole, or when the host
 // must draw everything anyway; the changed bands otherwise.

@@ -22,14 +22,17 @@ void SetMouseButton(int button, bool down) {
   machine.buttons = down ? (machine.buttons | bit) : (machine.buttons & ~bit);
 }
 
+MouseScreen MouseScreenSize() { return {640, machine.mode == DisplayMode::Svga640x480 ? 480 : 200}; }
+
 bool MouseReset() {
   if (!machine.mousePresent) return false;
   // The driver centres the pointer on the screen of the current mode.
+  const MouseScreen screen = MouseScreenSize();
   machine.minX = 0;
-  machine.maxX = 639;
+  machine.maxX = static_cast<uint16_t>(screen.width - 1);
   machine.minY = 0;
-  machine.maxY = machine.mode == DisplayMode::Svga640x480 ? 479 : 199;
-  SetMousePosition(320, machine.mode == DisplayMode::Svga640x480 ? 240 : 100);
+  machine.maxY = static_cast<uint16_t>(screen.height - 1);
+  SetMousePosition(screen.width / 2, screen.height / 2);
   return true;
 }
 

@@ -1,6 +1,6 @@
 // The sound device: libxmp plays S3M modules into one output of the sound
-// card's settings (rate, mono or stereo, 8 or 16 bits). The window backend
-// pulls samples from FillSound on its audio thread; the headless backend
+// card's settings (rate, mono or stereo, 8 or 16 bits). The window host
+// pulls samples from FillSound on its audio thread; the headless host
 // renders, at each retrace, exactly the samples of the virtual time that
 // passed. libxmp is not thread-safe, so the player, its output and the VU
 // levels live under one lock. libxmp always mixes 16-bit samples; the
@@ -81,7 +81,7 @@ struct Device {
 
 Device device;
 
-Nanos ThreadCpuTime() { return backend ? backend->ThreadCpuTime() : 0; }
+Nanos ThreadCpuTime() { return host ? host->ThreadCpuTime() : 0; }
 
 uint8_t Silence() { return device.format.sixteenBit ? 0 : 0x80; }
 
@@ -226,7 +226,7 @@ void PlayTickLocked() {
   xmp_get_frame_info(device.player, &info);
   if (device.awaitingFirstOutput) {
     device.awaitingFirstOutput = false;
-    device.firstOutputAt = backend ? backend->Clock() : machine.now;
+    device.firstOutputAt = host ? host->Clock() : machine.now;
   }
   FollowGlobalVolume(info);
   StoreTick(static_cast<const int16_t*>(info.buffer), static_cast<size_t>(std::max(info.buffer_size, 0)) / 2);
@@ -273,7 +273,7 @@ bool IsS3m(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 void FillSound(uint8_t* out, size_t bytes) {
-  const Nanos start = backend ? backend->Clock() : 0;
+  const Nanos start = host ? host->Clock() : 0;
   const Nanos cpuStart = ThreadCpuTime();
   std::lock_guard guard(device.lock);
   if (!device.open) {
@@ -283,7 +283,7 @@ void FillSound(uint8_t* out, size_t bytes) {
   FillLocked(out, bytes);
   for (const SoundListener* listener : device.listeners) listener->played(out, bytes);
   if (!device.virtualTime) {
-    device.longestFill = std::max(device.longestFill, backend->Clock() - start);
+    device.longestFill = std::max(device.longestFill, host->Clock() - start);
     device.fillCpu += ThreadCpuTime() - cpuStart;
   }
 }
@@ -366,12 +366,12 @@ void PlaySoundTick() {
 
 namespace audio {
 
-bool DevicePresent() { return settings.soundPresent && backend && backend->SoundDevicePresent(); }
+bool DevicePresent() { return settings.soundPresent && host && host->SoundDevicePresent(); }
 
 Result Open(const OutputFormat& format) {
   if (format.rate < kMinRate || format.rate > kMaxRate) return {Failure::BadRate, std::to_string(format.rate) + " Hz"};
   // A host whose device exists but will not open says why in OpenSound.
-  if (!settings.soundPresent || !backend) return {Failure::NoDevice, {}};
+  if (!settings.soundPresent || !host) return {Failure::NoDevice, {}};
   Close();
   xmp_context player = xmp_create_context();
   if (!player) return {Failure::OutOfMemory, {}};
@@ -380,7 +380,7 @@ Result Open(const OutputFormat& format) {
     device.player = player;
     device.format = format;
     device.frameBytes = (format.stereo ? 2 : 1) * (format.sixteenBit ? 2 : 1);
-    device.virtualTime = backend->Unattended();
+    device.virtualTime = host->Unattended();
     device.openedAt = machine.now;
     device.framesRendered = 0;
     device.open = true;
@@ -388,7 +388,7 @@ Result Open(const OutputFormat& format) {
   if (device.virtualTime) AddRetraceHook(RetraceEdge::Start, RenderVirtualSound);
   // The host's audio thread may call FillSound as soon as the device opens,
   // so the lock is not held here.
-  Result opened = backend->OpenSound(format);
+  Result opened = host->OpenSound(format);
   if (!opened) {
     Close();
     return opened;
@@ -428,7 +428,7 @@ void Close() {
     device.open = false;
   }
   // The host's audio thread has ended when CloseSound returns.
-  if (backend) backend->CloseSound();
+  if (host) host->CloseSound();
   std::lock_guard guard(device.lock);
   FreeModuleLocked();
   xmp_free_context(device.player);

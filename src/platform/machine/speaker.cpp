@@ -5,12 +5,12 @@ namespace platform {
 
 void SpeakerTone(uint16_t hertz) {
   machine.speakerHertz = hertz;
-  if (backend) backend->StartTone(hertz);
+  if (host) host->StartTone(hertz);
 }
 
 void SpeakerOff() {
   machine.speakerHertz = 0;
-  if (backend) backend->StopTone();
+  if (host) host->StopTone();
 }
 
 }  // namespace platform

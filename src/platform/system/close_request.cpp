@@ -5,7 +5,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/backend.h"
+#include "platform/host.h"
 #include "platform/system/system.h"
 
 namespace platform {

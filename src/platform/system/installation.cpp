@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/host.h"
+#include "platform/process.h"
 
 namespace platform {
 

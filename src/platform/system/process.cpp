@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/machine/machine.h"
+#include "platform/process.h"
 #include "platform/sound_device.h"
 #include "platform/text_conversion.h"
 
@@ -38,7 +38,7 @@ void ExitProcess(int code) {
   audio::Close();  // finishes a recording of the sound device
   if (code == 0 && OutputLost()) code = kOutputLostExitCode;
   if (processEndStop != nullptr) processEndStop(code);
-  backend.reset();  // closes the window and the audio device
+  host.reset();  // closes the window and the audio device
   std::exit(code);
 }
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/host.h"
+#include "platform/process.h"
 #include "platform/run_error.h"
 
 namespace platform {
@@ -69,8 +69,8 @@ void ExplainRunError(int code) {
   const std::string text = RunErrorExplanation(code, failed ? std::string(".") : folder);
   if (isatty(STDERR_FILENO) == 1) {
     std::fprintf(stderr, "%s\n", text.c_str());
-  } else if (!AnyTerminal() && backend) {
-    backend->ShowFailure("zelto: run-time error " + std::to_string(code), text);
+  } else if (!AnyTerminal() && host) {
+    host->ShowFailure("zelto: run-time error " + std::to_string(code), text);
   }
 }
 

@@ -6,7 +6,7 @@ namespace platform {
 
 namespace {
 
-struct HeadlessBackend final : Backend {
+struct HeadlessHost final : Host {
   bool RealTime() const override { return false; }
   Nanos Clock() override { return machine.now; }
   void SleepUntil(Nanos) override {}
@@ -19,6 +19,6 @@ struct HeadlessBackend final : Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Host> MakeHeadlessHost() { return std::make_unique<HeadlessHost>(); }
 
 }  // namespace platform

@@ -14,9 +14,9 @@ namespace platform {
 
 namespace {
 
-class RealTimeTestBackend final : public Backend {
+class RealTimeTestHost final : public Host {
  public:
-  RealTimeTestBackend() { StartHostInput(); }
+  RealTimeTestHost() { StartHostInput(); }
 
   bool RealTime() const override { return true; }
   bool Unattended() const override { return true; }
@@ -34,6 +34,6 @@ class RealTimeTestBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeRealTimeTestBackend() { return std::make_unique<RealTimeTestBackend>(); }
+std::unique_ptr<Host> MakeRealTimeTestHost() { return std::make_unique<RealTimeTestHost>(); }
 
 }  // namespace platform

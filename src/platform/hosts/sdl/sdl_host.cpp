@@ -16,6 +16,7 @@
 #include "platform/hosts/host_input.h"
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/sdl/window_icon.h"
+#include "platform/hosts/sdl/window_manager.h"
 #include "platform/hosts/window_mapping.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc_keys.h"
@@ -29,9 +30,9 @@ const PcKey* FindKey(SDL_Scancode code) { return FindPcKeyByUsbUsage(static_cast
 
 constexpr int kSampleRate = 44100;
 
-class SdlBackend final : public Backend {
+class SdlHost final : public Host {
  public:
-  SdlBackend() {
+  SdlHost() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Without vsync the frame goes into the window's own surface, which
@@ -39,8 +40,7 @@ class SdlBackend final : public Backend {
     // SDL would otherwise draw that surface through a renderer, whole.
     if (!hostSettings.vsync) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      std::fprintf(stderr, "zelto: cannot open a window (%s); ZELTO_BACKEND=headless runs without one\n",
-                   SDL_GetError());
+      std::fprintf(stderr, "zelto: cannot open a window (%s); ZELTO_HOST=headless runs without one\n", SDL_GetError());
       std::exit(2);
     }
     RefuseInvisibleDisplay();
@@ -68,7 +68,7 @@ class SdlBackend final : public Backend {
     start_ = std::chrono::steady_clock::now();
   }
 
-  ~SdlBackend() override {
+  ~SdlHost() override {
     CloseSound();
     if (audio_) SDL_CloseAudioDevice(audio_);
     if (texture_) SDL_DestroyTexture(texture_);
@@ -277,7 +277,7 @@ class SdlBackend final : public Backend {
     if (driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return;
     std::fprintf(stderr,
                  "zelto: there is no display to open a window on (no X server at DISPLAY, no Wayland "
-                 "compositor); ZELTO_BACKEND=headless runs without one\n");
+                 "compositor); ZELTO_HOST=headless runs without one\n");
     SDL_Quit();
     std::exit(2);
   }
@@ -392,9 +392,15 @@ class SdlBackend final : public Backend {
   // was drawn for a size the window never had. A window moved and resized
   // by hand is the same with or without a window manager, and SDL learns
   // any size a manager imposes from the server.
+  // Under a window manager the window asks it for the full screen, and it
+  // puts the window back where it was; a bare X server has nobody to ask,
+  // so the window drops its border and covers the display itself.
   void ToggleFullscreen() {
     fullscreen_ = !fullscreen_;
-    if (fullscreen_) {
+    if (fullscreen_) byManager_ = WindowManagerTakesFullscreen(window_);
+    if (byManager_) {
+      SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    } else if (fullscreen_) {
       SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
       SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
       SDL_Rect display{};
@@ -434,11 +440,8 @@ class SdlBackend final : public Backend {
       height = outputHeight;
     }
     const Viewport viewport = ShownViewport(width, height);
-    // The driver counts in pixels of 640x480, and of its virtual 640x200
-    // screen in text mode and mode 13h.
-    const int screenWidth = 640;
-    const int screenHeight = machine.mode == DisplayMode::Svga640x480 ? 480 : 200;
-    const ScreenPoint point = WindowToScreen(viewport, screenWidth, screenHeight, windowX, windowY);
+    const MouseScreen screen = MouseScreenSize();
+    const ScreenPoint point = WindowToScreen(viewport, screen.width, screen.height, windowX, windowY);
     QueueHostInput(MoveEvent(point.x, point.y));
   }
 
@@ -466,7 +469,7 @@ class SdlBackend final : public Backend {
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;
-    want.callback = &SdlBackend::FillAudio;
+    want.callback = &SdlHost::FillAudio;
     want.userdata = this;
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (!audio_) return audioFailed_ = true, false;
@@ -476,7 +479,7 @@ class SdlBackend final : public Backend {
 
   // The speaker as a square wave at a moderate level.
   static void FillAudio(void* userdata, Uint8* stream, int length) {
-    auto* self = static_cast<SdlBackend*>(userdata);
+    auto* self = static_cast<SdlHost*>(userdata);
     auto* samples = reinterpret_cast<int16_t*>(stream);
     const int count = length / 2;
     for (int i = 0; i < count; ++i) {
@@ -498,10 +501,11 @@ class SdlBackend final : public Backend {
   Viewport shownViewport_{};
   int textureWidth_ = 0, textureHeight_ = 0;
   bool fullscreen_ = false;
-  SDL_Rect windowed_{};      // the window's place before it went full screen
-  uint8_t typedByKey_ = 0;   // the character a recorded key down will type on replay
-  ShownInputs shownInputs_;  // what frame_ was composed from
-  Frame frame_;              // the frame the window shows
+  bool byManager_ = false;  // the window manager made it full screen
+  SDL_Rect windowed_{};     // the window's place before it went full screen
+  uint8_t typedByKey_ = 0;  // the character a recorded key down will type on replay
+  ShownState shownInputs_;  // what frame_ was composed from
+  Frame frame_;             // the frame the window shows
   bool mustRedraw_ = true;
   static constexpr Nanos kNoPumpYet = -1'000'000'000;
   Nanos lastPump_ = kNoPumpYet;
@@ -518,6 +522,6 @@ class SdlBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Host> MakeSdlHost() { return std::make_unique<SdlHost>(); }
 
 }  // namespace platform

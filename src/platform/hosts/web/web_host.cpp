@@ -53,13 +53,13 @@ constexpr Nanos kShortestYield = 3'000'000;
 // keeps it well ahead.
 constexpr Nanos kSoundFeedInterval = 40'000'000;
 
-class WebBackend final : public Backend {
+class WebHost final : public Host {
  public:
-  WebBackend() {
+  WebHost() {
     StartHostInput();
     start_ = emscripten_get_now();
   }
-  ~WebBackend() override {
+  ~WebHost() override {
     CloseSound();
     zelto_web_tone(0);
   }
@@ -157,7 +157,7 @@ class WebBackend final : public Backend {
   }
 
   // The frame's place on the stage, as the window places it in itself.
-  Viewport Shown() const {
+  Viewport ShownViewport() const {
     int width = 0, height = 0;
     zelto_web_stage_size(&width, &height);
     const int frameWidth = frame_.width > 0 ? frame_.width : 640;
@@ -166,15 +166,13 @@ class WebBackend final : public Backend {
   }
 
   void Place() {
-    const Viewport viewport = Shown();
+    const Viewport viewport = ShownViewport();
     zelto_web_place(viewport.x, viewport.y, viewport.width, viewport.height);
   }
 
   void MovePointer(int stageX, int stageY) {
-    // The driver counts in pixels of 640x480, and of its virtual 640x200
-    // screen in text mode and mode 13h.
-    const int screenHeight = machine.mode == DisplayMode::Svga640x480 ? 480 : 200;
-    const ScreenPoint point = WindowToScreen(Shown(), 640, screenHeight, stageX, stageY);
+    const MouseScreen screen = MouseScreenSize();
+    const ScreenPoint point = WindowToScreen(ShownViewport(), screen.width, screen.height, stageX, stageY);
     QueueHostInput(MoveEvent(point.x, point.y));
   }
 
@@ -201,7 +199,7 @@ class WebBackend final : public Backend {
   }
 
   double start_ = 0;
-  ShownInputs shownInputs_;
+  ShownState shownInputs_;
   uint64_t sentTextChanges_ = ~uint64_t{0};
   ShownText sentText_;
   Frame frame_;
@@ -214,6 +212,6 @@ class WebBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeWebBackend() { return std::make_unique<WebBackend>(); }
+std::unique_ptr<Host> MakeWebHost() { return std::make_unique<WebHost>(); }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The backend of unit tests that drive the emulated machine on its virtual
+// The host of unit tests that drive the emulated machine on its virtual
 // clock: no window and no sound, and a look at every frame the display
 // shows. Each frame's palette as shown is kept; onFrame, when set, is called
 // with the screen as it is shown whenever a frame is shown. The speaker's
@@ -19,7 +19,7 @@
 
 #include "platform/machine/machine.h"
 
-struct TestBackend final : platform::Backend {
+struct TestHost final : platform::Host {
   std::function<void()> onFrame;
   std::vector<std::array<uint8_t, 768>> shownPalettes;
   std::vector<std::pair<uint16_t, platform::Nanos>> tones;
@@ -45,10 +45,10 @@ struct TestBackend final : platform::Backend {
   size_t nextStep_ = 0;
 };
 
-// Installs a fresh test backend as the machine's and returns it.
-inline TestBackend* InstallTestBackend() {
-  auto owned = std::make_unique<TestBackend>();
-  TestBackend* backend = owned.get();
-  platform::backend = std::move(owned);
-  return backend;
+// Installs a fresh test host as the machine's and returns it.
+inline TestHost* InstallTestHost() {
+  auto owned = std::make_unique<TestHost>();
+  TestHost* host = owned.get();
+  platform::host = std::move(owned);
+  return host;
 }
