@@ -629,6 +629,7 @@
     }
     Stop() {
       this.stopped = true;
+      Recording.Stop();
       this.audioClose();
       this.speaker.Tone(0);
       this.files.Stop();
@@ -636,6 +637,93 @@
   }
 
   let host = null;
+
+  // --- the recording key --------------------------------------------------
+
+  // Ctrl+Alt+F5 (or Ctrl+Shift+F5) records what the stage shows and the
+  // music as it plays, with the browser's MediaRecorder, until the key
+  // again (or the end of the run); the WebM is then offered as a download,
+  // zelto0001.webm or the next name not offered yet. The sound is taken
+  // from the music's worklet before the volume control, so a muted page
+  // still records it; a recording begun before the music started, or kept
+  // on while the sound device opened again, has the sound it could reach.
+  // data-recording names the file while it runs, data-recorded-bytes counts
+  // what the recorder has handed over.
+  const Recording = {
+    recorder: null,
+    taken: new Set(),  // names given, the ones still being written too
+    title: document.title,
+    Toggle() {
+      if (this.recorder) this.Stop();
+      else this.Start();
+    },
+    NextName() {
+      for (let number = 1; number <= 9999; ++number) {
+        const name = 'zelto' + String(number).padStart(4, '0') + '.webm';
+        if (!host.files.offered.has(name) && !this.taken.has(name)) return name;
+      }
+      return null;
+    },
+    Kind() {
+      const kinds = ['video/webm;codecs=vp9,opus', 'video/webm;codecs=vp8,opus', 'video/webm'];
+      return kinds.find((kind) => MediaRecorder.isTypeSupported(kind)) || '';
+    },
+    Start() {
+      if (typeof MediaRecorder === 'undefined' || !canvas.captureStream) {
+        consoleOutput.Line('This browser cannot record the page (no MediaRecorder).', 'explain');
+        return;
+      }
+      const name = this.NextName();
+      if (!name) return;
+      const stream = canvas.captureStream();
+      const music = host.music;
+      let into = null;
+      if (music && music.context && music.node) {
+        into = music.context.createMediaStreamDestination();
+        music.node.connect(into);
+        for (const track of into.stream.getAudioTracks()) stream.addTrack(track);
+      }
+      const unhook = () => {
+        for (const track of stream.getTracks()) track.stop();
+        if (into && music.context) music.node.disconnect(into);
+      };
+      let recorder;
+      try {
+        recorder = new MediaRecorder(stream, { mimeType: this.Kind() });
+        recorder.start(1000);
+      } catch (error) {
+        unhook();
+        consoleOutput.Line('The page cannot be recorded: ' + error.message, 'explain');
+        return;
+      }
+      const chunks = [];
+      let bytes = 0;
+      const files = host.files;
+      recorder.ondataavailable = (e) => {
+        if (e.data.size === 0) return;
+        chunks.push(e.data);
+        bytes += e.data.size;
+        document.body.dataset.recordedBytes = bytes;
+      };
+      recorder.onstop = async () => {
+        unhook();
+        const whole = new Blob(chunks, { type: 'video/webm' });
+        files.Offer(name, new Uint8Array(await whole.arrayBuffer()));
+      };
+      document.body.dataset.recordedBytes = 0;
+      this.recorder = recorder;
+      this.taken.add(name);
+      document.body.dataset.recording = name;
+      document.title = this.title + ' - recording ' + name;
+    },
+    Stop() {
+      if (!this.recorder) return;
+      this.recorder.stop();
+      this.recorder = null;
+      delete document.body.dataset.recording;
+      document.title = this.title;
+    },
+  };
 
   // --- input: the keyboard ------------------------------------------------
 
@@ -679,15 +767,19 @@
     keysDown.clear();
   }
 
-  // Alt+Enter and Ctrl+F5 belong to the page, wherever its focus is, as
-  // they belong to the window natively: taken as the event comes down to
-  // its target, before the stage sees it, which then leaves it alone.
+  // Alt+Enter, Ctrl+F5 and Ctrl+Alt+F5 belong to the page, wherever its
+  // focus is, as they belong to the window natively: taken as the event
+  // comes down to its target, before the stage sees it, which then leaves
+  // it alone.
   function OnPageKey(e) {
-    const fullScreen = e.code === 'Enter' && e.altKey, screenshot = e.code === 'F5' && e.ctrlKey;
-    if (!host || !(fullScreen || screenshot)) return;
+    const fullScreen = e.code === 'Enter' && e.altKey;
+    const record = e.code === 'F5' && e.ctrlKey && (e.altKey || e.shiftKey);
+    const screenshot = e.code === 'F5' && e.ctrlKey && !record;
+    if (!host || !(fullScreen || screenshot || record)) return;
     e.preventDefault();
     if (e.repeat) return;
     if (fullScreen) ToggleFullscreen();
+    else if (record) Recording.Toggle();
     else host.Push([WebEvent.Screenshot]);
   }
   document.addEventListener('keydown', OnPageKey, true);

@@ -2,12 +2,14 @@
 // host that composes only on a change, as the window does, sees every
 // change of the mode's memory, the latched DAC, the mode and, in text mode,
 // the start address, row scan, blink phase and font in the next frame, and
-// composes nothing while nothing changes.
+// composes nothing while nothing changes; the same frame as palette
+// entries and their colours is the same picture.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "platform/embed.h"
 #include "platform/machine/machine.h"
@@ -32,6 +34,18 @@ struct ComposeOnChange {
     platform::Frame whole;
     platform::ComposeFrame(whole);
     EXPECT_EQ(frame.rgb, whole.rgb) << "composing only the change missed part of it";
+    // The palette entries and their colours (what a video records) are the
+    // same picture.
+    platform::IndexedFrame indexed;
+    platform::ComposeIndexedFrame(indexed);
+    ASSERT_EQ(indexed.width, whole.width);
+    ASSERT_EQ(indexed.height, whole.height);
+    std::vector<uint8_t> looked(indexed.pixels.size() * 3);
+    for (size_t i = 0; i < indexed.pixels.size(); ++i) {
+      const platform::IndexedFrame::Colour& colour = indexed.colours[indexed.pixels[i]];
+      looked[i * 3] = colour.r, looked[i * 3 + 1] = colour.g, looked[i * 3 + 2] = colour.b;
+    }
+    EXPECT_EQ(looked, whole.rgb) << "the palette entries show another picture";
     last = change;
     ++composed;
   }

@@ -34,27 +34,44 @@ struct Mode {
 // The modes and their retrace periods (70.086 Hz, 59.94 Hz).
 constexpr Mode kModes[] = {{720, 400, 14.268184}, {320, 200, 14.268184}, {640, 480, 16.683350}};
 
+// A decoded picture as colours 0x00RRGGBB, row after row.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> colours;
+};
+
+// A decoded palette picture (each byte an entry of the palette that
+// follows it, 0xAARRGGBB words) as its colours; false for any other kind.
+bool ColoursOf(const AVFrame* frame, Picture& picture) {
+  if (frame->format != AV_PIX_FMT_PAL8) return false;
+  picture.width = frame->width;
+  picture.height = frame->height;
+  picture.colours.resize(size_t(frame->width) * frame->height);
+  const auto* palette = reinterpret_cast<const uint32_t*>(frame->data[1]);
+  for (int y = 0; y < frame->height; ++y)
+    for (int x = 0; x < frame->width; ++x)
+      picture.colours[size_t(y) * frame->width + x] =
+          palette[frame->data[0][size_t(y) * frame->linesize[0] + x]] & 0xFFFFFFu;
+  return true;
+}
+
 // A picture of the video scaled back down to a mode: true when the mode's
 // whole-scale placement leaves exactly black around it and every pixel of
 // the mode is a uniform square. (A dark picture may fit several modes.)
-bool ScaleDown(const AVFrame* picture, const Mode& mode, Image& image) {
-  const int vw = picture->width, vh = picture->height;
-  const auto row = [&](int y) {
-    return reinterpret_cast<const uint32_t*>(picture->data[0] + size_t(y) * picture->linesize[0]);
-  };
+bool ScaleDown(const Picture& picture, const Mode& mode, Image& image) {
+  const int vw = picture.width, vh = picture.height;
+  const auto row = [&](int y) { return picture.colours.data() + size_t(y) * vw; };
   const int scale = std::min(vw / mode.width, vh / mode.height);
   if (scale < 1) return false;
   const int left = (vw - scale * mode.width) / 2, top = (vh - scale * mode.height) / 2;
-  // B, G, R, 0 bytes: the word's low 24 bits are the colour.
-  const auto colour = [](uint32_t word) { return word & 0xFFFFFFu; };
   for (int y = 0; y < vh; ++y) {
     const uint32_t* line = row(y);
     const bool band = y >= top && y < top + scale * mode.height;
     const uint32_t* source = band ? row(top + (y - top) / scale * scale) : nullptr;
     for (int x = 0; x < vw; ++x) {
       const bool inside = band && x >= left && x < left + scale * mode.width;
-      const uint32_t expected = inside ? colour(source[left + (x - left) / scale * scale]) : 0u;
-      if (colour(line[x]) != expected) return false;
+      const uint32_t expected = inside ? source[left + (x - left) / scale * scale] : 0u;
+      if (line[x] != expected) return false;
     }
   }
   image.width = mode.width;
@@ -156,14 +173,16 @@ int main(int argc, char** argv) {
         continue;
       }
       ++pictures;
-      if (frame->format != AV_PIX_FMT_BGR0) {
-        Fail("picture " + std::to_string(pictures) + " is not 32-bit RGB");
+      Picture picture;
+      if (!ColoursOf(frame, picture)) {
+        Fail("picture " + std::to_string(pictures) + " is not a palette picture");
+        av_frame_unref(frame);
         continue;
       }
       bool fits = false, atRetraceEnd = false;
       for (const Mode& mode : kModes) {
         Image image;
-        if (!ScaleDown(frame, mode, image)) continue;
+        if (!ScaleDown(picture, mode, image)) continue;
         fits = true;
         const double retraceEnd = mode.periodMs / 10;
         const double periods = std::round((ms - retraceEnd) / mode.periodMs);

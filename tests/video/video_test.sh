@@ -22,7 +22,7 @@ code=$?
 [ -s run.err ] && { echo "the run wrote to standard error:"; cat run.err; status=1; }
 
 streams=$(probe -show_entries stream=codec_type,codec_name,width,height,sample_rate,channels run.mkv)
-expected='codec_name=ffv1
+expected='codec_name=zmbv
 codec_type=video
 width=1440
 height=1080
@@ -30,7 +30,7 @@ codec_name=pcm_u8
 codec_type=audio
 sample_rate=44100
 channels=2'
-[ "$streams" = "$expected" ] || { echo "the streams are not FFV1 at 1440x1080 and the device's PCM:"; echo "$streams"; status=1; }
+[ "$streams" = "$expected" ] || { echo "the streams are not ZMBV at 1440x1080 and the device's PCM:"; echo "$streams"; status=1; }
 
 # Frame times: growing, each at a retrace end in milliseconds (video_check
 # holds them against the retrace periods); the file lasts as long as the

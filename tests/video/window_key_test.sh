@@ -49,7 +49,7 @@ status=0
 [ -e zelto0001.script ] && { echo "zelto0001.script was made beside a taken name"; status=1; }
 streams=$(ffprobe -v error -show_entries stream=codec_name,width -of csv=p=0 zelto0002.mkv)
 pictures=$(ffprobe -v error -count_packets -select_streams v -show_entries stream=nb_read_packets -of csv=p=0 zelto0002.mkv)
-[ "$(head -n 1 <<<"$streams")" = "ffv1,960" ] && [ "${pictures:-0}" -ge 1 ] ||
+[ "$(head -n 1 <<<"$streams")" = "zmbv,960" ] && [ "${pictures:-0}" -ge 1 ] ||
   { echo "zelto0002.mkv does not play: $streams, $pictures pictures"; status=1; }
 grep -q '^pcm' <<<"$streams" || { echo "zelto0002.mkv has no sound: $streams"; status=1; }
 head -n 1 zelto0002.script | grep -qF "ZELTO_SCRIPT=zelto0002.script ZELTO_VIDEO=zelto0002.mkv" ||

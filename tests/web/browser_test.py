@@ -692,6 +692,44 @@ class BrowserTest(unittest.TestCase):
         self.wait_for(lambda: self.driver.execute_script("return Number(document.body.dataset.audioFrames || 0)") > 0,
                       FRAME_TIMEOUT, "the browser to play the music")
 
+    # Ctrl+Alt+F5 (as the window takes it) records the stage and the music
+    # with the browser's MediaRecorder until the key again, and the page
+    # offers the WebM: a picture track and the music's sound track in it.
+    def test_recording_key(self):
+        downloads = os.path.join(self.scratch, "recording")
+        native = os.path.join(self.native, "input")
+        self.open_page("?ZELTO_WINDOW_SCALE=1", downloads)
+        self.wait_for_first_frame()
+        self.wait_for(lambda: self.driver.execute_script("return Number(document.body.dataset.audioFrames || 0)") > 0,
+                      FRAME_TIMEOUT, "the browser to play the music")
+        title = self.driver.title
+
+        def record_key():
+            ActionChains(self.driver).key_down(Keys.CONTROL).key_down(Keys.ALT).send_keys(Keys.F5) \
+                .key_up(Keys.ALT).key_up(Keys.CONTROL).perform()
+
+        record_key()
+        self.wait_for(lambda: self.body_data("recording") == "zelto0001.webm", FRAME_TIMEOUT, "the recording to start")
+        self.assertEqual(self.driver.title, title + " - recording zelto0001.webm")
+        # What happens meanwhile is in it: the menu after the logo.
+        ActionChains(self.driver).send_keys(Keys.SPACE).perform()
+        self.wait_for_screen(os.path.join(native, "menu.png"))
+        self.wait_for(lambda: int(self.body_data("recordedBytes") or 0) > 0, FRAME_TIMEOUT, "the recorder's first data")
+        record_key()
+        path = self.download("zelto0001.webm", downloads)
+        self.assertIsNone(self.body_data("recording"))
+        self.assertEqual(self.driver.title, title)
+        webm = read(path)
+        self.assertEqual(webm[:4], b"\x1a\x45\xdf\xa3", "no EBML header")
+        self.assertIn(b"webm", webm[:64])
+        self.assertTrue(b"V_VP9" in webm or b"V_VP8" in webm, "no VP8 or VP9 picture track")
+        self.assertIn(b"A_OPUS", webm, "no sound track")
+        self.assertIn(b"\x1f\x43\xb6\x75", webm, "no cluster of frames")
+        # The screenshot key is still the screenshot key.
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.F5).key_up(Keys.CONTROL).perform()
+        self.wait_for(lambda: self.link("zelto0001.png"), FRAME_TIMEOUT, "the screenshot's link")
+        self.assertIsNone(self.body_data("recording"))
+
     def active_element(self):
         return self.driver.execute_script("return document.activeElement.id")
 

@@ -4,6 +4,7 @@
 #include "platform/harness/video_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -32,6 +33,14 @@ constexpr int kLossyRate = 48000;
 // without sound.
 constexpr Nanos kLongestWaitForSound = 10 * kSecond;
 constexpr size_t kLongestHeldBytes = size_t{256} << 20;
+// The lossless picture: ZMBV, the palette and the pixels' entries. A frame
+// is the blocks that changed since the one before, against the same block
+// or one a pixel beside it, and the palette when it changed (a fade is
+// that alone), through one zlib stream from the last key frame; a key
+// frame, the whole picture, comes after this many frames.
+constexpr int kFramesBetweenKeys = 300;
+constexpr int kZlibLevel = 1;
+constexpr int kBlockSearch = 1;
 
 struct Choice {
   const char* muxer;
@@ -39,7 +48,7 @@ struct Choice {
   const char* audio[2];
   const char* what;  // for the error
 };
-constexpr Choice kLosslessChoice{"matroska", {"ffv1", nullptr}, {nullptr, nullptr}, "FFV1"};
+constexpr Choice kLosslessChoice{"matroska", {"zmbv", nullptr}, {nullptr, nullptr}, "ZMBV"};
 constexpr Choice kMp4Choice{"mp4", {"libx264", "libopenh264"}, {"aac", nullptr}, "H.264 and AAC"};
 constexpr Choice kWebMChoice{"webm", {"libvpx-vp9", nullptr}, {"libopus", "opus"}, "VP9 and Opus"};
 
@@ -109,7 +118,8 @@ struct VideoFile::State {
   AVCodecContext* video = nullptr;
   AVStream* videoStream = nullptr;
   AVFrame* picture = nullptr;
-  std::vector<uint32_t> canvas;
+  std::vector<uint8_t> canvas;
+  std::array<uint32_t, 256> palette{};
   int64_t lastPicturePts = -1;
   Nanos lastPictureTime = 0;
 
@@ -181,12 +191,11 @@ bool VideoFile::State::OpenVideo(const Choice& choice, std::string& error) {
   video->sample_aspect_ratio = AVRational{1, 1};
   video->thread_count = threads;
   if (kind == VideoKind::Lossless) {
-    video->pix_fmt = AV_PIX_FMT_BGR0;
-    // Version 3 cuts each picture into slices that threads encode at once.
-    video->level = 3;
-    av_opt_set_int(video->priv_data, "slices", threads == 1 ? 4 : 24, 0);
-    av_opt_set_int(video->priv_data, "slicecrc", 0, 0);
-    video->gop_size = 1;
+    video->pix_fmt = AV_PIX_FMT_PAL8;
+    video->keyint_min = kFramesBetweenKeys;
+    video->gop_size = kFramesBetweenKeys;
+    video->compression_level = kZlibLevel;
+    video->me_range = kBlockSearch;
   } else {
     video->pix_fmt = AV_PIX_FMT_YUV420P;
     video->gop_size = 700;  // a key frame every ten seconds or so
@@ -250,19 +259,28 @@ bool VideoFile::Open(std::FILE* file, VideoKind kind, VideoSize size, int thread
   return true;
 }
 
-uint32_t* VideoFile::Canvas() { return state_->canvas.data(); }
+uint8_t* VideoFile::Canvas() { return state_->canvas.data(); }
+uint32_t* VideoFile::Palette() { return state_->palette.data(); }
 
 void VideoFile::State::FillPicture() {
   if (av_frame_make_writable(picture) < 0) return;
   const int w = size.width, h = size.height;
   if (kind == VideoKind::Lossless) {
     for (int y = 0; y < h; ++y)
-      std::memcpy(picture->data[0] + size_t(y) * picture->linesize[0], canvas.data() + size_t(y) * w, size_t(w) * 4);
+      std::memcpy(picture->data[0] + size_t(y) * picture->linesize[0], canvas.data() + size_t(y) * w, size_t(w));
+    // FFmpeg's palettes are 0xAARRGGBB words.
+    auto* colours = reinterpret_cast<uint32_t*>(picture->data[1]);
+    for (size_t i = 0; i < palette.size(); ++i) colours[i] = 0xFF000000u | palette[i];
     return;
   }
+  std::vector<uint32_t> row0(static_cast<size_t>(w)), row1(static_cast<size_t>(w));
   for (int y = 0; y < h; y += 2) {
-    const uint32_t* row0 = canvas.data() + size_t(y) * w;
-    const uint32_t* row1 = row0 + w;
+    const uint8_t* entries0 = canvas.data() + size_t(y) * w;
+    const uint8_t* entries1 = entries0 + w;
+    for (int x = 0; x < w; ++x) {
+      row0[size_t(x)] = palette[entries0[x]];
+      row1[size_t(x)] = palette[entries1[x]];
+    }
     uint8_t* luma0 = picture->data[0] + size_t(y) * picture->linesize[0];
     uint8_t* luma1 = luma0 + picture->linesize[0];
     uint8_t* u = picture->data[1] + size_t(y / 2) * picture->linesize[1];

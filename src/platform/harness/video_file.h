@@ -1,6 +1,6 @@
 // A video file of a session: pictures of one size, each shown from its own
 // time on, and the sound device's output, through the FFmpeg libraries
-// (the one place that uses them). A .mkv name gets lossless FFV1 and PCM
+// (the one place that uses them). A .mkv name gets lossless ZMBV and PCM
 // in Matroska; .mp4 H.264 and AAC; .webm VP9 and Opus.
 #pragma once
 
@@ -50,8 +50,10 @@ class VideoFile {
   bool Open(std::FILE* file, VideoKind kind, VideoSize size, int threads, std::string& error);
 
   // The picture the next AddFrame encodes: width x height pixels, each a
-  // 32-bit word 0x00RRGGBB, row after row. It keeps what was drawn into it.
-  uint32_t* Canvas();
+  // byte naming its colour in the palette, row after row, and the palette's
+  // 256 colours, each 0x00RRGGBB. Both keep what was put into them.
+  uint8_t* Canvas();
+  uint32_t* Palette();
   // Encodes the canvas as the picture shown from `time` on (times only
   // grow; a frame less than a millisecond after the one before is left
   // out, the next one carries its change).

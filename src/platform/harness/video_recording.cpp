@@ -1,11 +1,12 @@
 // The video recording, listening to the retraces and the sound device: a
 // frame goes into the file only when what the display shows changed (the
-// one before lasts until then), scaled by whole pixels into the video's
-// size; the sound comes in blocks from wherever the device plays (the audio
-// thread in a window) and goes into the file with the next frame.
+// one before lasts until then), its palette entries scaled by whole pixels
+// into the video's size, only the rows that changed; the sound comes in blocks from wherever the device plays (the
+// audio thread in a window) and goes into the file with the next frame.
 #include "platform/harness/video_recording.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,11 +25,13 @@ namespace {
 struct VideoRun {
   std::unique_ptr<VideoFile> file;
   VideoSize size;
-  Nanos origin = 0;             // the machine's time at the start: time 0 of the file
-  Nanos frameShownAt = 0;       // the end of the last retrace begun
-  ShownState shown;             // what the last frame was composed from
-  Frame frame;                  // the display at its own size
-  std::FILE* script = nullptr;  // the window's key: the session's input, written at the end
+  Nanos origin = 0;                     // the machine's time at the start: time 0 of the file
+  Nanos frameShownAt = 0;               // the end of the last retrace begun
+  ShownState shown;                     // what the last frame was composed from
+  IndexedFrame frame, before;           // the display at its own size, now and at the last frame
+  uint8_t border = 0;                   // the palette entry of the black around the mode
+  std::array<uint32_t, 256> palette{};  // the file's palette at the last frame
+  std::FILE* script = nullptr;          // the window's key: the session's input, written at the end
   std::string scriptName, videoName;
 };
 
@@ -53,17 +56,62 @@ Placement PlaceInVideo(const VideoSize& video, int width, int height) {
 
 // Frame rows top..bottom-1 into the canvas, each pixel a square of
 // scale x scale.
-void ScaleBand(const Frame& frame, RowBand band, const Placement& place, const VideoSize& video, uint32_t* canvas) {
-  for (int y = band.top; y < band.bottom; ++y) {
-    const uint8_t* source = frame.rgb.data() + size_t(y) * frame.width * 3;
-    uint32_t* first = canvas + size_t(place.y + y * place.scale) * video.width + place.x;
-    for (int x = 0; x < frame.width; ++x, source += 3) {
-      const uint32_t pixel = uint32_t(source[0]) << 16 | uint32_t(source[1]) << 8 | source[2];
-      std::fill_n(first + x * place.scale, place.scale, pixel);
+void ScaleRows(const IndexedFrame& frame, int top, int bottom, const Placement& place, const VideoSize& video,
+               uint8_t* canvas) {
+  for (int y = top; y < bottom; ++y) {
+    const uint8_t* source = frame.pixels.data() + size_t(y) * frame.width;
+    uint8_t* first = canvas + size_t(place.y + y * place.scale) * video.width + place.x;
+    if (place.scale == 2) {
+      for (int x = 0; x < frame.width; ++x) first[2 * x] = first[2 * x + 1] = source[x];
+    } else {
+      for (int x = 0; x < frame.width; ++x) std::memset(first + x * place.scale, source[x], size_t(place.scale));
     }
     for (int copy = 1; copy < place.scale; ++copy)
-      std::copy_n(first, frame.width * place.scale, first + size_t(copy) * video.width);
+      std::memcpy(first + size_t(copy) * video.width, first, size_t(frame.width) * place.scale);
   }
+}
+
+// The frame's colours as the video file takes its palette: 0x00RRGGBB.
+std::array<uint32_t, 256> PackedColours(const IndexedFrame& frame) {
+  std::array<uint32_t, 256> packed{};
+  for (size_t i = 0; i < packed.size(); ++i) {
+    const IndexedFrame::Colour& c = frame.colours[i];
+    packed[i] = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+  }
+  return packed;
+}
+
+std::array<bool, 256> ShownEntries(const IndexedFrame& frame) {
+  std::array<bool, 256> shown{};
+  for (const uint8_t entry : frame.pixels) shown[entry] = true;
+  return shown;
+}
+
+// Scales into the canvas the rows of `now` that differ from `before` (all
+// of them when `everything`, the rest of the canvas made the border's
+// entry); true when any did.
+bool ScaleChangedRows(const IndexedFrame& now, const IndexedFrame& before, bool everything, uint8_t border,
+                      const VideoSize& video, uint8_t* canvas) {
+  const bool newSize = everything || now.width != before.width || now.height != before.height;
+  if (newSize) std::memset(canvas, border, size_t(video.width) * video.height);
+  const Placement place = PlaceInVideo(video, now.width, now.height);
+  bool any = false;
+  for (int top = 0; top < now.height;) {
+    const auto rowSame = [&](int y) {
+      const size_t at = size_t(y) * now.width;
+      return !newSize && std::memcmp(now.pixels.data() + at, before.pixels.data() + at, size_t(now.width)) == 0;
+    };
+    if (rowSame(top)) {
+      ++top;
+      continue;
+    }
+    int bottom = top + 1;
+    while (bottom < now.height && !rowSame(bottom)) ++bottom;
+    ScaleRows(now, top, bottom, place, video, canvas);
+    any = true;
+    top = bottom;
+  }
+  return any;
 }
 
 void TakeSound() {
@@ -82,18 +130,20 @@ void NoteRetraceStart() {
 void RecordFrame() {
   if (!recording) return;
   TakeSound();
-  const int widthBefore = recording->frame.width, heightBefore = recording->frame.height;
-  const FrameChange change = TakeShownChange(recording->shown);
-  if (!change.Any()) return;
-  Frame& frame = recording->frame;
-  ComposeChange(frame, change);
-  const VideoSize& video = recording->size;
-  uint32_t* canvas = recording->file->Canvas();
-  const bool newSize = frame.width != widthBefore || frame.height != heightBefore;
-  if (newSize) std::fill_n(canvas, size_t(video.width) * video.height, 0u);
-  const Placement place = PlaceInVideo(video, frame.width, frame.height);
-  for (const RowBand& band : BandsToSend(change, frame.height, newSize)) ScaleBand(frame, band, place, video, canvas);
-  recording->file->AddFrame(recording->frameShownAt - recording->origin);
+  if (!TakeShownChange(recording->shown).Any()) return;
+  VideoRun& run = *recording;
+  std::swap(run.frame, run.before);
+  ComposeIndexedFrame(run.frame);
+  const uint8_t border = VideoBorderEntry(run.frame, run.border);
+  const bool rowsChanged =
+      ScaleChangedRows(run.frame, run.before, border != run.border, border, run.size, run.file->Canvas());
+  run.border = border;
+  std::array<uint32_t, 256> palette = PackedColours(run.frame);
+  if (palette[border] != 0 && !ShownEntries(run.frame)[border]) palette[border] = 0;
+  if (!rowsChanged && palette == run.palette) return;
+  run.palette = palette;
+  std::copy(palette.begin(), palette.end(), run.file->Palette());
+  run.file->AddFrame(run.frameShownAt - run.origin);
 }
 
 void Opened(const audio::OutputFormat& format) {
@@ -119,6 +169,21 @@ void FinishAtExit() {
 }
 
 }  // namespace
+
+uint8_t VideoBorderEntry(const IndexedFrame& frame, uint8_t current) {
+  const std::array<uint32_t, 256> palette = PackedColours(frame);
+  if (palette[current] == 0) return current;
+  for (size_t i = 0; i < palette.size(); ++i)
+    if (palette[i] == 0) return static_cast<uint8_t>(i);
+  const std::array<bool, 256> shown = ShownEntries(frame);
+  if (!shown[current]) return current;
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (!shown[i]) return static_cast<uint8_t>(i);
+  const auto brightness = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+  return static_cast<uint8_t>(std::min_element(palette.begin(), palette.end(),
+                                               [&](uint32_t a, uint32_t b) { return brightness(a) < brightness(b); }) -
+                              palette.begin());
+}
 
 bool StartVideo(std::FILE* file, VideoKind kind, const VideoSettings& settings, std::string& error) {
   auto video = std::make_unique<VideoFile>();

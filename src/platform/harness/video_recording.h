@@ -7,12 +7,13 @@
 #include <string>
 
 #include "platform/harness/video_file.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 
 struct VideoSettings {
   VideoSize size;   // ZELTO_VIDEO_SIZE: every mode placed in it at a whole scale
-  int threads = 0;  // ZELTO_VIDEO_THREADS: the encoder's threads (0: as many as the machine has)
+  int threads = 0;  // ZELTO_VIDEO_THREADS: the lossy encoders' threads (0: as many as the machine has)
 };
 
 // From now on every frame the display shows that differs from the one
@@ -35,6 +36,13 @@ bool StopVideo(std::string& error);
 // session's input from its start (KeepRecordingInMemory), so that the
 // session can be made again headless.
 std::string StartVideoInFolder(const VideoSettings& settings);
+
+// The palette entry for the black around the mode in a frame of palette
+// entries: `current` (the one it was) while that is black or no pixel
+// shows it (its colour is then made black), else an entry that is black,
+// else one no pixel shows. When the picture shows all 256 entries and none
+// is black, the darkest stands in for black.
+uint8_t VideoBorderEntry(const IndexedFrame& frame, uint8_t current);
 // Ends it, saying on standard error what was written.
 void StopVideoInFolder();
 
