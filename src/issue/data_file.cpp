@@ -1,5 +1,6 @@
 #include "issue/data_file.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
@@ -57,12 +58,16 @@ void CopyBytes(files::Handle from, files::Handle to, uint32_t size, uint8_t* buf
   WriteExactly(to, buffer, rest);
 }
 
-// The key for the whole text block, from as much of it as the file holds.
+// The key for the whole text block, from as much of it as the file holds
+// (a buffer of only that much: a short file is no reason for a big one).
 uint8_t ChooseKeyFromWholeBlock(files::Handle handle) {
-  std::vector<uint8_t> block(kTextBlockBytes);
+  uint32_t fileSize = 0;
+  platform::StopOnDosError(files::Size(handle, fileSize));
+  const uint32_t held = fileSize > kTextBlockBase ? std::min(fileSize - kTextBlockBase, kTextBlockBytes) : 0;
+  std::vector<uint8_t> block(held);
   platform::StopOnDosError(files::Seek(handle, kTextBlockBase));
   uint32_t done = 0;
-  platform::StopOnDosError(files::Read(handle, block.data(), kTextBlockBytes, done));
+  platform::StopOnDosError(files::Read(handle, block.data(), held, done));
   block.resize(done);
   return ChooseScrambleKey(block);
 }

@@ -28,11 +28,22 @@ struct RunErrorStop {
 inline constexpr int kProcessEnd = 1000;
 [[noreturn]] inline void ThrowProcessEnd(int code) { throw RunErrorStop{kProcessEnd + code}; }
 
+// Where the scratch directory goes: in memory (/dev/shm) where the system
+// has it, since the targets write and remove files at every input and a
+// disk's file system makes that the better part of an input's time;
+// otherwise the temporary directory.
+inline std::filesystem::path ScratchParent() {
+  std::error_code ignored;
+  const std::filesystem::path memory = "/dev/shm";
+  if (std::filesystem::is_directory(memory, ignored) && access(memory.c_str(), W_OK | X_OK) == 0) return memory;
+  return std::filesystem::temp_directory_path();
+}
+
 // Makes a fresh directory the current one, once per process, and returns
 // the first file descriptor a run may leave open.
 inline int EnterScratchDirectory() {
   static const int firstFreeHandle = [] {
-    static std::string pattern = (std::filesystem::temp_directory_path() / "zelto-fuzz-XXXXXX").string();
+    static std::string pattern = (ScratchParent() / "zelto-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     std::filesystem::current_path(pattern);
     // libFuzzer ends through exit(): the directory goes with the process.

@@ -58,7 +58,8 @@ struct GifReader {
 int ReadGifBytes(GifFileType* gif, GifByteType* out, int length) {
   auto* reader = static_cast<GifReader*>(gif->UserData);
   const size_t n = std::min(size_t(length), reader->bytes.size() - reader->at);
-  std::memcpy(out, reader->bytes.data() + reader->at, n);
+  // An empty picture may have no bytes to point at at all.
+  if (n > 0) std::memcpy(out, reader->bytes.data() + reader->at, n);
   reader->at += n;
   return int(n);
 }
@@ -214,17 +215,30 @@ std::string ExportedArticle(std::span<const uint8_t> plainSlot, const issue::Cat
 }
 
 RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes) {
+  const int rows = RenderAnsiRows(shownBytes);
+  return {AnsiRowsPicture(rows), AnsiRowsText(rows)};
+}
+
+int RenderAnsiRows(std::span<const uint8_t> shownBytes) {
   StartTextScreen();
   textmode::AnsiTerminal = {};
   textmode::RenderAnsiText(shownBytes.data(), static_cast<uint16_t>(std::min<size_t>(shownBytes.size(), 65535)));
-  const int rows = std::clamp<int>(textmode::AnsiTerminal.maxRow, textmode::kScreenRows, textmode::kKeptRows);
+  return std::clamp<int>(textmode::AnsiTerminal.maxRow, textmode::kScreenRows, textmode::kKeptRows);
+}
+
+std::string AnsiRowsText(int rows) {
+  std::string text;
+  for (int row = 0; row < rows; ++row) text += RowText(row) + "\n";
+  return text;
+}
+
+platform::Frame AnsiRowsPicture(int rows) {
   // A bell on the way lets time pass; the picture is the one with the
   // blinking characters on.
   platform::RestartFrameCount();
   platform::SetPresetRowScan(0);
 
-  RenderedAnsi rendered;
-  platform::Frame& image = rendered.image;
+  platform::Frame image;
   image.width = textmode::kTextColumns * kCellWidth;
   image.height = rows * kCellHeight;
   image.rgb.reserve(size_t(image.width) * image.height * 3);
@@ -240,8 +254,7 @@ RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes) {
     image.rgb.insert(image.rgb.end(), screen.rgb.begin(),
                      screen.rgb.begin() + static_cast<ptrdiff_t>(size_t(shownRows) * kCellHeight * rowBytes));
   }
-  for (int row = 0; row < rows; ++row) rendered.text += RowText(row) + "\n";
-  return rendered;
+  return image;
 }
 
 std::optional<platform::Frame> DecodePicture(std::span<const uint8_t> gif, std::string& error) {

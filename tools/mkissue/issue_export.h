@@ -37,6 +37,14 @@ struct RenderedAnsi {
 };
 RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes);
 
+// The two halves of RenderAnsiScreen. RenderAnsiRows renders the text into
+// a fresh machine's text memory and answers the rows it reached (25 to the
+// rows text memory keeps); AnsiRowsText and AnsiRowsPicture then make the
+// text and the picture of that many rows of text memory.
+int RenderAnsiRows(std::span<const uint8_t> shownBytes);
+std::string AnsiRowsText(int rows);
+platform::Frame AnsiRowsPicture(int rows);
+
 // A picture of the issue decoded by giflib, in the colours the reader shows
 // (the table's components cut to the DAC's 6 bits and widened back), or
 // nothing with the reason in `error`.
