@@ -174,8 +174,9 @@ void RunDueScriptCommands() {
   const bool waiting = machine.frameCounter < script.dueRetrace;
   const bool playedOut = script.next == script.commands.size() && !waiting;
   machine.scriptRetrace = playedOut ? kNoRetrace : script.dueRetrace;
-  // A headless run whose script is played out leaves as if the window closed.
-  if (playedOut && backend && !backend->RealTime()) {
+  // An unattended run whose script is played out leaves as if the window
+  // closed.
+  if (playedOut && backend && backend->Unattended()) {
     script.loaded = false;
     if (machine.closeRequests == 0) RequestClose();
   }
