@@ -43,13 +43,17 @@ inline std::filesystem::path ScratchParent() {
 // the first file descriptor a run may leave open.
 inline int EnterScratchDirectory() {
   static const int firstFreeHandle = [] {
-    static std::string pattern = (ScratchParent() / "zelto-fuzz-XXXXXX").string();
+    static const std::filesystem::path parent = ScratchParent();
+    static std::string pattern = (parent / "zelto-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     std::filesystem::current_path(pattern);
+    // What the code under test makes in the temporary directory (mkissue's
+    // private copies of pictures) goes there too, in memory.
+    setenv("TMPDIR", pattern.c_str(), 1);
     // libFuzzer ends through exit(): the directory goes with the process.
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+      std::filesystem::current_path(parent, ignored);
       std::filesystem::remove_all(pattern, ignored);
     });
     platform::runErrorStop = ThrowRunError;
