@@ -64,6 +64,13 @@ int ReadGifBytes(GifFileType* gif, GifByteType* out, int length) {
   return int(n);
 }
 
+// giflib's words for an error. It has none for some of its failures (an
+// image of no width or height leaves the error number at 0).
+std::string GifError(int code) {
+  const char* words = GifErrorString(code);
+  return words != nullptr ? words : "giflib cannot read it (error " + std::to_string(code) + ")";
+}
+
 // The display of a fresh machine in text mode with the reader's font.
 void StartTextScreen() {
   platform::ResetMachine();
@@ -262,12 +269,12 @@ std::optional<platform::Frame> DecodePicture(std::span<const uint8_t> gif, std::
   int code = 0;
   GifFileType* file = DGifOpen(&reader, ReadGifBytes, &code);
   if (file == nullptr) {
-    error = GifErrorString(code);
+    error = GifError(code);
     return std::nullopt;
   }
   std::optional<platform::Frame> result;
   if (DGifSlurp(file) != GIF_OK) {
-    error = GifErrorString(file->Error);
+    error = GifError(file->Error);
   } else if (file->ImageCount < 1 || file->SColorMap == nullptr) {
     error = "no image or no global colour table";
   } else if (file->SavedImages[0].ImageDesc.Width > 640 || file->SavedImages[0].ImageDesc.Height > 480 ||
