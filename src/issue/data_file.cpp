@@ -1,6 +1,5 @@
 #include "issue/data_file.h"
 
-#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
@@ -58,16 +57,12 @@ void CopyBytes(files::Handle from, files::Handle to, uint32_t size, uint8_t* buf
   WriteExactly(to, buffer, rest);
 }
 
-// The key for the whole text block, from as much of it as the file holds
-// (a buffer of only that much: a short file is no reason for a big one).
+// The key for the whole text block, from as much of it as the file holds.
 uint8_t ChooseKeyFromWholeBlock(files::Handle handle) {
-  uint32_t fileSize = 0;
-  platform::StopOnDosError(files::Size(handle, fileSize));
-  const uint32_t held = fileSize > kTextBlockBase ? std::min(fileSize - kTextBlockBase, kTextBlockBytes) : 0;
-  std::vector<uint8_t> block(held);
+  uint32_t fileSize = 0, done = 0;  // a short file is no reason for a buffer of the whole block
+  std::vector<uint8_t> block(files::Size(handle, fileSize) == 0 ? TextBlockBytesIn(fileSize) : kTextBlockBytes);
   platform::StopOnDosError(files::Seek(handle, kTextBlockBase));
-  uint32_t done = 0;
-  platform::StopOnDosError(files::Read(handle, block.data(), held, done));
+  platform::StopOnDosError(files::Read(handle, block.data(), static_cast<uint32_t>(block.size()), done));
   block.resize(done);
   return ChooseScrambleKey(block);
 }

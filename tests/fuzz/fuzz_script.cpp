@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "platform/clock.h"
 #include "platform/harness/script.h"
 #include "platform/hosts/hosts.h"
-#include "platform/clock.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       text.find("dump") == std::string_view::npos && !closesTwice) {
     // Retraces as the program waits for them: the script's commands run at
     // their starts, its waits pass.
-    for (int retrace = 0; retrace < kRetraces && platform::machine.closeRequests == 0; ++retrace) platform::WaitForRetrace();
+    for (int retrace = 0; retrace < kRetraces && platform::machine.closeRequests == 0; ++retrace)
+      platform::WaitForRetrace();
   }
   fuzz::CleanUp(firstFreeHandle);
   return 0;
