@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A long fuzzing run: each target (or the ones named) for SECONDS, default
 # an hour. The corpus each gathers stays in the build's fuzz-corpus/ and
-# is the start of the next run.
+# is the start of the next run. It ends with a table of each target's
+# executions and executions a second.
 # Usage: fuzz-long.sh [SECONDS] [TARGET...]
 set -euo pipefail
 seconds=${1:-3600}

@@ -5,8 +5,11 @@
 # and its seeds. Any finding (a crash, a
 # sanitizer report, a leak, a hang of more than 10 s) fails the run; its
 # input is kept in the build's fuzz-findings/ folder.
+# At the end, a table of every target run: its executions and executions
+# a second (libFuzzer's final counts).
 # Usage: fuzz-run.sh SECONDS [TARGET...]
-# ZELTO_FUZZ_BUILD chooses the build folder (default build-fuzz).
+# ZELTO_FUZZ_BUILD chooses the build folder (default build-fuzz),
+# ZELTO_FUZZ_JOBS the build's parallel jobs (default the processors).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${ZELTO_FUZZ_BUILD:-$top/build-fuzz}"
@@ -22,11 +25,18 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER
   -DCMAKE_CXX_COMPILER=clang++ -DZELTO_FUZZ=ON -DZELTO_WERROR=ON -DZELTO_BENCH=OFF "${launcher[@]}" > /dev/null
 # Everything, not only the fuzzers: this is also the check that clang
 # builds the project.
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${ZELTO_FUZZ_JOBS:-$(nproc)}"
 
 findings="$build/fuzz-findings"
 mkdir -p "$findings"
 status=0
+table=()
+# The value of libFuzzer's final statistic NAME in LOG, or "-".
+final_stat() {
+  local value
+  value=$(sed -n "s/^stat::$1:[[:space:]]*//p" "$2" | tail -n 1)
+  echo "${value:--}"
+}
 while read -r name program seeds; do
   [ -z "$name" ] && continue
   if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " =~ " $name " ]]; then continue; fi
@@ -43,10 +53,17 @@ while read -r name program seeds; do
        -print_final_stats=1 -artifact_prefix="$findings/$name-" "$corpus" $committed $seeds > "$log" 2>&1; then
     grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true
     grep -E 'stat::number_of_executed_units' "$log" || true
+    outcome=ok
   else
     echo "$name: FINDING (log $log)"
     tail -n 40 "$log"
     status=1
+    outcome=FINDING
   fi
+  table+=("$(printf '%-20s %8s %14s %10s  %s' "$name" "$seconds" "$(final_stat number_of_executed_units "$log")" \
+    "$(final_stat average_exec_per_sec "$log")" "$outcome")")
 done < "$build/fuzz_targets.txt"
+echo
+printf '%-20s %8s %14s %10s  %s\n' target seconds executions exec/s outcome
+for row in "${table[@]}"; do echo "$row"; done
 exit $status

@@ -59,10 +59,10 @@ void CopyBytes(files::Handle from, files::Handle to, uint32_t size, uint8_t* buf
 
 // The key for the whole text block, from as much of it as the file holds.
 uint8_t ChooseKeyFromWholeBlock(files::Handle handle) {
-  std::vector<uint8_t> block(kTextBlockBytes);
+  uint32_t fileSize = 0, done = 0;  // a short file is no reason for a buffer of the whole block
+  std::vector<uint8_t> block(files::Size(handle, fileSize) == 0 ? TextBlockBytesIn(fileSize) : kTextBlockBytes);
   platform::StopOnDosError(files::Seek(handle, kTextBlockBase));
-  uint32_t done = 0;
-  platform::StopOnDosError(files::Read(handle, block.data(), kTextBlockBytes, done));
+  platform::StopOnDosError(files::Read(handle, block.data(), static_cast<uint32_t>(block.size()), done));
   block.resize(done);
   return ChooseScrambleKey(block);
 }

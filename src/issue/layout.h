@@ -27,6 +27,12 @@ inline constexpr uint32_t kTextBlockBase = 1168334;
 inline constexpr uint32_t kTextBlockBytes = 161308;
 inline constexpr uint32_t kDataFileBytes = kTextBlockBase + kTextBlockBytes;
 
+// How many bytes of the text block a data file of `fileSize` bytes holds.
+inline constexpr uint32_t TextBlockBytesIn(uint32_t fileSize) {
+  if (fileSize <= kTextBlockBase) return 0;
+  return fileSize - kTextBlockBase < kTextBlockBytes ? fileSize - kTextBlockBase : kTextBlockBytes;
+}
+
 // Extraction copies through one heap buffer of this size.
 inline constexpr uint32_t kCopyBufferBytes = 65500;
 

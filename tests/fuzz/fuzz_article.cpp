@@ -1,13 +1,14 @@
 // An article on any text, as the viewer lays it out and its save key writes
 // it: the text cut into line slots (under any line count, negative and past
-// the last slot included), every slot cut to what a line shows and drawn
-// with its colour codes, then saved as the catalogue article the input
+// the last slot included), every slot cut to what a line shows, the first
+// page drawn with its colour codes, then saved as the catalogue article the input
 // picks. The saved file must hold exactly what SavedArticle makes of the
 // same slots, and no slot may be longer than a slot holds.
 //
 // Input: two bytes of line count (signed, little-endian), one byte that
 // picks the article, then the text (at most the 40000 bytes of the text
 // buffer).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,9 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.size() > reader::kMaxLineChars) std::abort();
     const std::string_view shown = reader::ShownPrefix(line, reader::kMaxShownChars);
     if (!line.starts_with(shown)) std::abort();
-    if (n >= 1 && n <= count)
-      gfx::DrawCodedText(50, static_cast<uint16_t>(kFirstLineY + (n - 1) % kLinesAPage * kLineHeight), 254, 1, 1,
-                         shown);
+    // The first page is drawn, as the viewer draws a page: every line the
+    // fuzzer makes can be one of it, and drawing all 494 slots would take
+    // most of an input's time.
+    if (n >= 1 && n <= std::min(count, kLinesAPage))
+      gfx::DrawCodedText(50, static_cast<uint16_t>(kFirstLineY + (n - 1) * kLineHeight), 254, 1, 1, shown);
     if (reader::FileLine(line).size() > line.size()) std::abort();
   }
 

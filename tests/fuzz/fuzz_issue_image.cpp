@@ -3,8 +3,8 @@
 // byte chooses the part, the rest is its bytes.
 //   0: a text slot (the second byte chooses which), its lines and source
 //      form as list, text and check read them, and the key chosen for it;
-//   1: a file's head (header, directory, embedded files, no text block),
-//      parsed and checked whole, names as printed;
+//   1: a file's head (header, directory, embedded files, no text block; at
+//      most kLongestHead bytes), parsed and checked whole, names as printed;
 //   2: an embedded picture's checks (its layout and the reader's decoder);
 //   3: an embedded module's checks.
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "issue/catalogue.h"
 #include "issue/entry_name.h"
 #include "issue/layout.h"
@@ -26,6 +27,11 @@
 namespace {
 
 constexpr size_t kLongestPart = 32768;
+// A head is cut shorter: the header may say the directory has up to 65535
+// entries, and every one of those that the head holds gives its own
+// problems (thousands of messages an input at 32 KB). 8 KB holds the
+// fixture issue's head whole and a directory of some 400 entries.
+constexpr size_t kLongestHead = 8192;
 
 void TextSlot(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
@@ -54,13 +60,16 @@ void Head(std::span<const uint8_t> bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The picture checks decode a private copy in the temporary directory.
+  static const int firstFreeHandle = fuzz::EnterScratchDirectory();
+  (void)firstFreeHandle;
   if (size == 0) return 0;
   // A part is at most kLongestPart bytes: longer inputs only slow the
   // fuzzer down (the demo issue's texts and pictures are shorter).
   const std::span<const uint8_t> bytes(data + 1, std::min<size_t>(size - 1, kLongestPart));
   switch (data[0] % 4) {
     case 0: TextSlot(bytes); break;
-    case 1: Head(bytes.first(std::min<size_t>(bytes.size(), issue::kTextBlockBase))); break;
+    case 1: Head(bytes.first(std::min(bytes.size(), kLongestHead))); break;
     case 2: mkissue::EmbeddedFileProblems(issue::EmbeddedKind::Picture, bytes); break;
     case 3: mkissue::EmbeddedFileProblems(issue::EmbeddedKind::Module, bytes); break;
   }

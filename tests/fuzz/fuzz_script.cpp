@@ -1,5 +1,5 @@
 // The input script (ZELTO_SCRIPT) on any text: parsed, then played against
-// a fresh machine for a few thousand retraces. Some scripts are parsed but
+// a fresh machine for a few thousand retraces, or until it closes. Some scripts are parsed but
 // not played: those that name a shot or a dump, which write wherever their
 // file name says, and a fuzzer must not write outside its directory; and
 // those that close more than once, since a second close request ends the
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "platform/clock.h"
 #include "platform/harness/script.h"
 #include "platform/hosts/hosts.h"
 #include "platform/machine/machine.h"
@@ -38,7 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       firstClose != std::string_view::npos && text.find("close", firstClose + 1) != std::string_view::npos;
   if (platform::LoadScript("fuzz.script", error) && text.find("shot") == std::string_view::npos &&
       text.find("dump") == std::string_view::npos && !closesTwice) {
-    for (int retrace = 0; retrace < kRetraces; ++retrace) platform::RunDueScriptCommands();
+    // Retraces as the program waits for them: the script's commands run at
+    // their starts, its waits pass.
+    for (int retrace = 0; retrace < kRetraces && platform::machine.closeRequests == 0; ++retrace)
+      platform::WaitForRetrace();
   }
   fuzz::CleanUp(firstFreeHandle);
   return 0;

@@ -28,17 +28,32 @@ struct RunErrorStop {
 inline constexpr int kProcessEnd = 1000;
 [[noreturn]] inline void ThrowProcessEnd(int code) { throw RunErrorStop{kProcessEnd + code}; }
 
+// Where the scratch directory goes: in memory (/dev/shm) where the system
+// has it, since the targets write and remove files at every input and a
+// disk's file system makes that the better part of an input's time;
+// otherwise the temporary directory.
+inline std::filesystem::path ScratchParent() {
+  std::error_code ignored;
+  const std::filesystem::path memory = "/dev/shm";
+  if (std::filesystem::is_directory(memory, ignored) && access(memory.c_str(), W_OK | X_OK) == 0) return memory;
+  return std::filesystem::temp_directory_path();
+}
+
 // Makes a fresh directory the current one, once per process, and returns
 // the first file descriptor a run may leave open.
 inline int EnterScratchDirectory() {
   static const int firstFreeHandle = [] {
-    static std::string pattern = (std::filesystem::temp_directory_path() / "zelto-fuzz-XXXXXX").string();
+    static const std::filesystem::path parent = ScratchParent();
+    static std::string pattern = (parent / "zelto-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     std::filesystem::current_path(pattern);
+    // What the code under test makes in the temporary directory (mkissue's
+    // private copies of pictures) goes there too, in memory.
+    setenv("TMPDIR", pattern.c_str(), 1);
     // libFuzzer ends through exit(): the directory goes with the process.
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+      std::filesystem::current_path(parent, ignored);
       std::filesystem::remove_all(pattern, ignored);
     });
     platform::runErrorStop = ThrowRunError;

@@ -1,11 +1,10 @@
 // Writes the fuzzers' seed inputs, all made by our own tools: small pictures
 // from the art tool's GIF encoder and the fixture's, the fixture issue as
 // mkissue builds it (under the usual key and another), its manifest and
-// article sources.
-// Usage: make_fuzz_seeds DIR [MODULE_DIR]   (fills DIR/gif, DIR/issue_file,
-// DIR/manifest, DIR/text_source, DIR/sound_config, DIR/ansi, DIR/article,
-// DIR/script, DIR/text_scroll, and DIR/issue_parts from those and the
-// modules in MODULE_DIR)
+// article sources, small modules from the music tool's writer.
+// Usage: make_fuzz_seeds DIR   (fills DIR/gif, DIR/data_file, DIR/manifest,
+// DIR/text_source, DIR/sound_config, DIR/ansi, DIR/article, DIR/script,
+// DIR/text_scroll, DIR/module, and DIR/issue_parts from those)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +21,9 @@
 #include "issue/catalogue.h"
 #include "issue/layout.h"
 #include "issue_builder.h"
-#include "issue_file_input.h"
 #include "issue_image.h"
 #include "manifest.h"
+#include "s3m.h"
 #include "text_source.h"
 
 namespace fs = std::filesystem;
@@ -59,12 +58,19 @@ void WritePictures(const fs::path& dir) {
   Write(dir / "fixture_3x2.gif", fixture::Picture(3, 2));
 }
 
-// The fixture issue, as the head (header, directory, embedded files) and
-// the text block.
-void WriteIssues(const fs::path& dir, const fs::path& scratch) {
+// The fixture issue (under two keys) in the parts the targets of the data
+// file take: its head (header, directory, embedded files) after a 0 and
+// its text block after a 1, for the reader's data file; its head after a 1
+// among mkissue's parts.
+void WriteIssues(const fs::path& seeds, const fs::path& scratch) {
   const fixture::FixtureIssue sources = fixture::WriteFixtureIssue(scratch);
   const mkissue::ManifestParse parse =
       mkissue::ParseManifest(ReadText(sources.manifest), sources.manifest, sources.assets);
+  auto prefixed = [](uint8_t part, std::span<const uint8_t> bytes) {
+    std::vector<uint8_t> seed = {part};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    return seed;
+  };
   for (const uint8_t key : {uint8_t{0xC5}, uint8_t{0x3A}}) {
     const mkissue::BuildResult built = mkissue::BuildIssue(parse.manifest, key);
     if (built.image.empty()) {
@@ -76,15 +82,16 @@ void WriteIssues(const fs::path& dir, const fs::path& scratch) {
     uint32_t headEnd = 0;
     for (const mkissue::DirectoryEntry& entry : image->directory) headEnd = std::max(headEnd, entry.end);
     const std::span<const uint8_t> bytes = built.image;
-    const std::vector<uint8_t> seed =
-        fuzz::JoinIssueFileInput(bytes.first(headEnd), bytes.subspan(issue::kTextBlockBase));
-    char name[32];
-    std::snprintf(name, sizeof name, "fixture_key_%02X", key);
-    Write(dir / name, seed);
-    if (key == 0xC5) Write(dir / "fixture_head_only", fuzz::JoinIssueFileInput(bytes.first(headEnd), {}));
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "key_%02X", key);
+    Write(seeds / "data_file" / ("head_" + std::string(suffix)), prefixed(0, bytes.first(headEnd)));
+    // The start of the text block, as much as the target reads.
+    Write(seeds / "data_file" / ("texts_" + std::string(suffix)),
+          prefixed(1, bytes.subspan(issue::kTextBlockBase, 16384)));
+    Write(seeds / "issue_parts" / ("head_" + std::string(suffix)), prefixed(1, bytes.first(headEnd)));
   }
   const std::string manifest = ReadText(sources.manifest);
-  Write(dir.parent_path() / "manifest" / "fixture.manifest", std::vector<uint8_t>(manifest.begin(), manifest.end()));
+  Write(seeds / "manifest" / "fixture.manifest", std::vector<uint8_t>(manifest.begin(), manifest.end()));
 }
 
 void WriteTextSources(const fs::path& dir) {
@@ -168,59 +175,126 @@ void WriteScrollSeeds(const fs::path& dir) {
   Write(dir / "tall_text", seed);
 }
 
+// Small modules as the music tool writes them, a few kilobytes each, so
+// that the module loader's inputs stay small: samples of 8 and 16 bits,
+// looped and not, notes, volumes and the commands the player follows
+// (speed, tempo, volume slide, global volume), mono and stereo, and one
+// with a channel switched off that still holds events.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> SmallModules() {
+  auto sample = [](bool sixteenBit, size_t length, bool loop) {
+    music::S3mSample s;
+    s.name = sixteenBit ? "sixteen" : "eight";
+    s.dosName = sixteenBit ? "SIXTEEN.SMP" : "EIGHT.SMP";
+    s.sixteenBit = sixteenBit;
+    for (size_t n = 0; n < length; ++n)
+      s.pcm.push_back(static_cast<int16_t>(((n * 37) % 64 - 32) * (sixteenBit ? 1000 : 3)));
+    s.loop = loop;
+    s.loopStart = loop ? static_cast<uint32_t>(length / 4) : 0;
+    s.loopEnd = loop ? static_cast<uint32_t>(length) : 0;
+    return s;
+  };
+  auto cell = [](uint8_t note, uint8_t instrument, int volume, char command, uint8_t info) {
+    music::S3mCell c;
+    c.note = note;
+    c.instrument = instrument;
+    c.volume = volume;
+    c.command = command == 0 ? 0 : music::EffectCommand(command);
+    c.info = info;
+    return c;
+  };
+  music::S3mModule stereo;
+  stereo.title = "fuzz seed";
+  stereo.channels = 4;
+  stereo.pan = {3, 12, 3, 12};
+  stereo.samples = {sample(false, 256, true), sample(true, 96, false)};
+  stereo.patterns.resize(2);
+  stereo.patterns[0].rows[0][0] = cell(0x40, 1, 64, 'A', 3);
+  stereo.patterns[0].rows[0][1] = cell(0x47, 2, music::kNoVolume, 'T', 150);
+  stereo.patterns[0].rows[4][2] = cell(0x34, 1, 32, 'D', 0x0F);
+  stereo.patterns[0].rows[8][3] = cell(music::kNoteCut, 0, music::kNoVolume, 0, 0);
+  stereo.patterns[0].rows[12][1] = cell(music::kNoNote, 0, 20, 'V', 32);
+  stereo.patterns[1].rows[0][0] = cell(0x52, 2, 48, 'V', 64);
+  stereo.patterns[1].rows[2][3] = cell(0x30, 1, music::kNoVolume, 'C', 0);
+  stereo.orders = {0, 1, 0};
+  music::S3mModule mono;
+  mono.title = "mono";
+  mono.stereo = false;
+  mono.channels = 1;
+  mono.globalVolume = 40;
+  mono.mixVolume = 16;
+  mono.samples = {sample(false, 64, false)};
+  mono.patterns.resize(1);
+  mono.patterns[0].rows[0][0] = cell(0x40, 1, 64, 0, 0);
+  mono.orders = {0};
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> modules = {{"stereo.s3m", music::WriteS3m(stereo)},
+                                                                       {"mono.s3m", music::WriteS3m(mono)}};
+  // The second channel's setting at 41h switched off: its notes and
+  // commands are emptied before the player sees them.
+  std::vector<uint8_t> off = modules[0].second;
+  off[0x41] = 0xFF;
+  modules.emplace_back("channel_off.s3m", std::move(off));
+  return modules;
+}
+
+void WriteModules(const fs::path& dir) {
+  for (const auto& [name, bytes] : SmallModules()) Write(dir / name, bytes);
+}
+
 // The seeds of the targets that take one part of an issue an input: a
 // byte that chooses the part, then the part's bytes (an article's slot
 // selector and text, a text-mode text, a picture, an issue's head, a
 // module).
-void WritePartSeeds(const fs::path& dir, const fs::path& seeds, const fs::path& modules) {
-  const std::pair<const char*, std::vector<uint8_t>> folders[] = {
-      {"article", {0, 13}}, {"ansi", {1}}, {"gif", {2}}, {"text_source", {3}}};
-  for (const auto& [folder, prefix] : folders) {
+struct PrefixedFolder {
+  const char* folder;
+  std::vector<uint8_t> prefix;
+  size_t skipped = 0;  // bytes of each seed of the folder left out
+};
+
+// Every seed of the folders named, after its folder's prefix.
+void WritePrefixedSeeds(const fs::path& dir, const fs::path& seeds, std::initializer_list<PrefixedFolder> folders) {
+  for (const auto& [folder, prefix, skipped] : folders) {
     if (!fs::is_directory(seeds / folder)) continue;
     for (const auto& entry : fs::directory_iterator(seeds / folder)) {
       std::vector<uint8_t> seed = prefix;
       const std::string bytes = ReadText(entry.path());
-      seed.insert(seed.end(), bytes.begin(), bytes.end());
+      seed.insert(seed.end(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(skipped, bytes.size())),
+                  bytes.end());
       Write(dir / (std::string(folder) + "_" + entry.path().filename().string()), seed);
     }
   }
-  // Issue heads: the head of each issue seed (after its two length bytes).
-  for (const auto& entry : fs::directory_iterator(seeds / "issue_file")) {
-    const std::string bytes = ReadText(entry.path());
-    if (bytes.size() < 2) continue;
-    const size_t head = std::min<size_t>(bytes.size() - 2, uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8);
-    std::vector<uint8_t> seed = {1};
-    seed.insert(seed.end(), bytes.begin() + 2, bytes.begin() + 2 + head);
-    Write(dir / ("head_" + entry.path().filename().string()), seed);
+}
+
+void WritePartSeeds(const fs::path& dir, const fs::path& seeds) {
+  WritePrefixedSeeds(dir, seeds, {{"article", {0, 13}}, {"ansi", {1}}, {"gif", {2}}, {"text_source", {3}}});
+  for (const auto& [name, bytes] : SmallModules()) {
+    std::vector<uint8_t> seed = {3};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    Write(dir / ("module_" + name), seed);
   }
-  if (fs::is_directory(modules))
-    for (const auto& entry : fs::directory_iterator(modules)) {
-      if (entry.path().extension() != ".s3m") continue;
-      std::vector<uint8_t> seed = {3};
-      const std::string bytes = ReadText(entry.path());
-      seed.insert(seed.end(), bytes.begin(), bytes.end());
-      Write(dir / ("module_" + entry.path().filename().string()), seed);
-    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: make_fuzz_seeds DIR [MODULE_DIR]\n");
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds DIR\n");
     return 2;
   }
   const fs::path dir = argv[1];
   fs::remove_all(dir);
   WritePictures(dir / "gif");
-  WriteIssues(dir / "issue_file", dir / "scratch");
+  WriteIssues(dir, dir / "scratch");
   WriteTextSources(dir / "text_source");
   WriteSoundConfigs(dir / "sound_config");
   WriteAnsiTexts(dir / "ansi");
   WriteArticles(dir / "article");
   WriteScripts(dir / "script");
   WriteScrollSeeds(dir / "text_scroll");
-  WritePartSeeds(dir / "issue_parts", dir, argc > 2 ? fs::path(argv[2]) : fs::path());
+  WriteModules(dir / "module");
+  WritePartSeeds(dir / "issue_parts", dir);
+  // The export's pieces: an article's slot after the article's number
+  // (the article seeds' third byte), a text-mode text, a picture.
+  WritePrefixedSeeds(dir / "export", dir, {{"article", {0}, 2}, {"ansi", {1}}, {"gif", {2}}});
   fs::remove_all(dir / "scratch");
   return 0;
 }

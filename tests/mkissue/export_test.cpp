@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,20 @@ TEST(Export, HtmlEscapes) {
   const std::pair<const char*, const char*> cases[] = {
       {"a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c&#39;"}, {"Правила", "Правила"}, {"", ""}};
   for (const auto& [text, escaped] : cases) EXPECT_EQ(mkissue::HtmlEscaped(text), escaped);
+}
+
+TEST(Export, APictureGiflibCannotReadGivesAReason) {
+  const std::vector<uint8_t> header = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0};
+  // A global table of two colours, then an image of no width: giflib fails
+  // without an error number of its own.
+  std::vector<uint8_t> noWidth = header;
+  noWidth.insert(noWidth.end(), {0, 0, 0, 255, 255, 255, ',', 0, 0, 0, 0, 0, 0, 2, 0, 0});
+  const std::span<const uint8_t> cases[] = {{}, std::span(header).first(3), header, noWidth};
+  for (const std::span<const uint8_t> gif : cases) {
+    std::string error;
+    EXPECT_FALSE(mkissue::DecodePicture(gif, error)) << gif.size() << " bytes";
+    EXPECT_FALSE(error.empty()) << gif.size() << " bytes";
+  }
 }
 
 TEST(Export, AnIssueWithProblemsWritesNothing) {

@@ -60,9 +60,17 @@ struct GifReader {
 int ReadGifBytes(GifFileType* gif, GifByteType* out, int length) {
   auto* reader = static_cast<GifReader*>(gif->UserData);
   const size_t n = std::min(size_t(length), reader->bytes.size() - reader->at);
-  std::memcpy(out, reader->bytes.data() + reader->at, n);
+  // An empty picture may have no bytes to point at at all.
+  if (n > 0) std::memcpy(out, reader->bytes.data() + reader->at, n);
   reader->at += n;
   return int(n);
+}
+
+// giflib's words for an error. It has none for some of its failures (an
+// image of no width or height leaves the error number at 0).
+std::string GifError(int code) {
+  const char* words = GifErrorString(code);
+  return words != nullptr ? words : "giflib cannot read it (error " + std::to_string(code) + ")";
 }
 
 // The display of a fresh machine in text mode with the reader's font.
@@ -237,16 +245,29 @@ std::string ExportedArticle(std::span<const uint8_t> plainSlot, const issue::Cat
 }
 
 RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes) {
+  const int rows = RenderAnsiRows(shownBytes);
+  return {AnsiRowsPng(rows), AnsiRowsText(rows)};
+}
+
+int RenderAnsiRows(std::span<const uint8_t> shownBytes) {
   StartTextScreen();
   textmode::AnsiTerminal = {};
   textmode::RenderAnsiText(shownBytes.data(), static_cast<uint16_t>(std::min<size_t>(shownBytes.size(), 65535)));
-  const int rows = std::clamp<int>(textmode::AnsiTerminal.maxRow, textmode::kScreenRows, textmode::kKeptRows);
+  return std::clamp<int>(textmode::AnsiTerminal.maxRow, textmode::kScreenRows, textmode::kKeptRows);
+}
+
+std::string AnsiRowsText(int rows) {
+  std::string text;
+  for (int row = 0; row < rows; ++row) text += RowText(row) + "\n";
+  return text;
+}
+
+std::optional<std::vector<uint8_t>> AnsiRowsPng(int rows) {
   // A bell on the way lets time pass; the picture is the one with the
   // blinking characters on.
   platform::RestartFrameCount();
   platform::SetPresetRowScan(0);
 
-  RenderedAnsi rendered;
   // The display shows 25 rows from the start address: a screen at a time is
   // composed as the writer comes to its rows.
   constexpr int kScreenLines = textmode::kScreenRows * kCellHeight;
@@ -263,11 +284,9 @@ RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes) {
     return screen.pixels.data() + size_t(y % kScreenLines) * screen.width;
   };
   rowAt(0);  // the colours
-  rendered.png = EncodedPng([&](std::FILE* file) {
+  return EncodedPng([&](std::FILE* file) {
     return platform::WritePng(file, textmode::kTextColumns * kCellWidth, rows * kCellHeight, screen.colours, rowAt);
   });
-  for (int row = 0; row < rows; ++row) rendered.text += RowText(row) + "\n";
-  return rendered;
 }
 
 std::optional<platform::IndexedFrame> DecodePicture(std::span<const uint8_t> gif, std::string& error) {
@@ -275,12 +294,12 @@ std::optional<platform::IndexedFrame> DecodePicture(std::span<const uint8_t> gif
   int code = 0;
   GifFileType* file = DGifOpen(&reader, ReadGifBytes, &code);
   if (file == nullptr) {
-    error = GifErrorString(code);
+    error = GifError(code);
     return std::nullopt;
   }
   std::optional<platform::IndexedFrame> result;
   if (DGifSlurp(file) != GIF_OK) {
-    error = GifErrorString(file->Error);
+    error = GifError(file->Error);
   } else if (file->ImageCount < 1 || file->SColorMap == nullptr) {
     error = "no image or no global colour table";
   } else if (file->SavedImages[0].ImageDesc.Width > 640 || file->SavedImages[0].ImageDesc.Height > 480 ||

@@ -40,6 +40,14 @@ struct RenderedAnsi {
 };
 RenderedAnsi RenderAnsiScreen(std::span<const uint8_t> shownBytes);
 
+// The two halves of RenderAnsiScreen. RenderAnsiRows renders the text into
+// a fresh machine's text memory and answers the rows it reached (25 to the
+// rows text memory keeps); AnsiRowsText and AnsiRowsPng then make the
+// text and the PNG of that many rows of text memory.
+int RenderAnsiRows(std::span<const uint8_t> shownBytes);
+std::string AnsiRowsText(int rows);
+std::optional<std::vector<uint8_t>> AnsiRowsPng(int rows);
+
 // A picture of the issue decoded by giflib, in the colours the reader shows
 // (the table's components cut to the DAC's 6 bits and widened back), or
 // nothing with the reason in `error`.

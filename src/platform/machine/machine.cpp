@@ -4,6 +4,9 @@
 // sound_device.cpp, and clock.cpp for time and the retraces.
 #include "platform/machine/machine.h"
 
+#include <cstring>
+#include <utility>
+
 namespace platform {
 
 Machine machine;
@@ -17,8 +20,27 @@ bool outputLost = false;
 void NoteOutputLost() { outputLost = true; }
 bool OutputLost() { return outputLost; }
 
+namespace {
+
+// memset, since a fill built with the sanitizers checks every byte.
+void ClearToSize(std::vector<uint8_t>& memory, size_t size) {
+  memory.resize(size);
+  std::memset(memory.data(), 0, size);
+}
+
+}  // namespace
+
+Machine::Machine(ReusingMemories, Machine& old)
+    : svgaMemory(std::move(old.svgaMemory)),
+      mode13hMemory(std::move(old.mode13hMemory)),
+      textMemory(std::move(old.textMemory)) {
+  ClearToSize(svgaMemory, kSvgaMemoryBytes);
+  ClearToSize(mode13hMemory, kBankBytes);
+  ClearToSize(textMemory, kTextMemoryBytes);
+}
+
 void ResetMachine() {
-  machine = Machine{};
+  machine = Machine(Machine::ReusingMemories{}, machine);
   machine.mousePresent = settings.mousePresent;
   machine.xmsPresent = settings.xmsPresent;
   machine.xmsReportedKb = settings.xmsReportedKb;

@@ -51,6 +51,12 @@ uint64_t NextSvgaMark();
 std::array<uint64_t, kSvgaShownRows> SvgaRowsMarkedNow();
 
 struct Machine {
+  Machine() = default;
+  // A power-on machine that takes over the video memories of `old`, cleared:
+  // what a reset makes, without allocating them anew each time.
+  struct ReusingMemories {};
+  Machine(ReusingMemories, Machine& old);
+
   DisplayMode mode = DisplayMode::Text80x25;
 
   // 640x480: five banks plus a sink for window positions beyond them.

@@ -14,9 +14,11 @@ namespace {
 uint64_t svgaMarks = 0;
 
 void ClearVideoState() {
-  std::fill(machine.svgaMemory.begin(), machine.svgaMemory.end(), 0);
+  // memset rather than a fill: a mode set clears 384 KB, and a fill built
+  // with the sanitizers is a loop that checks every byte.
+  std::memset(machine.svgaMemory.data(), 0, machine.svgaMemory.size());
   MarkSvgaWritten(0, kSvgaMemoryBytes);
-  std::fill(machine.mode13hMemory.begin(), machine.mode13hMemory.end(), 0);
+  std::memset(machine.mode13hMemory.data(), 0, machine.mode13hMemory.size());
   machine.windowBase = 0;
   machine.crtcStartAddress = 0;
   machine.presetRowScan = 0;
