@@ -12,6 +12,7 @@
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/settings.h"
 #include "platform/machine/machine.h"
+#include "platform/places.h"
 
 namespace platform {
 
@@ -106,6 +107,8 @@ void CloseAtFrameLimit() {
 
 }  // namespace
 
+const std::string& StartPlace() { return hostSettings.startPlace; }
+
 std::unique_ptr<Backend> MakeHost(const std::string& name) {
   for (const HostChoice& host : kHosts)
     if (name == host.name) return host.make();
@@ -128,7 +131,10 @@ void Start() {
 
   if (!hostSettings.scriptPath.empty()) {
     if (!LoadScript(hostSettings.scriptPath, error)) FailStart(error);
-  } else if (!backend->RealTime()) {
+  }
+  if (!hostSettings.startPlace.empty()) {
+    HoldScriptForStartPlace();
+  } else if (hostSettings.scriptPath.empty() && !backend->RealTime()) {
     // Nothing will ever press a key in a headless run without a script.
     RequestClose();
   }
