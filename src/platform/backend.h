@@ -19,6 +19,10 @@ namespace platform {
 struct Backend {
   virtual ~Backend() = default;
   virtual bool RealTime() const = 0;
+  // No one at the keys and no device of the host's own: a played-out
+  // script ends the run and the sound device renders in virtual time
+  // (headless, and the real-time test host).
+  virtual bool Unattended() const { return !RealTime(); }
   // Real time since Start (only meaningful when RealTime()).
   virtual Nanos Clock() = 0;
   virtual void SleepUntil(Nanos when) = 0;

@@ -14,6 +14,9 @@
 #                 rectangle is the same in both dumps, or not;
 #                 "FILE.dmp vu BAR MIN MAX": a proper VU meter bar at a
 #                 level MIN..MAX
+# ZELTO_E2E_BACKEND names another host to play it on (realtime-test: the
+# real-time hosts' hold and input rule on a virtual clock), which must give
+# the same.
 # Usage: run_e2e.sh ZELTO_BINARY DUMP_CHECK DEMO_DATA_FILE NAME.script
 set -uo pipefail
 zelto=$1
@@ -38,7 +41,7 @@ envs=()
 while read -r line; do envs+=($line); done < <(sed -n 's/^# env: *//p' "$script")
 
 cp "$script" "$work/input.script"
-(cd "$work" && env "${envs[@]}" ZELTO_BACKEND=headless ZELTO_SCRIPT=input.script timeout -k 10 120 "$zelto" \
+(cd "$work" && env "${envs[@]}" ZELTO_BACKEND="${ZELTO_E2E_BACKEND:-headless}" ZELTO_SCRIPT=input.script timeout -k 10 120 "$zelto" \
   > "$work/console.txt" 2> "$work/stderr.txt")
 code=$?
 echo "[exit $code]" >> "$work/console.txt"

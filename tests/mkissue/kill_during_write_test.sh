@@ -33,10 +33,17 @@ catch() {
     if kill -STOP $pid 2> /dev/null && compgen -G "$pattern" > /dev/null; then
       kill -"$signal" $pid
       kill -CONT $pid
-      # Under job control, wait may first report the stop (128 + SIGSTOP).
+      # Under job control, wait may first report the stop (128 + SIGSTOP),
+      # on a loaded machine more than once before the end is seen.
       wait $pid
       code=$?
-      [ "$code" = $((128 + $(kill -l STOP))) ] && { wait $pid; code=$?; }
+      local reports=1
+      while [ "$code" = $((128 + $(kill -l STOP))) ] && [ $reports -lt 20 ]; do
+        kill -CONT $pid 2> /dev/null
+        wait $pid
+        code=$?
+        reports=$((reports + 1))
+      done
       [ "$code" = $((128 + $(kill -l "$signal"))) ] || { fail "$1 $signal: exit $code"; cat stderr.txt; }
       if compgen -G "$pattern" > /dev/null; then fail "$1 $signal left $(compgen -G "$pattern" | head -n 3)"; fi
       [ -z "$(ls -A tmp)" ] || fail "$1 $signal left in the temporary folder: $(ls -A tmp)"

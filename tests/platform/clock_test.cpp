@@ -1,7 +1,11 @@
 // The retrace wait on a real clock: a backend whose clock the test moves,
 // standing for a window in which the program was busy between two waits.
+// The machine's clock runs as the virtual one does, the host sleeping so
+// that it never runs ahead: the program meets the retraces a headless run
+// meets.
 #include <gtest/gtest.h>
 
+#include "platform/hosts/host_input.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -19,19 +23,13 @@ struct SteppedClockBackend final : platform::Backend {
   }
   std::vector<Nanos> sleepTargets;
   std::vector<uint64_t> sleepFrames;  // the retrace a sleep to a start begins
-  // Input comes at inputAt: an idle sleep across it ends there with a key.
-  void IdleUntil(Nanos when) override {
-    idleTargets.push_back(when);
-    if (inputAt > clock && inputAt < when) {
-      clock = inputAt;
-      platform::PushKeystroke({'k', 0x25});
-      return;
-    }
-    SleepUntil(when);
-  }
-  std::vector<Nanos> idleTargets;
+  // A key comes at inputAt, into the host's queue.
   Nanos inputAt = -1;
-  void PumpEvents() override {}
+  void PumpEvents() override {
+    if (inputAt < 0 || clock < inputAt) return;
+    inputAt = -1;
+    platform::QueueHostInput(platform::KeyDownEvent(0x25, 'k', true));
+  }
   void Present() override { presentedAt.push_back(clock); }
   std::vector<Nanos> presentedAt;
   void StartTone(uint16_t) override {}
@@ -53,19 +51,27 @@ class RealClockTest : public ::testing::Test {
   SteppedClockBackend* backend = nullptr;
 };
 
-TEST_F(RealClockTest, AWaitAfterABusyStretchEndsAtTheStartOfALaterRetrace) {
+// A wait after the program was busy ends at the next retrace of the
+// machine's clock, one retrace on, as headless: at once when the real time
+// is past it. A stretch of more than two frames drops whole frames,
+// uncounted, so that the clock is less than a frame behind again; the
+// retrace grid moves with it.
+TEST_F(RealClockTest, AWaitAfterABusyStretchCountsOneRetraceAndDropsWholeFrames) {
   const Nanos period = platform::RetracePeriod(platform::DisplayMode::Text80x25);
-  // Busy for less than two frames (no jump of the clock) and for many.
   for (const Nanos busy : {period / 2, period + period / 3, 3 * period / 2 + 1, 7 * period + period / 5}) {
     SCOPED_TRACE(testing::Message() << "busy " << busy << " ns");
     platform::WaitForRetrace();
+    const uint64_t frames = platform::machine.frameCounter;
+    const Nanos from = platform::machine.now;
     backend->clock += busy;
     const Nanos calledAt = backend->clock;
     platform::WaitForRetrace();
-    EXPECT_GT(platform::machine.now, calledAt);
-    EXPECT_EQ(platform::machine.now % period, 0) << "not at a retrace's start";
+    EXPECT_EQ(platform::machine.frameCounter, frames + 1) << "one wait, one retrace";
+    EXPECT_EQ((platform::machine.now - platform::machine.retracePhase) % period, 0) << "not at a retrace's start";
+    EXPECT_EQ((platform::machine.now - from) % period, 0) << "the grid moved by a part of a frame";
     EXPECT_LE(platform::machine.now, calledAt + period);
-    EXPECT_EQ(backend->clock, platform::machine.now) << "returned before the retrace came";
+    EXPECT_LT(backend->clock - platform::machine.now, 2 * period);
+    EXPECT_EQ(backend->clock, std::max(calledAt, platform::machine.now)) << "slept past the retrace or not to it";
   }
 }
 
@@ -77,10 +83,11 @@ TEST_F(RealClockTest, ALoopThatOnlyPollsSleepsOnceAFrameAndShowsEveryFrame) {
   platform::WaitForRetrace();
   const Nanos from = platform::machine.now;
   backend->presentedAt.clear();
+  backend->sleepTargets.clear();
   uint16_t x, y, buttons;
   while (platform::machine.now < from + 10 * period) platform::MouseRead(x, y, buttons);
-  EXPECT_EQ(backend->idleTargets.size(), 10u);
-  for (const Nanos target : backend->idleTargets) EXPECT_EQ(target % period, 0) << "not a retrace start: " << target;
+  EXPECT_EQ(backend->sleepTargets.size(), 10u);
+  for (const Nanos target : backend->sleepTargets) EXPECT_EQ(target % period, 0) << "not a retrace start: " << target;
   ASSERT_EQ(backend->presentedAt.size(), 10u);
   for (size_t i = 0; i < backend->presentedAt.size(); ++i)
     EXPECT_EQ(backend->presentedAt[i], from + Nanos(i) * period) << "frame " << i << " shown late";
@@ -102,13 +109,21 @@ TEST_F(RealClockTest, AWaitForTheRetraceEndDoesNotSleep) {
   EXPECT_EQ(backend->clock, start + period);
 }
 
-TEST_F(RealClockTest, InputEndsAnIdleSleepAtOnce) {
+// A loop that only polls takes the host's input at the first retrace
+// start after it came.
+TEST_F(RealClockTest, APollingLoopTakesInputAtTheNextRetraceStart) {
+  platform::StartHostInput();
   const Nanos period = platform::RetracePeriod(platform::DisplayMode::Text80x25);
   platform::WaitForRetrace();
-  backend->inputAt = platform::machine.now + period / 3;
+  const uint64_t frames = platform::machine.frameCounter;
+  const Nanos start = platform::machine.now;
+  backend->inputAt = start + period / 3;
   const uint8_t key = platform::TakeKey();  // polls until a key waits
   EXPECT_EQ(key, 'k');
-  EXPECT_EQ(platform::machine.now, backend->inputAt);
+  EXPECT_EQ(platform::machine.frameCounter, frames + 1);
+  EXPECT_GE(platform::machine.now, start + period);
+  EXPECT_LE(platform::machine.now, start + period + platform::kPollQuantum);
+  platform::scriptInputRoute = nullptr;
 }
 
 // A long timed wait sleeps to the first retrace start, which with its end

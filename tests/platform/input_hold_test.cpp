@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/harness/script.h"
 #include "platform/machine/machine.h"
@@ -24,12 +25,17 @@ struct HoldingHost final : platform::Backend {
   int idles = 0;     // sleeps until input
   int changedFrames = 0;
   platform::ShownInputs shown;
+  static constexpr size_t kPointerByte = 640;
+  bool pointerShown = false;  // in the last frame that went out
+  int longIdlesWithoutPointer = 0;
 
   bool RealTime() const override { return true; }
   Nanos Clock() override { return clock; }
   void SleepUntil(Nanos when) override { clock = std::max(clock, when); }
   void IdleUntil(Nanos when) override {
     ++idles;
+    // Up to the next retrace's end, at most: the frame that shows the pointer.
+    if (!pointerShown && when - clock > 2 * platform::RetracePeriod(platform::machine.mode)) ++longIdlesWithoutPointer;
     if (keyAt >= clock && keyAt < when) {
       clock = keyAt;
       TypeKey();
@@ -40,7 +46,10 @@ struct HoldingHost final : platform::Backend {
   void PumpEvents() override {
     if (keyAt >= 0 && clock >= keyAt) TypeKey();
   }
-  void Present() override { changedFrames += platform::TakeShownInputs(shown) ? 1 : 0; }
+  void Present() override {
+    changedFrames += platform::TakeShownInputs(shown) ? 1 : 0;
+    if (shown.memory.size() > kPointerByte) pointerShown = shown.memory[kPointerByte] == 0x41;
+  }
   void StartTone(uint16_t) override {}
   void StopTone() override {}
 
@@ -136,6 +145,26 @@ TEST_F(InputHoldTest, TheBlinkGoesOnWhileAProgramIsHeldInTextMode) {
   EXPECT_LE(held.idles, wakeful.changedFrames + 24);
 }
 
+// A pass that takes the pointer off, polls long enough for a frame to go
+// out without it, and draws it again: held after it, the window must not
+// keep that frame up until the key.
+TEST_F(InputHoldTest, AHeldScreenShowsWhatThePassLeftNotAFrameFromItsMiddle) {
+  Restart();
+  platform::SetVesaMode(0x101);
+  host->keyAt = kKeyAt;
+  uint8_t* screen = platform::GraphicsWindow();
+  for (;;) {
+    for (int poll = 0; poll < 5; ++poll) platform::KeyWaiting();
+    screen[HoldingHost::kPointerByte] = 0;  // the pointer erased
+    for (int poll = 0; poll < 6; ++poll) platform::KeyWaiting();
+    screen[HoldingHost::kPointerByte] = 0x41;  // and drawn again
+    platform::WaitForRetraceOrInput();
+    if (platform::KeyWaiting()) break;
+  }
+  EXPECT_GT(host->idles, 0) << "the loop was never held";
+  EXPECT_EQ(host->longIdlesWithoutPointer, 0) << "a frame without the pointer stayed up while the program was held";
+}
+
 // A script's key comes with a retrace's start: a held program reads it in
 // the pass that follows that start, not a retrace later.
 TEST_F(InputHoldTest, AScriptsKeyIsReadRightAfterItsRetrace) {
@@ -154,6 +183,45 @@ TEST_F(InputHoldTest, AScriptsKeyIsReadRightAfterItsRetrace) {
   EXPECT_EQ(held.frame, wakeful.frame);
   EXPECT_EQ(held.time, wakeful.time);
   EXPECT_LT(held.idles, 24);
+}
+
+// ZELTO_HOLD_CHECK: a wait that would hold runs the pass instead; a pass
+// that then changes the screen with no input since is reported, with the
+// rows it changed, and a loop that keeps the contract runs as a wakeful one.
+TEST_F(InputHoldTest, TheHoldCheckReportsAPassThatAHoldWouldHaveSkipped) {
+  static std::vector<std::string> reports;
+  reports.clear();
+  platform::holdCheckFailed = [](const std::string& what) { reports.push_back(what); };
+  platform::settings.holdCheck = true;
+  struct Case {
+    int changeAtPass;  // the pass that writes a new byte without input (-1: none)
+    size_t reports;
+  };
+  for (const Case c : {Case{-1, 0}, Case{40, 1}}) {
+    SCOPED_TRACE(c.changeAtPass);
+    reports.clear();
+    const Outcome wakeful = Run(Wait::EveryRetrace, false, kKeyAt);
+    platform::settings.holdCheck = true;
+    Restart();
+    platform::settings.holdCheck = true;
+    platform::SetVesaMode(0x101);
+    host->keyAt = kKeyAt;
+    uint8_t* screen = platform::GraphicsWindow();
+    for (int pass = 0;; ++pass) {
+      screen[3 * 640] = pass >= c.changeAtPass && c.changeAtPass >= 0 ? 0x42 : 0x41;
+      platform::WaitForRetraceOrInput();
+      if (platform::KeyWaiting()) break;
+    }
+    EXPECT_EQ(host->idles, 0) << "the check holds nothing";
+    EXPECT_EQ(reports.size(), c.reports);
+    if (c.changeAtPass < 0) {
+      EXPECT_EQ(platform::machine.frameCounter, wakeful.frame);
+    } else if (!reports.empty()) {
+      EXPECT_NE(reports[0].find("display rows 3..3"), std::string::npos) << reports[0];
+    }
+  }
+  platform::settings.holdCheck = false;
+  platform::holdCheckFailed = nullptr;
 }
 
 }  // namespace

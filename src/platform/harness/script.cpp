@@ -270,9 +270,10 @@ void RunDueScriptCommands() {
   if (way.loaded) due = std::max(way.dueRetrace, machine.frameCounter + 1);
   if (!way.loaded && ScriptPlaying()) due = script.dueRetrace;
   machine.scriptRetrace = due;
-  // A headless run with nothing left to play leaves as if the window closed.
+  // An unattended run with nothing left to play leaves as if the window
+  // closed.
   const bool nothingLeft = !way.loaded && !ScriptPlaying() && !scriptHeldForStartPlace;
-  if (nothingLeft && backend && !backend->RealTime() && !closeRequestedAtEnd) {
+  if (nothingLeft && backend && backend->Unattended() && !closeRequestedAtEnd) {
     closeRequestedAtEnd = true;
     script.loaded = false;
     if (machine.closeRequests == 0) RequestClose();

@@ -35,6 +35,7 @@ constexpr HostChoice kHosts[] = {
     {"sdl", MakeSdlBackend},
 #endif
     {"headless", MakeHeadlessBackend},
+    {"realtime-test", MakeRealTimeTestBackend},
 };
 
 std::string HostNames() {
@@ -95,6 +96,13 @@ void StartVideoFile() {
 #endif
 }
 
+// ZELTO_HOLD_CHECK: a held wait's pass changed the machine.
+[[noreturn]] void StopOnBrokenHold(const std::string& what) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "zelto: ZELTO_HOLD_CHECK: %s\n", what.c_str());
+  std::exit(3);
+}
+
 // ZELTO_MAX_FRAMES: no run goes on for ever; a program that does not leave
 // on the close request gets a second one ten seconds later.
 void CloseAtFrameLimit() {
@@ -121,6 +129,7 @@ void Start() {
                     hostSettings, error))
     FailStart(error);
   ReadVideoSettings();
+  holdCheckFailed = StopOnBrokenHold;
   ResetMachine();
 
   const std::string name = hostSettings.backendName.empty() ? kHosts[0].name : hostSettings.backendName;
@@ -134,8 +143,8 @@ void Start() {
   }
   if (!hostSettings.startPlace.empty()) {
     HoldScriptForStartPlace();
-  } else if (hostSettings.scriptPath.empty() && !backend->RealTime()) {
-    // Nothing will ever press a key in a headless run without a script.
+  } else if (hostSettings.scriptPath.empty() && backend->Unattended()) {
+    // Nothing will ever press a key in an unattended run without a script.
     RequestClose();
   }
   if (!hostSettings.recordPath.empty() && backend->RealTime()) {

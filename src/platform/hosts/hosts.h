@@ -37,6 +37,10 @@ struct HostSettings {
 extern HostSettings hostSettings;
 
 std::unique_ptr<Backend> MakeHeadlessBackend();
+// The real-time hosts' rules (the hold, the input queue) on a virtual clock
+// that jumps to whatever it is asked to sleep to: the end-to-end scripts
+// run through it as through a window.
+std::unique_ptr<Backend> MakeRealTimeTestBackend();
 std::unique_ptr<Backend> MakeSdlBackend();  // in a build with the SDL host
 std::unique_ptr<Backend> MakeWebBackend();  // in a browser build, the page
 

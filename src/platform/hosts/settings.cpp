@@ -97,6 +97,7 @@ bool ReadSettings(const SettingLookup& lookup, MachineSettings& machineSettings,
                     reader.Switch("ZELTO_FULLSCREEN", host.startFullscreen) &&
                     reader.Switch("ZELTO_INTEGER_SCALE", host.integerScale) &&
                     reader.Switch("ZELTO_VSYNC", host.vsync) &&
+                    reader.Switch("ZELTO_HOLD_CHECK", machineSettings.holdCheck) &&
                     reader.Number("ZELTO_WINDOW_SCALE", 1, 8, "a whole number from 1 to 8", scale);
   if (!read) return false;
   host.windowScale = static_cast<int>(scale);

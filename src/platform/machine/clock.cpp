@@ -8,6 +8,8 @@
 
 namespace platform {
 
+void (*holdCheckFailed)(const std::string& what) = nullptr;
+
 namespace {
 
 // The frame goes to whatever host there is.
@@ -76,15 +78,27 @@ class Waiting {
   bool outer_;
 };
 
-// In a real window the program may have been busy for longer than a frame
-// (decoding a picture, say): the missed retraces are skipped, not replayed.
+// In a real-time host the machine's clock runs as the virtual one does:
+// time passes only in the program's waits and its polls' quanta, and the
+// host sleeps so that the clock does not run ahead of the real one. So the
+// program meets the same retraces between its waits as in a headless run,
+// and a recording replays pass for pass. Where the program was busy
+// (decoding a picture, say, or starved of the processor) and the clock
+// fell more than two frames behind, whole periods are dropped at its next
+// wait: the clock, the retrace in progress and the retrace grid move on
+// together, none of those retraces is counted, and the program's own view
+// of time (its retraces, a timed wait's length against them) is as if the
+// stretch had taken no time, as it does headless.
 void CatchUpWithRealTime() {
-  const Nanos real = backend->Clock();
-  if (real - machine.now > 2 * RetracePeriod(machine.mode)) {
-    machine.now = real;
-    if (machine.nextRetraceEnd >= 0 && machine.nextRetraceEnd < real) OnRetraceEnd();
-    ScheduleRetraceAfter(real);
-  }
+  if (!backend || !backend->RealTime()) return;
+  const Nanos period = RetracePeriod(machine.mode);
+  const Nanos behind = backend->Clock() - machine.now;
+  if (behind <= 2 * period) return;
+  const Nanos dropped = behind / period * period;
+  machine.now += dropped;
+  machine.nextRetraceStart += dropped;
+  if (machine.nextRetraceEnd >= 0) machine.nextRetraceEnd += dropped;
+  machine.retracePhase += dropped;
 }
 
 // In a real window: the real time, or the clock where it ran a little
@@ -134,19 +148,12 @@ Nanos RetraceStartAfter(Nanos time) {
 
 void ScheduleRetraceAfter(Nanos time) { machine.nextRetraceStart = RetraceStartAfter(time); }
 
+// The next retrace comes at the next whole period of the new mode, on
+// every host: a retrace at the mode set itself would be one that a
+// headless run does not count.
 void EnterMode(DisplayMode mode) {
   machine.mode = mode;
   machine.nextRetraceEnd = -1;
-  if (backend && backend->RealTime()) {
-    // In a window the new timing starts with a retrace at the mode set, so
-    // the new mode is on the screen a tenth of a frame later instead of up
-    // to a frame and a tenth, and no mode change leaves the window a frame
-    // behind.
-    machine.retracePhase = machine.now % RetracePeriod(mode);
-    machine.nextRetraceStart = machine.now;
-    return;
-  }
-  // On the virtual clock the next retrace comes at the next whole period.
   ScheduleRetraceAfter(machine.now);
 }
 
@@ -172,7 +179,6 @@ namespace {
 // counted and their frames handed to the host, without a sleep.
 void AdvanceThrough(Nanos until, bool sleepToUntil) {
   const bool realTime = backend && backend->RealTime();
-  if (realTime) CatchUpWithRealTime();
   bool startPassed = false, allLatched = false;
   Nanos sleptTo = machine.now;
   while (true) {
@@ -182,6 +188,8 @@ void AdvanceThrough(Nanos until, bool sleepToUntil) {
     if (realTime && !retraceEnd && (!allLatched || RetraceStartMatters(edge, sleptTo))) {
       backend->SleepUntil(edge);
       sleptTo = edge;
+      // What came in the sleep is queued now, to go in at this start.
+      PumpHost();
     }
     machine.now = edge;
     if (retraceEnd) {
@@ -204,52 +212,38 @@ void AdvanceTo(Nanos until) { AdvanceThrough(until, true); }
 // A few polls between two waits belong to the program's work (a pass that
 // erased the pointer reads port 60h); from the kPollsBeforeIdle-th on, the
 // loop only polls and so waits for input.
+// A poll lets a quantum pass on every host. In a real-time host it sleeps
+// only to a retrace start it crosses (when input can come in and the screen
+// change), never to the quantum's end: a loop that only polls runs through
+// the quanta of a frame at once and sleeps once a frame.
 void PollTick() {
   PumpHost();
-  const bool realTime = backend && backend->RealTime();
+  CatchUpWithRealTime();
   const bool idle = machine.pollsSinceWait >= kPollsBeforeIdle - 1;
   if (!idle) {
     ++machine.pollsSinceWait;
-    // In a window the poll takes the real time that passed, never sleeps:
-    // the clock may be a little ahead, past a retrace end taken early.
-    AdvanceThrough(realTime ? RealTimeNow() : machine.now + kPollQuantum, false);
+    AdvanceThrough(machine.now + kPollQuantum, false);
     return;
   }
   Waiting waiting;
-  if (!realTime) {
-    AdvanceTo(machine.now + kPollQuantum);
-    return;
-  }
-  // In a real window a loop that only polls would spin a core: it sleeps
-  // until the next retrace edge, when the screen can change, or until the
-  // host has input, so a key or a mouse move is seen within a retrace; the
-  // next few polls run without sleeping.
-  machine.pollsSinceWait = 0;
-  AdvanceThrough(RealTimeNow(), false);
-  // The retrace end ahead, and with it the frame, is taken at once: the
-  // loop then sleeps once a frame, to the next retrace start or input.
-  if (machine.nextRetraceEnd >= 0) AdvanceThrough(machine.nextRetraceEnd, false);
-  backend->IdleUntil(machine.nextRetraceStart);
-  PumpHost();
-  AdvanceThrough(RealTimeNow(), false);
+  AdvanceThrough(machine.now + kPollQuantum, false);
 }
 
 void WaitForRetrace() {
   Waiting waiting;
   PumpHost();
+  CatchUpWithRealTime();
   machine.pollsSinceWait = 0;
   // The next start strictly after now: a wait begun at a retrace's start
-  // returns at the following one. In a real window "now" is the real time
-  // when the program was busy for a while: the clock catches up first, so
-  // the wait still ends at the start of a retrace that began after the call.
-  const Nanos from = backend && backend->RealTime() ? RealTimeNow() : machine.now;
-  AdvanceTo(RetraceStartAfter(from));
+  // returns at the following one.
+  AdvanceTo(RetraceStartAfter(machine.now));
   PumpHost();
 }
 
 void WaitForRetraceEnd() {
   Waiting waiting;
   PumpHost();
+  CatchUpWithRealTime();
   machine.pollsSinceWait = 0;
   if (machine.nextRetraceEnd >= 0) AdvanceThrough(machine.nextRetraceEnd, false);
 }
@@ -257,6 +251,7 @@ void WaitForRetraceEnd() {
 void WaitMilliseconds(uint32_t ms) {
   Waiting waiting;
   PumpHost();
+  CatchUpWithRealTime();
   machine.pollsSinceWait = 0;
   AdvanceTo(machine.now + Nanos{ms} * 1'000'000);
 }
@@ -278,7 +273,10 @@ struct Registers {
 struct QuietState {
   ShownInputs shown;
   Registers registers;
+  // The input count as the last quiet wait returned, and as the one before
+  // it did.
   uint64_t inputEventsAtReturn = 0;
+  uint64_t inputEventsAtReturnBefore = 0;
 };
 QuietState quiet;
 
@@ -287,14 +285,22 @@ Registers CurrentRegisters() {
           machine.cursorStart, machine.cursorEnd, machine.speakerHertz,     machine.windowBase};
 }
 
-// Takes the machine's state into `quiet`; true when it differs from the
+// What changed since the state was taken last.
+struct QuietChange {
+  FrameChange shown;
+  bool registers = false;
+  bool Any() const { return shown.Any() || registers; }
+};
+
+// Takes the machine's state into `quiet`, saying what differs from the
 // state taken before.
-bool TakeQuietState() {
-  const bool shownChanged = TakeShownChange(quiet.shown).Any();
+QuietChange TakeQuietState() {
+  QuietChange change;
+  change.shown = TakeShownChange(quiet.shown);
   const Registers now = CurrentRegisters();
-  const bool registersChanged = now != quiet.registers;
+  change.registers = now != quiet.registers;
   quiet.registers = now;
-  return shownChanged || registersChanged;
+  return change;
 }
 
 bool HoldsPossible() { return backend && backend->RealTime(); }
@@ -305,14 +311,51 @@ Nanos RetraceStartTime(uint64_t retrace) {
          static_cast<Nanos>(retrace - machine.frameCounter - 1) * RetracePeriod(machine.mode);
 }
 
+// ZELTO_HOLD_CHECK: a wait that would hold runs the pass instead, and the
+// next wait, a retrace on, checks that the pass left the machine as it
+// found it when no input came in between (a blink flip in between leaves nothing to check:
+// it changes what shows without the program).
+struct HoldCheck {
+  bool pending = false;
+  uint64_t retrace = 0;      // where the hold would have begun
+  uint64_t inputEvents = 0;  // the input count then
+  uint64_t blinkPeriod = 0;  // the blink's half period then
+};
+HoldCheck holdCheck;
+
+uint64_t BlinkPeriod() { return machine.frameCounter / kBlinkHalfPeriod; }
+
+void CheckHeldPass(const QuietChange& change) {
+  if (!holdCheck.pending) return;
+  holdCheck.pending = false;
+  // Only the one pass the hold would have skipped, with nothing come in.
+  if (machine.frameCounter != holdCheck.retrace + 1 || machine.inputEvents != holdCheck.inputEvents || !change.Any())
+    return;
+  if (machine.mode == DisplayMode::Text80x25 && BlinkPeriod() != holdCheck.blinkPeriod) return;
+  std::string what;
+  if (change.shown.whole) what = "the whole display";
+  for (const RowBand& band : change.shown.rows)
+    what += (what.empty() ? "display rows " : ", ") + std::to_string(band.top) + ".." + std::to_string(band.bottom - 1);
+  if (change.shown.moved != 0) what += (what.empty() ? "" : ", ") + std::string("the display's start");
+  if (change.registers) what += (what.empty() ? "" : ", ") + std::string("the DAC or video registers");
+  if (holdCheckFailed)
+    holdCheckFailed("the pass after retrace " + std::to_string(holdCheck.retrace) +
+                    ", which a held wait would have skipped, changed " + what + " with no input since");
+}
+
 // Whether the pass since the last quiet wait was like the one before it: no
-// input came after that wait returned (so the pass read what is there now)
-// and it left the machine as that one did.
+// input came after the wait before that one returned (so both passes read
+// what is there now) and it left the machine as that one did.
 bool QuietSinceLastWait() {
   const bool first = !machine.quietPointTaken;
   machine.quietPointTaken = true;
-  const bool changed = TakeQuietState();
-  return !first && !changed && machine.inputEvents == quiet.inputEventsAtReturn;
+  const QuietChange change = TakeQuietState();
+  if (first) holdCheck.pending = false;  // a check of the run before a reset
+  CheckHeldPass(change);
+  // Input read in the last pass may act only after its wait (a hover loop
+  // polls the mouse, waits, then tests the button): the pass before must
+  // have had none either.
+  return !first && !change.Any() && machine.inputEvents == quiet.inputEventsAtReturnBefore;
 }
 
 // The next time the machine must run while the program is held: the end
@@ -369,9 +412,14 @@ bool PassRetracesWhileHeld() {
 bool HoldUntilInput() {
   if (machine.nextRetraceEnd >= 0) AdvanceThrough(machine.nextRetraceEnd, false);
   const uint64_t events = machine.inputEvents;
+  // A frame may have gone out in the middle of the last pass (a poll that
+  // waited while the pointer was off the screen): the first sleep ends at
+  // the next retrace's end, so what the program left is what stays shown.
+  Nanos nextFrame = machine.nextRetraceStart + RetraceDuration(machine.mode);
   for (;;) {
     const Nanos latest = backend->Clock() + backend->LongestHold();
-    backend->IdleUntil(std::min(NextChangeWhileHeld(), latest));
+    backend->IdleUntil(std::min({NextChangeWhileHeld(), latest, nextFrame}));
+    nextFrame = std::numeric_limits<Nanos>::max();
     if (PassRetracesWhileHeld()) return true;
     PumpHost();
     if (machine.inputEvents != events) return false;
@@ -382,10 +430,23 @@ bool HoldUntilInput() {
 // frame limit due at the coming retrace leaves nothing to hold through.
 bool HoldWhileQuiet() {
   PumpHost();
-  return QuietSinceLastWait() && DueRetrace() > machine.frameCounter + 1 && HoldUntilInput();
+  if (!QuietSinceLastWait() || DueRetrace() <= machine.frameCounter + 1) return false;
+  if (settings.holdCheck) {
+    // Checked only where the display has latched all the program wrote:
+    // a latch in the held time changes what shows without the program.
+    const bool latched = machine.dac == machine.shownDac && machine.crtcStartAddress == machine.shownStartAddress &&
+                         machine.shownStartAddress == machine.displayedStartAddress &&
+                         machine.presetRowScan == machine.shownRowScan;
+    holdCheck = {latched, machine.frameCounter, machine.inputEvents, BlinkPeriod()};
+    return false;
+  }
+  return HoldUntilInput();
 }
 
-void NoteQuietReturn() { quiet.inputEventsAtReturn = machine.inputEvents; }
+void NoteQuietReturn() {
+  quiet.inputEventsAtReturnBefore = quiet.inputEventsAtReturn;
+  quiet.inputEventsAtReturn = machine.inputEvents;
+}
 
 }  // namespace
 
@@ -394,6 +455,7 @@ uint64_t WaitForRetraceOrInput() {
   bool atRetraceStart = false;
   if (HoldsPossible()) {
     Waiting waiting;
+    CatchUpWithRealTime();
     atRetraceStart = HoldWhileQuiet();
   }
   if (!atRetraceStart) WaitForRetrace();
@@ -404,6 +466,7 @@ uint64_t WaitForRetraceOrInput() {
 void AwaitInput() {
   if (!HoldsPossible()) return;
   Waiting waiting;
+  CatchUpWithRealTime();
   HoldWhileQuiet();
   NoteQuietReturn();
 }

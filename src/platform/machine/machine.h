@@ -158,7 +158,11 @@ struct MachineSettings {
   bool xmsPresent = true;          // ZELTO_XMS_KB=none: no driver
   uint32_t xmsReportedKb = 16384;  // ZELTO_XMS_KB
   bool soundPresent = true;        // ZELTO_SOUND=none: the host has no sound device
+  bool holdCheck = false;          // ZELTO_HOLD_CHECK=1: a wait that would hold runs the pass and checks it
 };
+// Called, with what changed, when a pass that a held wait would have
+// skipped changed the machine (ZELTO_HOLD_CHECK); the start sets it.
+extern void (*holdCheckFailed)(const std::string& what);
 extern MachineSettings settings;
 
 // Shared between the device files.

@@ -380,7 +380,7 @@ Result Open(const OutputFormat& format) {
     device.player = player;
     device.format = format;
     device.frameBytes = (format.stereo ? 2 : 1) * (format.sixteenBit ? 2 : 1);
-    device.virtualTime = !backend->RealTime();
+    device.virtualTime = backend->Unattended();
     device.openedAt = machine.now;
     device.framesRendered = 0;
     device.open = true;
