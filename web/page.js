@@ -545,10 +545,9 @@
   // --- links: the address follows the reader ---------------------------------
 
   // The address names the place the reader is at (#corners/c--/2, as
-  // data-place names it; no fragment at the main menu). A screen opened
-  // adds an entry to the browser's history and a page turned replaces it,
-  // so Back goes back one screen, as the right button does; a screen the
-  // reader closes goes back in the history when it is the entry before.
+  // data-place names it; no fragment at the main menu). Each screen the
+  // reader goes to adds an entry to the browser's history and a page
+  // turned replaces it, so Back goes back one screen.
   // An address opened, or Back and Forward, ask the program for the way to
   // the place (src/app/place_ways.cpp), which it plays fast and then hands
   // over; only where it ends is shown.
@@ -612,23 +611,12 @@
       const before = this.shown;
       this.shown = place;
       if (this.asked !== null || before === place) return;
-      const index = this.Index();
-      if (before === null || this.trail[index] === place) return;
-      if (index > 0 && this.trail[index - 1] === place) {
-        // The screen closed: the entry before is where the reader is.
-        this.expectBack = true;
-        history.back();
-      } else {
-        this.Note(place, !this.SameArticle(before, place));
-      }
+      if (before === null || this.trail[this.Index()] === place) return;
+      this.Note(place, !this.SameArticle(before, place));
     },
     // Back, Forward, or a fragment typed: the program goes there.
     Navigated(e) {
       if (!host) return;
-      if (this.expectBack) {
-        this.expectBack = false;
-        return;
-      }
       const wanted = this.Wanted();
       if (!(e.state && Number.isInteger(e.state.zeltoIndex))) {
         // A fragment typed into the address: a new entry of this visit.

@@ -738,7 +738,7 @@ class BrowserTest(unittest.TestCase):
         self.wait_for_screen(os.path.join(native, "menu.png"))
         # Back from the stage: the page's controls in turn (mute, volume, the
         # text panel, full screen), then the file picker.
-        for control in ("mute", "volume", "show-text", "fullscreen", "open"):
+        for control in ("mute", "volume", "link", "show-text", "fullscreen", "open"):
             ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
             self.assertEqual(self.active_element(), control)
         keys(Keys.TAB)
