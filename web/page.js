@@ -506,6 +506,139 @@
   };
   showTextButton.addEventListener('click', () => TextLayer.Toggle());
 
+  // --- links: the address follows the reader ---------------------------------
+
+  // The address names the place the reader is at (#corners/c--/2, as
+  // data-place names it; no fragment at the main menu). Each screen the
+  // reader goes to adds an entry to the browser's history and a page
+  // turned replaces it, so Back goes back one screen.
+  // An address opened, or Back and Forward, ask the program for the way to
+  // the place (src/app/place_ways.cpp), which it plays fast and then hands
+  // over; only where it ends is shown.
+  const Links = {
+    shown: null,     // the place the program shows, null before it says
+    asked: null,     // the place a way is on its way to
+    next: null,      // the place asked for meanwhile
+    pending: null,   // the place for the program to take
+    first: true,     // the first run opens at the address's place
+    Address(place) {
+      return location.pathname + location.search + (place ? '#' + encodeURI(place) : '');
+    },
+    // The address's place: the fragment, percent-decoded where it can be.
+    Wanted() {
+      const fragment = location.hash.replace(/^#/, '');
+      try {
+        return decodeURIComponent(fragment);
+      } catch (e) {
+        return fragment;
+      }
+    },
+    Index() {
+      return history.state && Number.isInteger(history.state.zeltoIndex) ? history.state.zeltoIndex : 0;
+    },
+    // Where the reader is, as the history keeps it: its index in this
+    // visit's entries, and the places of the entries before and after.
+    trail: [],
+    Note(place, push) {
+      const index = push ? this.Index() + 1 : this.Index();
+      this.trail.length = index;
+      this.trail[index] = place;
+      const state = { zeltoIndex: index, place };
+      if (push) history.pushState(state, '', this.Address(place));
+      else history.replaceState(state, '', this.Address(place));
+      document.body.dataset.address = location.hash;
+    },
+    // A page turned in the same article: "corners/c--/2" after "corners/c--/1".
+    SameArticle(a, b) {
+      const page = /^(.+)\/\d+$/;
+      const ma = page.exec(a), mb = page.exec(b);
+      return ma !== null && mb !== null && ma[1] === mb[1];
+    },
+    // The start of a run: the first opens at the address's place, the
+    // others at the logo, as a new issue does.
+    Start(env) {
+      this.shown = null;
+      this.asked = this.next = this.pending = null;
+      this.trail = [];
+      const wanted = this.first ? this.Wanted() : '';
+      this.first = false;
+      if (wanted && !env.ZELTO_SCRIPT && env.ZELTO_PLACE === undefined) {
+        env.ZELTO_PLACE = wanted;
+        this.asked = wanted;
+      }
+      history.replaceState({ zeltoIndex: 0, place: wanted }, '', this.Address(wanted));
+      this.trail[0] = wanted;
+      delete document.body.dataset.wayEnd;
+    },
+    // The program shows another place: the reader went there.
+    Shown(place) {
+      const before = this.shown;
+      this.shown = place;
+      if (this.asked !== null || before === place) return;
+      if (before === null || this.trail[this.Index()] === place) return;
+      this.Note(place, !this.SameArticle(before, place));
+    },
+    // Back, Forward, or a fragment typed: the program goes there.
+    Navigated(e) {
+      if (!host) return;
+      const wanted = this.Wanted();
+      if (!(e.state && Number.isInteger(e.state.zeltoIndex))) {
+        // A fragment typed into the address: a new entry of this visit.
+        const index = this.trail.length;
+        history.replaceState({ zeltoIndex: index, place: wanted }, '', this.Address(wanted));
+        this.trail.length = index;
+      }
+      this.trail[this.Index()] = wanted;
+      this.Ask(wanted);
+    },
+    Ask(place) {
+      if (this.asked !== null) {
+        this.next = place;
+        return;
+      }
+      if (place === this.shown) return;
+      this.asked = this.pending = place;
+      delete document.body.dataset.wayEnd;
+      host.Wake();
+    },
+    Take() {
+      const place = this.pending;
+      this.pending = null;
+      return place;
+    },
+    // The way is played: the address says where the reader is; a place the
+    // issue does not have is said in words.
+    WayEnded(asked, reached, exists, led) {
+      this.asked = null;
+      this.shown = reached;
+      this.Note(reached, false);
+      if (!led) {
+        statusLine.textContent = 'The reader cannot go to "' + asked + '" now.';
+      } else if (!exists) {
+        statusLine.textContent = 'This issue has no "' + asked + '" to link to: here is the main menu.';
+      }
+      document.body.dataset.wayEnd = !led ? 'stayed' : exists ? 'arrived' : 'missing';
+      const next = this.next;
+      this.next = null;
+      if (next !== null && next !== reached) this.Ask(next);
+    },
+    // "Link to this page" copies the address, which names the place.
+    async Copy() {
+      const link = location.href;
+      try {
+        await navigator.clipboard.writeText(link);
+        statusLine.textContent = 'Link copied: ' + link;
+      } catch (e) {
+        // No clipboard for the page (an iframe not allowed it): the link
+        // is there to be copied by hand.
+        statusLine.textContent = 'The link to this page: ' + link;
+      }
+      document.body.dataset.linkCopied = link;
+    },
+  };
+  window.addEventListener('popstate', (e) => Links.Navigated(e));
+  document.getElementById('link').addEventListener('click', () => Links.Copy());
+
   // --- the host the program runs on --------------------------------------
 
   class PageHost {
@@ -569,11 +702,24 @@
       TextLayer.Place(x / ratio, y / ratio, width / ratio, height / ratio);
     }
     screenText(place, heading, lines) {
-      if (!this.stopped) TextLayer.Show(place, heading, lines);
+      if (this.stopped) return;
+      TextLayer.Show(place, heading, lines);
+      Links.Shown(place);
+    }
+    // A place the address asks for, once; and where the way there ended.
+    takePlace() {
+      return Links.Take();
+    }
+    wayEnd(asked, reached, exists, led) {
+      if (!this.stopped) Links.WayEnded(asked, reached, exists, led);
     }
     Push(event) {
       if (this.stopped) return;
       this.events.push(event);
+      this.Wake();
+    }
+    // An idle wait ends for input, and for a place asked for.
+    Wake() {
       if (this.wakeOnInput) this.wakeOnInput();
     }
     nextEvent() {
@@ -591,7 +737,7 @@
       };
       const timer = setTimeout(resume, milliseconds);
       if (wakeOnInput) {
-        if (this.events.length > 0) {
+        if (this.events.length > 0 || Links.pending !== null) {
           // Input came while the program was busy: no need to sleep.
           clearTimeout(timer);
           done = true;
@@ -644,7 +790,7 @@
   // music as it plays, with the browser's MediaRecorder, until the key
   // again (or the end of the run); the WebM is then offered as a download,
   // zelto0001.webm or the next name not offered yet. The sound is taken
-  // from the music's worklet before the volume control, so a muted page
+  // from the music's own output node, before the volume control, so a muted page
   // still records it; a recording begun before the music started, or kept
   // on while the sound device opened again, has the sound it could reach.
   // data-recording names the file while it runs, data-recorded-bytes counts
@@ -1040,6 +1186,7 @@
       script = { name: env.ZELTO_SCRIPT.split('/').pop() || 'input.script', bytes: await Fetch(env.ZELTO_SCRIPT) };
       env.ZELTO_SCRIPT = script.name;
     }
+    Links.Start(env);
     consoleOutput.Clear();
     TextLayer.Clear();
     delete document.body.dataset.exitCode;
@@ -1078,7 +1225,9 @@
     // The program runs until its first wait before this goes on: it may
     // have ended already, or another file started a newer run meanwhile.
     if (ended || host !== runHost) return;
-    statusLine.textContent = issueName;
+    // A way that ended already may have had a word to say.
+    const wayEnd = document.body.dataset.wayEnd;
+    if (wayEnd === undefined || wayEnd === 'arrived') statusLine.textContent = issueName;
     runHost.Push([WebEvent.StageResized]);
   }
 

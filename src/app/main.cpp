@@ -2,6 +2,7 @@
 // ends only through the shutdown.
 #include "app/command_line.h"
 #include "app/main_menu.h"
+#include "app/place_ways.h"
 #include "app/sound_start.h"
 #include "app/start_screens.h"
 #include "app/startup.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   issue::ExtractEntry(issue::kDataFileName, issue::kLogoPictureEntry);
   issue::ExtractEntry(issue::kDataFileName, issue::kMenuPictureEntry);
   issue::OpenIssueDataFile();
+  app::SetOffToStartPlace();
   app::ShowLogoScreen();
   app::BuildMenuScreen();
   app::MainLoop();

@@ -17,19 +17,10 @@ namespace app {
 
 namespace {
 
-struct SectionCall {
-  uint8_t first, last;
-  uint16_t baseY;
-};
-
-// The labels' actions, in table order: two texts opened straight from the
-// menu, then the four section lists.
-constexpr SectionCall kSections[] = {{1, 3, 160}, {4, 12, 110}, {13, 19, 130}, {20, 26, 130}};
-
 void RunItemAction(size_t item) {
   if (item == 0) return reader::OpenArticle(issue::EditorialText());
   if (item == 1) return reader::OpenArticle(issue::SceneNewsText());
-  const SectionCall& section = kSections[item - 2];
+  const SectionCall& section = kSections[item - kFirstSectionItem];
   reader::ShowSectionList(section.first, section.last, reader::kListPageTotal, reader::BarMode::AllButtons,
                           section.baseY, state::MenuSav);
 }

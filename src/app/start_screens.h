@@ -2,6 +2,7 @@
 // with its labels, saved into the screen stores the other screens restore.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace app {
@@ -16,6 +17,15 @@ inline constexpr MainMenuItem kMainMenuItems[] = {
     {"editorial", 240, 125, 410, 150}, {"scene newz", 210, 155, 440, 180}, {"interviews", 225, 185, 425, 210},
     {"articles", 245, 215, 395, 240},  {"corners", 250, 245, 395, 270},    {"other stuff", 210, 275, 435, 300},
 };
+
+// The labels' actions, in table order: two texts opened straight from the
+// menu (the editorial, the scene news), then the four section lists.
+struct SectionCall {
+  uint8_t first, last;
+  uint16_t baseY;
+};
+inline constexpr size_t kFirstSectionItem = 2;
+inline constexpr SectionCall kSections[] = {{1, 3, 160}, {4, 12, 110}, {13, 19, 130}, {20, 26, 130}};
 
 inline constexpr uint8_t kLabelColour = 254;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/exit_screen.h"
+#include "app/place_ways.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
 #include "gfx/palette.h"
@@ -95,6 +96,7 @@ void StartupChecks() {
 }
 
 void Shutdown() {
+  StopWays();
   for (const HeapBuffer& buffer : kHeapBuffers) {
     delete[] * buffer.slot;
     *buffer.slot = nullptr;

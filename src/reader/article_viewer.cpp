@@ -43,11 +43,7 @@ constexpr uint16_t kBarSpan = kStripRight - kBarLeft;  // 440
 // rows 102 (from x 256) to 318 (to x 87).
 constexpr uint16_t kTextAreaBank3Bytes = 7000;
 
-// Pages: 1..13, then twelve a page, the rest on the last one.
-uint16_t PageCount(uint16_t lineCount) {
-  if (lineCount <= kFirstPageLines) return 1;
-  return static_cast<uint16_t>(1 + (lineCount - kFirstPageLines + kPageLines - 1) / kPageLines);
-}
+uint16_t PageCount(uint16_t lineCount) { return ArticlePageCount(lineCount); }
 
 // One bar step per page, 440 pixels shared by lineCount div 11 steps. Texts
 // with more pages than that (26..32 lines, say) get a narrower step, so the
@@ -215,6 +211,12 @@ void Leave(const Viewer& v) {
 }
 
 }  // namespace
+
+// Pages: 1..13, then twelve a page, the rest on the last one.
+uint16_t ArticlePageCount(uint16_t lineCount) {
+  if (lineCount <= kFirstPageLines) return 1;
+  return static_cast<uint16_t>(1 + (lineCount - kFirstPageLines + kPageLines - 1) / kPageLines);
+}
 
 void ShowArticle(std::span<const uint8_t> text, uint16_t lineCount, std::string_view fileName, std::string_view author,
                  std::string_view title) {

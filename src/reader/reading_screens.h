@@ -32,6 +32,8 @@ void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, BarMode bar
 // The pictures list of the bottom bar's pictures button: the three gallery
 // entries, without the pictures button, over the finished main menu.
 void ShowPicturesList();
+inline constexpr uint8_t kFirstPicture = 27, kLastPicture = 29;
+inline constexpr uint16_t kPicturesBaseY = 170;
 
 // Shows directory entry entryIndex of the data file, a GIF picture named
 // fileName, full screen with its top-left corner at (x, y), until a click or

@@ -19,7 +19,7 @@ namespace reader {
 
 namespace {
 
-constexpr uint8_t kRowsPerPage = 9;
+constexpr uint8_t kRowsPerPage = kListRowsPerPage;
 constexpr uint16_t kRowX = 90;
 constexpr uint16_t kRowRight = 554;
 constexpr uint16_t kRowPitch = 20;
@@ -168,6 +168,10 @@ void TurnForward(List& list) {
 
 }  // namespace
 
+ClickPoint ListRowPoint(uint16_t baseY, unsigned n) {
+  return {static_cast<uint16_t>((kRowX + kRowRight) / 2), static_cast<uint16_t>(RowY(baseY, n) + kRowPitch / 2)};
+}
+
 void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, BarMode barMode, uint16_t baseY, uint16_t store) {
   state::hoverPassHook = nullptr;
   ErasePointerAtMouse();
@@ -224,8 +228,6 @@ void ShowSectionList(uint8_t first, uint8_t last, uint8_t pageTotal, BarMode bar
 }
 
 void ShowPicturesList() {
-  constexpr uint8_t kFirstPicture = 27, kLastPicture = 29;
-  constexpr uint16_t kPicturesBaseY = 170;
   ShowSectionList(kFirstPicture, kLastPicture, kListPageTotal, BarMode::WithoutPictures, kPicturesBaseY, state::GalSav);
 }
 

@@ -8,6 +8,7 @@
 #include "reader/button_images.h"
 #include "reader/music_menu.h"
 #include "reader/reading_screens.h"
+#include "reader/screen_places.h"
 #include "state/program_state.h"
 
 namespace reader {
@@ -191,5 +192,14 @@ void FadeTextIn() {
     if (n > 7) green = static_cast<uint8_t>(green + 3);
   }
 }
+
+namespace {
+ClickPoint Middle(const Rect& r) {
+  return {static_cast<uint16_t>((r.x1 + r.x2) / 2), static_cast<uint16_t>((r.y1 + r.y2) / 2)};
+}
+}  // namespace
+
+ClickPoint PicturesButtonPoint() { return Middle(kPicturesButton); }
+ClickPoint MusicButtonPoint() { return Middle(kMusicButton); }
 
 }  // namespace reader

@@ -312,15 +312,18 @@ def png_pixels(path):
     return b"".join(rows), width, height
 
 
-def run_native(workdir, script_text, *args, issue=None, code=0):
-    """Plays a script against the native headless reader in its own folder;
-    it must end with the exit code given."""
+def run_native(workdir, script_text, *args, issue=None, code=0, place=None):
+    """Plays a script against the native headless reader in its own folder
+    (from the place given, if one is); it must end with the exit code
+    given."""
     os.makedirs(workdir)
     shutil.copy(issue or ISSUE, os.path.join(workdir, "zelto#3.dat"))
     with open(os.path.join(workdir, "input.script"), "w") as f:
         f.write(script_text)
     env = dict(os.environ, ZELTO_HOST="headless", ZELTO_SCRIPT="input.script", ZELTO_MAX_FRAMES="20000",
                ASAN_OPTIONS="detect_leaks=0")
+    if place:
+        env["ZELTO_PLACE"] = place
     with open(os.path.join(workdir, "console.txt"), "wb") as console:
         ended = subprocess.run([NATIVE, *args], cwd=workdir, env=env, stdout=console).returncode
     assert ended == code, "the native reader in %s ended with %d" % (workdir, ended)
@@ -399,6 +402,11 @@ class BrowserTest(unittest.TestCase):
         run_native(os.path.join(cls.native, "variant"), VARIANT_SCRIPT, issue=cls.variant)
         run_native(os.path.join(cls.native, "setup_keys"), SETUP_KEYS_SCRIPT, "-S")
         run_native(os.path.join(cls.native, "text"), TEXT_SCRIPT)
+        # Opened at a place: what a link shows, and the list the article's
+        # right button leads back to.
+        run_native(os.path.join(cls.native, "link2"), "shot page.png\nclose\n", place="corners/c--/2")
+        run_native(os.path.join(cls.native, "link3"), "shot page.png\nclick right\nreach corners\nwait 60\n"
+                   "shot list.png\nclose\n", place="corners/c--/3")
         # The issue's pieces as mkissue exports them: the text-mode screens'
         # characters among them.
         cls.exported = os.path.join(cls.scratch, "exported")
@@ -581,6 +589,58 @@ class BrowserTest(unittest.TestCase):
         self.wait_for(lambda: self.text_layer()[2] == screen, FRAME_TIMEOUT, "the members' screen's characters")
         self.assertTrue(self.text_layer()[0].startswith("other-stuff/group-information/"))
 
+    def address(self):
+        return self.driver.execute_script("return location.hash")
+
+    # A link to a place opens there; the address follows the reader, a page
+    # turned replaces it, a screen opened adds to the history, and Back and
+    # Forward lead the reader there; a place the issue lacks is said.
+    def test_links(self):
+        link2, link3 = os.path.join(self.native, "link2"), os.path.join(self.native, "link3")
+        self.open_page("?ZELTO_WINDOW_SCALE=1#corners/c--/2", os.path.join(self.scratch, "links"))
+        self.wait_for_place("corners/c--/2", "the linked page")
+        self.wait_for_screen(os.path.join(link2, "page.png"))
+        self.assertEqual(self.body_data("wayEnd"), "arrived")
+        self.assertEqual(self.address(), "#corners/c--/2")
+        # The music starts as it does without a link.
+        self.wait_for(lambda: self.driver.execute_script("return Number(document.body.dataset.audioFrames || 0)") > 0,
+                      FRAME_TIMEOUT, "the browser to play the music")
+        entries = self.driver.execute_script("return history.length")
+        canvas = self.driver.find_element(By.ID, "screen")
+        # A page turned by hand: the address follows, in the same entry.
+        ActionChains(self.driver).send_keys(Keys.ARROW_RIGHT).perform()
+        self.wait_for_place("corners/c--/3", "the next page")
+        self.wait_for(lambda: self.address() == "#corners/c--/3", FRAME_TIMEOUT, "the address of the next page")
+        self.assertEqual(self.driver.execute_script("return history.length"), entries)
+        # The right button leaves the article: a screen of its own.
+        ActionChains(self.driver).move_to_element(canvas).context_click().perform()
+        self.wait_for_place("corners", "the list")
+        self.wait_for(lambda: self.address() == "#corners", FRAME_TIMEOUT, "the list's address")
+        self.assertEqual(self.driver.execute_script("return history.length"), entries + 1)
+        # Back goes back to the page, Forward to the list again.
+        self.driver.back()
+        self.wait_for_place("corners/c--/3", "the page again, after Back")
+        self.wait_for_screen(os.path.join(link3, "page.png"))
+        self.driver.forward()
+        self.wait_for_place("corners", "the list again, after Forward")
+        self.wait_for_screen(os.path.join(link3, "list.png"))
+        # A place typed into the address that the issue does not have (the
+        # C-- corner is no article): a word, and the main menu.
+        self.driver.execute_script("location.hash = '#articles/c--/2'")
+        self.wait_for(lambda: self.body_data("wayEnd") == "missing", FRAME_TIMEOUT, "the way to a missing place")
+        self.wait_for_place("", "the main menu")
+        self.assertIn('no "articles/c--/2"', self.status())
+        self.assertEqual(self.address(), "")
+        # Typed, a place that exists opens too; the link to it is copied.
+        self.driver.execute_script("location.hash = '#other-stuff/letters/2'")
+        self.wait_for_place("other-stuff/letters/2", "the letters' second page")
+        self.assertEqual(self.address(), "#other-stuff/letters/2")
+        self.driver.find_element(By.ID, "link").click()
+        self.wait_for(lambda: self.body_data("linkCopied"), FRAME_TIMEOUT, "the link to be copied")
+        self.assertTrue(self.body_data("linkCopied").endswith("#other-stuff/letters/2"))
+        self.assertIn(self.body_data("linkCopied"), self.status())
+        self.assertEqual(self.page_errors(), [])
+
     def test_tour_shots_are_the_native_ones(self):
         downloads = os.path.join(self.scratch, "tour")
         # On the virtual clock, as natively: a script played against the
@@ -756,7 +816,7 @@ class BrowserTest(unittest.TestCase):
         self.wait_for_screen(os.path.join(native, "menu.png"))
         # Back from the stage: the page's controls in turn (mute, volume, the
         # text panel, full screen), then the file picker.
-        for control in ("mute", "volume", "show-text", "fullscreen", "open"):
+        for control in ("mute", "volume", "link", "show-text", "fullscreen", "open"):
             ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
             self.assertEqual(self.active_element(), control)
         keys(Keys.TAB)

@@ -6,6 +6,9 @@ downloads a browser), loads the page from a local server.
   from the page's links, are the bytes the native headless reader writes.
 - An issue chosen with the file picker starts a run that shows its logo as
   the native reader shows it.
+- A link to a place opens that page as the native reader shows it there;
+  the address follows a page turned, Back leads back, and a place the
+  issue lacks is said.
 - The music plays: after the first key the browser takes its samples. The
   test gives Firefox a sound server of its own (PulseAudio with a sink that
   plays into nothing): without a sound device Firefox never starts an
@@ -148,6 +151,9 @@ class FirefoxTest(unittest.TestCase):
             run_native(os.path.join(cls.native, "tour"), f.read())
         cls.variant = browser_test.build_variant(os.path.join(cls.scratch, "variant"))
         run_native(os.path.join(cls.native, "variant"), browser_test.VARIANT_SCRIPT, issue=cls.variant)
+        for page in (2, 3):
+            run_native(os.path.join(cls.native, "link%d" % page), "shot page.png\nclose\n",
+                       place="corners/c--/%d" % page)
 
     def setUp(self):
         profile = tempfile.mkdtemp(dir=self.scratch)
@@ -240,6 +246,29 @@ class FirefoxTest(unittest.TestCase):
         self.wait_for(lambda: self.evaluate("document.getElementById('status').textContent") == "zelto#3.dat",
                       FRAME_TIMEOUT, "the run on the file picked")
         self.wait_for_screen(os.path.join(self.native, "variant", "logo.png"))
+
+    def wait_for_place(self, place, what):
+        self.wait_for(lambda: self.body_data("place") == place, FRAME_TIMEOUT, what)
+
+    def test_links(self):
+        self.open_page("?ZELTO_WINDOW_SCALE=1#corners/c--/2")
+        self.wait_for_place("corners/c--/2", "the linked page")
+        self.wait_for_screen(os.path.join(self.native, "link2", "page.png"))
+        # The Right key turns the page; the address follows.
+        self.keys("\ue014")
+        self.wait_for_place("corners/c--/3", "the next page")
+        self.wait_for(lambda: self.evaluate("location.hash") == "#corners/c--/3", FRAME_TIMEOUT,
+                      "the address of the next page")
+        # A place typed into the address opens; Back goes back to the page.
+        self.evaluate("location.hash = '#corners'")
+        self.wait_for_place("corners", "the list")
+        self.evaluate("history.back()")
+        self.wait_for_place("corners/c--/3", "the page again, after Back")
+        self.wait_for_screen(os.path.join(self.native, "link3", "page.png"))
+        self.evaluate("location.hash = '#articles/c--/2'")
+        self.wait_for(lambda: self.body_data("wayEnd") == "missing", FRAME_TIMEOUT, "the way to a missing place")
+        self.wait_for_place("", "the main menu")
+        self.assertIn('no "articles/c--/2"', self.evaluate("document.getElementById('status').textContent"))
 
     def test_the_music_plays(self):
         self.open_page("")

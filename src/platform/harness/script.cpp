@@ -1,7 +1,10 @@
 // Scripted input: a file of commands, one a line, played against the
-// retrace clock. `wait N` lets N retraces pass; every other command takes
-// effect at the retrace where the script has got to.
+// retrace clock. `wait N` lets N retraces pass; `reach PLACE` waits until
+// the screens show that place; every other command takes effect at the
+// retrace where the script has got to. The ways to places (platform/
+// places.h) are scripts too, played before the script's own commands.
 #include <sys/stat.h>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -15,19 +18,25 @@
 #include "platform/harness/input_event.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc_keys.h"
+#include "platform/places.h"
 
 namespace platform {
 
 namespace {
 
-enum class Op { Wait, Move, Press, Release, Click, KeyDown, KeyUp, Key, Type, Shot, Dump, Close };
+enum class Op { Wait, Move, Press, Release, Click, KeyDown, KeyUp, Key, Type, Shot, Dump, Close, Reach, GoTo };
 
 struct Command {
   Op op;
   int a = 0, b = 0;  // wait count, coordinates, button, scan code
   uint8_t character = 0;
-  std::string text;  // typed text (code page 866), file name
+  std::string text;  // typed text (code page 866), file name, place
 };
+
+// A screen that takes longer than this to show the place it is asked to
+// reach (a minute of retraces; opening a text-mode screen takes about 200)
+// is not going there.
+constexpr uint64_t kReachLimit = 3600;
 
 // A named key, or a letter in either case (its character keeps the case).
 bool LookUpKey(const std::string& name, uint8_t& scanCode, uint8_t& character) {
@@ -59,10 +68,24 @@ struct ScriptState {
   // The commands go on at the start of this retrace (of the frame count:
   // retraces a held program slept through count too).
   uint64_t dueRetrace = 0;
+  // The retrace at which the `reach` being waited for began.
+  uint64_t reachingSince = kNoRetrace;
   bool loaded = false;
 };
 
+// The script's own commands, and the way to a place that plays before them.
 ScriptState script;
+ScriptState way;
+struct WayAsked {
+  std::string place;
+  PlaceWay way;
+};
+WayAsked wayAsked;
+WayEnd lastWayEnd;
+PlaceRouter placeRouter = nullptr;
+// With a place to start at, the script's commands begin once it is there.
+bool scriptHeldForStartPlace = false;
+bool closeRequestedAtEnd = false;
 
 bool ParseButton(const std::string& word, int& button) {
   if (word == "left")
@@ -107,6 +130,10 @@ bool ParseLine(const std::string& line, std::vector<Command>& out, std::string& 
     if (!(in >> command.text)) return error = verb + " needs a file name", false;
   } else if (verb == "close") {
     command.op = Op::Close;
+  } else if (verb == "reach" || verb == "goto") {
+    // A bare `reach` or `goto` is the main menu, whose place is empty.
+    command.op = verb == "reach" ? Op::Reach : Op::GoTo;
+    in >> command.text;
   } else {
     return error = "unknown command '" + verb + "'", false;
   }
@@ -134,9 +161,9 @@ void Input(const InputEvent& event) {
     ApplyInput(event);
 }
 
-void Execute(const Command& command) {
+void Execute(ScriptState& s, const Command& command) {
   switch (command.op) {
-    case Op::Wait: script.dueRetrace = machine.frameCounter + uint64_t(command.a); break;
+    case Op::Wait: s.dueRetrace = machine.frameCounter + uint64_t(command.a); break;
     case Op::Move: Input(MoveEvent(command.a, command.b)); break;
     case Op::Press:
     case Op::Click: Input(ButtonEvent(command.a, true)); break;
@@ -161,26 +188,133 @@ void Execute(const Command& command) {
       }
       break;
     case Op::Close: Input(InputEvent{}); break;
+    case Op::GoTo:
+      if (!GoToPlace(command.text)) std::fprintf(stderr, "zelto: no way to %s now\n", command.text.c_str());
+      break;
+    case Op::Reach: break;  // Play waits for the place
   }
+}
+
+bool Reached(const std::string& place) {
+  const std::optional<std::string> shown = ShownPlace();
+  return shown && *shown == place;
+}
+
+std::string PlaceWords(const std::string& place) { return place.empty() ? "the main menu" : place; }
+
+// A `reach` whose place is not shown yet is tried again at the next
+// retrace; past the limit the rest of the script is given up (a way that
+// led astray). True when the script may go on.
+bool ReachOrWait(ScriptState& s, const Command& command, bool isWay) {
+  if (Reached(command.text)) {
+    s.reachingSince = kNoRetrace;
+    return true;
+  }
+  if (s.reachingSince == kNoRetrace) s.reachingSince = machine.frameCounter;
+  if (machine.frameCounter - s.reachingSince < kReachLimit) {
+    s.dueRetrace = machine.frameCounter + 1;
+    return false;
+  }
+  if (!isWay) std::fprintf(stderr, "zelto: the script never reached %s\n", PlaceWords(command.text).c_str());
+  s.reachingSince = kNoRetrace;
+  s.next = s.commands.size();
+  return false;
+}
+
+// Runs the commands of `s` that are due; true once it is played out.
+bool Play(ScriptState& s, bool isWay) {
+  while (machine.frameCounter >= s.dueRetrace && s.next < s.commands.size()) {
+    const Command& command = s.commands[s.next];
+    if (command.op == Op::Reach && !ReachOrWait(s, command, isWay)) continue;
+    ++s.next;
+    Execute(s, command);
+    // A way set off by the script plays before the script goes on.
+    if (!isWay && way.loaded) return false;
+  }
+  return s.next == s.commands.size() && machine.frameCounter >= s.dueRetrace;
+}
+
+void (*wayEndRoute)(const WayEnd&) = nullptr;
+
+// Where there is nobody to tell but a terminal.
+void SayWayEnd(const WayEnd& end) {
+  if (!end.exists)
+    std::fprintf(stderr, "zelto: this issue has no place '%s': the main menu instead\n", end.asked.c_str());
+  else if (end.reached != wayAsked.way.place)
+    std::fprintf(stderr, "zelto: the way to %s ended at %s\n", end.asked.c_str(), PlaceWords(end.reached).c_str());
+}
+
+void EndWay() {
+  way.loaded = false;
+  scriptHeldForStartPlace = false;
+  // The script's own commands go on from here.
+  script.dueRetrace = std::max(script.dueRetrace, machine.frameCounter);
+  lastWayEnd = {lastWayEnd.number + 1, wayAsked.place, ShownPlace().value_or(""), wayAsked.way.exists};
+  if (wayEndRoute)
+    wayEndRoute(lastWayEnd);
+  else
+    SayWayEnd(lastWayEnd);
+}
+
+bool ScriptPlaying() {
+  return script.loaded && !scriptHeldForStartPlace &&
+         (script.next < script.commands.size() || machine.frameCounter < script.dueRetrace);
 }
 
 }  // namespace
 
 void RunDueScriptCommands() {
-  if (!script.loaded) return;
-  if (machine.frameCounter < script.dueRetrace) return;
-  while (machine.frameCounter >= script.dueRetrace && script.next < script.commands.size())
-    Execute(script.commands[script.next++]);
-  const bool waiting = machine.frameCounter < script.dueRetrace;
-  const bool playedOut = script.next == script.commands.size() && !waiting;
-  machine.scriptRetrace = playedOut ? kNoRetrace : script.dueRetrace;
-  // An unattended run whose script is played out leaves as if the window
+  if (way.loaded && Play(way, true)) EndWay();
+  if (!way.loaded && script.loaded && !scriptHeldForStartPlace) Play(script, false);
+  uint64_t due = kNoRetrace;
+  if (way.loaded) due = std::max(way.dueRetrace, machine.frameCounter + 1);
+  if (!way.loaded && ScriptPlaying()) due = script.dueRetrace;
+  machine.scriptRetrace = due;
+  // An unattended run with nothing left to play leaves as if the window
   // closed.
-  if (playedOut && host && host->Unattended()) {
+  const bool nothingLeft = !way.loaded && !ScriptPlaying() && !scriptHeldForStartPlace;
+  if (nothingLeft && host && host->Unattended() && !closeRequestedAtEnd) {
+    closeRequestedAtEnd = true;
     script.loaded = false;
     if (machine.closeRequests == 0) RequestClose();
   }
 }
+
+void InstallPlaceRouter(PlaceRouter router) { placeRouter = router; }
+
+void RouteWayEnds(void (*route)(const WayEnd&)) { wayEndRoute = route; }
+
+void HoldScriptForStartPlace() {
+  scriptHeldForStartPlace = true;
+  AddRetraceHook(RetraceEdge::Start, RunDueScriptCommands);
+}
+
+bool GoToPlace(std::string_view place) {
+  if (!placeRouter || way.loaded) return false;
+  WayAsked asked{std::string(place), placeRouter(place)};
+  ScriptState played;
+  std::istringstream lines(asked.way.commands);
+  for (std::string line; std::getline(lines, line);) {
+    std::string problem;
+    // The router's commands are the program's own: a fault is a fault of
+    // the program, said and not played.
+    if (!ParseLine(line, played.commands, problem)) {
+      std::fprintf(stderr, "zelto: the way to %s: %s\n", asked.place.c_str(), problem.c_str());
+      return false;
+    }
+  }
+  played.loaded = true;
+  played.dueRetrace = machine.frameCounter + 1;
+  way = std::move(played);
+  wayAsked = std::move(asked);
+  machine.scriptRetrace = std::min(machine.scriptRetrace, way.dueRetrace);
+  AddRetraceHook(RetraceEdge::Start, RunDueScriptCommands);
+  return true;
+}
+
+bool WayPlaying() { return way.loaded; }
+
+const WayEnd& LastWayEnd() { return lastWayEnd; }
 
 namespace {
 
@@ -236,6 +370,7 @@ bool LoadScript(const std::string& path, std::string& error) {
     return false;
   }
   script.loaded = true;
+  closeRequestedAtEnd = false;
   machine.scriptRetrace = machine.frameCounter + 1;
   AddRetraceHook(RetraceEdge::Start, RunDueScriptCommands);
   return true;

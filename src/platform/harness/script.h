@@ -19,6 +19,15 @@ bool LoadScript(const std::string& path, std::string& error);
 // LoadScript adds.
 void RunDueScriptCommands();
 
+// With a place to start at (ZELTO_PLACE), the script's commands wait until
+// the way there is played.
+void HoldScriptForStartPlace();
+// A host that tells the user where a way ended (the page) takes the ends;
+// without one they are said on the standard error when the way went
+// wrong.
+struct WayEnd;
+void RouteWayEnds(void (*route)(const WayEnd& end));
+
 // The name a script gives a key (a letter or digit as its character), or
 // nothing for keys a script cannot name.
 std::string ScriptKeyName(uint8_t scanCode, uint8_t character);

@@ -12,6 +12,7 @@
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/settings.h"
 #include "platform/machine/machine.h"
+#include "platform/places.h"
 
 namespace platform {
 
@@ -114,6 +115,8 @@ void CloseAtFrameLimit() {
 
 }  // namespace
 
+const std::string& StartPlace() { return hostSettings.startPlace; }
+
 std::unique_ptr<Host> MakeHost(const std::string& name) {
   for (const HostChoice& host : kHosts)
     if (name == host.name) return host.make();
@@ -137,7 +140,10 @@ void Start() {
 
   if (!hostSettings.scriptPath.empty()) {
     if (!LoadScript(hostSettings.scriptPath, error)) FailStart(error);
-  } else if (host->Unattended()) {
+  }
+  if (!hostSettings.startPlace.empty()) {
+    HoldScriptForStartPlace();
+  } else if (hostSettings.scriptPath.empty() && host->Unattended()) {
     // Nothing will ever press a key in an unattended run without a script.
     RequestClose();
   }

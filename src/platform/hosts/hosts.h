@@ -28,6 +28,7 @@ struct HostSettings {
   int windowScale = 0;           // ZELTO_WINDOW_SCALE=N: a fixed window of N x 640x480 (0: resizable)
   bool vsync = false;            // ZELTO_VSYNC=1: present through a renderer on the display's refresh
   std::string scriptPath;        // ZELTO_SCRIPT: input to play
+  std::string startPlace;        // ZELTO_PLACE: the place to open at ("corners/c--/2")
   std::string recordPath;        // ZELTO_RECORD: where the window's input is written down
   std::string hostName;          // ZELTO_HOST (empty: the build's first host)
   std::string videoPath;         // ZELTO_VIDEO: a video file of the session (.mkv, .mp4, .webm)

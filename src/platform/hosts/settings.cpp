@@ -103,6 +103,7 @@ bool ReadSettings(const SettingLookup& lookup, MachineSettings& machineSettings,
   host.windowScale = static_cast<int>(scale);
   reader.Path("ZELTO_AUDIO", host.audioRecordPath);
   reader.Path("ZELTO_SCRIPT", host.scriptPath);
+  reader.Path("ZELTO_PLACE", host.startPlace);
   reader.Path("ZELTO_RECORD", host.recordPath);
   reader.Path("ZELTO_HOST", host.hostName);
   // The name the setting had before, still read where ZELTO_HOST is unset.

@@ -3,6 +3,7 @@
 #include "platform/screen_text.h"
 
 #include "platform/machine/machine.h"
+#include "platform/places.h"
 #include "platform/text_conversion.h"
 
 namespace platform {
@@ -54,18 +55,25 @@ void CloseScreenText() {
   ++machine.screenTextChanges;
 }
 
-ShownText CurrentShownText() {
-  ShownText shown;
+std::optional<std::string> ShownPlace() {
+  if (machine.screenTexts.empty()) return std::nullopt;
+  std::string place;
   for (const ScreenText& text : machine.screenTexts) {
     if (text.place.empty()) continue;
     // A place from the top ("/music") does not lie under the screens below.
     if (text.place.front() == '/') {
-      shown.place = text.place.substr(1);
+      place = text.place.substr(1);
       continue;
     }
-    if (!shown.place.empty()) shown.place += '/';
-    shown.place += text.place;
+    if (!place.empty()) place += '/';
+    place += text.place;
   }
+  return place;
+}
+
+ShownText CurrentShownText() {
+  ShownText shown;
+  shown.place = ShownPlace().value_or("");
   if (machine.mode == DisplayMode::Text80x25) {
     shown.lines = TextModeRows();
     return shown;

@@ -53,6 +53,15 @@ mergeInto(LibraryManager.library, {
   zelto_web_screen_text: function (place, heading, lines) {
     Module['zeltoHost'].screenText(UTF8ToString(place), UTF8ToString(heading), UTF8ToString(lines));
   },
+  zelto_web_take_place: function (place, size) {
+    var asked = Module['zeltoHost'].takePlace();
+    if (asked === null) return 0;
+    stringToUTF8(asked, place, size);
+    return 1;
+  },
+  zelto_web_way_end: function (asked, reached, exists, led) {
+    Module['zeltoHost'].wayEnd(UTF8ToString(asked), UTF8ToString(reached), exists !== 0, led !== 0);
+  },
   // Whether standard output is a terminal: the page's console panel is;
   // under node, node knows.
   zelto_web_stdout_is_terminal: function () {

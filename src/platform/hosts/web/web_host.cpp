@@ -2,7 +2,9 @@
 // page's keyboard and mouse come in as the window's would, the sound goes to
 // Web Audio. The program is written as blocking loops; its waits hand the
 // thread back to the browser (Asyncify unwinds the stack and rewinds it when
-// the wait is over), so the page stays live and nothing spins.
+// the wait is over), so the page stays live and nothing spins. The way to
+// a place the page's address names plays fast, on a clock of its own that
+// jumps to the end of every wait, and the page sees only where it ends.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -13,12 +15,14 @@
 #include <vector>
 
 #include "platform/harness/screenshot.h"
+#include "platform/harness/script.h"
 #include "platform/hosts/host_input.h"
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/web/web_events.h"
 #include "platform/hosts/window_mapping.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc_keys.h"
+#include "platform/places.h"
 #include "platform/screen_text.h"
 
 // The page's side, in library_zelto.js.
@@ -38,6 +42,13 @@ int zelto_web_audio_available(void);
 // What the screen shows as text, UTF-8: the place, the heading, the lines
 // joined with line feeds.
 void zelto_web_screen_text(const char* place, const char* heading, const char* lines);
+// The place the page's address asks for, when it asks (1), into a buffer
+// of `size` bytes.
+int zelto_web_take_place(char* place, int size);
+// Where a way to a place ended: the place asked, the place reached,
+// whether the issue has the place asked, and whether the reader could be
+// led at all.
+void zelto_web_way_end(const char* asked, const char* reached, int exists, int led);
 }
 
 namespace platform {
@@ -54,10 +65,17 @@ constexpr Nanos kShortestYield = 3'000'000;
 // page half as often as it would for every 40 ms.
 constexpr Nanos kSoundFeedInterval = 75'000'000;
 
+// While a way plays fast the browser still gets its turn this often, so
+// the page answers and the sound goes on.
+constexpr double kFastWayYieldMs = 30;
+
+void TellWayEnd(const WayEnd& end) { zelto_web_way_end(end.asked.c_str(), end.reached.c_str(), end.exists ? 1 : 0, 1); }
+
 class WebHost final : public Host {
  public:
   WebHost() {
     StartHostInput();
+    RouteWayEnds(TellWayEnd);
     start_ = emscripten_get_now();
   }
   ~WebHost() override {
@@ -67,10 +85,10 @@ class WebHost final : public Host {
 
   bool RealTime() const override { return true; }
 
-  Nanos Clock() override { return static_cast<Nanos>((emscripten_get_now() - start_) * 1e6); }
+  Nanos Clock() override { return FollowWay() ? fastNow_ : RealClock(); }
 
-  void SleepUntil(Nanos when) override { Wait(when, false); }
-  void IdleUntil(Nanos when) override { Wait(when, true); }
+  void SleepUntil(Nanos when) override { FollowWay() ? SkipTo(when) : Wait(when, false); }
+  void IdleUntil(Nanos when) override { FollowWay() ? SkipTo(when) : Wait(when, true); }
 
   // With nothing to feed, a held program sleeps until input comes; with
   // the sound open the player's samples are fetched in time.
@@ -79,9 +97,14 @@ class WebHost final : public Host {
   void PumpEvents() override {
     TakeSignalRequests();
     FeedSound();
+    TakePlaceAsked();
     int32_t raw[3] = {};
     while (zelto_web_next_event(raw)) {
       const PageEvent event = decoder_.Decode(raw);
+      // The user's presses and moves would lead a way astray; what was let
+      // go still goes in, so that nothing stays held.
+      if (FollowWay() && event.action == PageAction::Pointer) continue;
+      if (FollowWay() && event.action == PageAction::Input && !IsRelease(event.input)) continue;
       switch (event.action) {
         case PageAction::Input: QueueHostInput(event.input); break;
         case PageAction::Pointer: MovePointer(event.input.x, event.input.y); break;
@@ -95,6 +118,8 @@ class WebHost final : public Host {
   // Only what changed is composed and put on the canvas, band by band of
   // rows; a frame in which nothing changed costs the comparison alone.
   void Present() override {
+    // A way shows only where it ends.
+    if (FollowWay()) return;
     const FrameChange change = TakeShownChange(shownInputs_);
     if (!change.Any()) return SendShownText(false);
     const int width = frame_.width, height = frame_.height;
@@ -134,6 +159,46 @@ class WebHost final : public Host {
   }
 
  private:
+  Nanos RealClock() const { return static_cast<Nanos>((emscripten_get_now() - start_) * 1e6) + realOffset_; }
+
+  // Whether a way plays: its clock starts at the real time and, when the
+  // way is over, the real clock goes on from where the way's clock ended.
+  bool FollowWay() {
+    const bool playing = WayPlaying();
+    if (playing && !fast_) {
+      fastNow_ = RealClock();
+      lastYieldMs_ = emscripten_get_now();
+    } else if (!playing && fast_) {
+      realOffset_ += fastNow_ - RealClock();
+    }
+    fast_ = playing;
+    return playing;
+  }
+
+  void SkipTo(Nanos when) {
+    fastNow_ = std::max(fastNow_, when);
+    FeedSound();
+    if (emscripten_get_now() - lastYieldMs_ >= kFastWayYieldMs) {
+      zelto_web_wait(0, 0);
+      lastYieldMs_ = emscripten_get_now();
+    }
+  }
+
+  static bool IsRelease(const InputEvent& input) {
+    return input.kind == InputEvent::Kind::KeyUp || (input.kind == InputEvent::Kind::Button && !input.down);
+  }
+
+  // A place the page's address asks for: the way there, or, while the
+  // reader cannot be led (before the logo, after the shutdown, a way still
+  // playing), the word that it stays.
+  void TakePlaceAsked() {
+    char place[256];
+    if (!zelto_web_take_place(place, sizeof place)) return;
+    if (GoToPlace(place)) return;
+    const std::string shown = ShownPlace().value_or("");
+    zelto_web_way_end(place, shown.c_str(), 0, 0);
+  }
+
   // The page's text layer follows what the screen shows: the screens' texts
   // when they change, and a text-mode screen's characters with its frames.
   void SendShownText(bool frameChanged) {
@@ -200,6 +265,10 @@ class WebHost final : public Host {
   }
 
   double start_ = 0;
+  Nanos realOffset_ = 0;
+  bool fast_ = false;
+  Nanos fastNow_ = 0;
+  double lastYieldMs_ = 0;
   ShownState shownInputs_;
   uint64_t sentTextChanges_ = ~uint64_t{0};
   ShownText sentText_;
