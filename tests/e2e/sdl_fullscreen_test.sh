@@ -102,7 +102,10 @@ fi
 # Under openbox: a window manager that decorates the window and takes the
 # full-screen state. It owns the screen once the check window it names on
 # the root window is there.
-wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; }
+wm_runs() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null) && grep -q 'window id' <<< "$check"
+}
 if window_manager=openbox launch 1024x768 ZELTO_WINDOW_SCALE=1; then
   placed=$geometry
   for switch in 1 2 3 4; do

@@ -37,7 +37,10 @@ wait_for_reader_window || exit 1
 [ "$geometry" = "192 144 640 480" ] || { echo "the window is at $geometry, not 192 144 640 480"; exit 1; }
 status=0
 # The moth, rendered by the art tool, is the window's icon.
-xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || { echo "the window has no 64x64 icon"; status=1; }
+# The property is read whole first: grep -q in a pipe would end xprop with
+# SIGPIPE, which pipefail counts as a failure.
+icon=$(xprop -id "$window" _NET_WM_ICON)
+grep -qF "Icon (64 x 64)" <<< "$icon" || { echo "the window has no 64x64 icon"; status=1; }
 grab() { xwd -root -silent > root.xwd && "$check" root.xwd ready.png 300 200 640 480 > check.txt; }
 # The shot is taken at a retrace start and the window shows its frame a
 # moment later: once a grab has the pointer, every grab must have it.
