@@ -56,7 +56,7 @@ else
 fi
 wait $pid
 code=$?
-[ $code = 0 ] || { echo "the live run failed (exit code $code):"; cat live.txt; exit 1; }
+[ $code = 0 ] || { echo "the live run failed (exit code $code):"; cat live.txt live.err; exit 1; }
 for command in "keydown Space" "move 300 220" "keydown Esc"; do
   recorded "$command" || { echo "the recording lacks '$command':"; cat session.script; status=1; }
 done
