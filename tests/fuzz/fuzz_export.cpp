@@ -53,13 +53,13 @@ void AnsiText(std::span<const uint8_t> bytes) {
 void Picture(std::span<const uint8_t> bytes) {
   const std::vector<uint8_t> gif(bytes.begin(), bytes.end());
   std::string error;
-  const std::optional<platform::Frame> picture = mkissue::DecodePicture(gif, error);
+  const std::optional<platform::IndexedFrame> picture = mkissue::DecodePicture(gif, error);
   if (!picture) {
     if (error.empty()) std::abort();
     return;
   }
   if (picture->width < 1 || picture->width > 640 || picture->height < 1 || picture->height > 480 ||
-      picture->rgb.size() != size_t(picture->width) * picture->height * 3)
+      picture->pixels.size() != size_t(picture->width) * picture->height)
     std::abort();
 }
 
