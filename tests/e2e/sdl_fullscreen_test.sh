@@ -82,19 +82,28 @@ pointer_at() {
   return $result
 }
 
-if launch 1024x768; then
-  # 1024x768 holds 640x480 once only.
-  [ "$geometry" = "192 144 640 480" ] || { echo "the window opens at $geometry, not 192 144 640 480"; status=1; }
+# round_trips NAME WINDOWED: four Alt+Enter switches (full screen, back,
+# again, back); after each the window must be at the whole 1024x768 screen
+# or at WINDOWED, and the X screen must show the whole picture there with
+# the pointer moved onto screen pixel (100 + 10 * switch, 200), clear of
+# the menu items.
+round_trips() {
+  local name=$1 windowed=$2 switch expected
   for switch in 1 2 3 4; do
     xdotool windowfocus --sync "$window" key alt+Return
     # The 4:3 picture fills the window when the window is 4:3.
-    if [ $((switch % 2)) = 1 ]; then expected="0 0 1024 768"; else expected="192 144 640 480"; fi
+    if [ $((switch % 2)) = 1 ]; then expected="0 0 1024 768"; else expected=$windowed; fi
     wait_for_geometry "$expected" ||
-      { echo "switch $switch: window at $(window_geometry "$window"), expected $expected"; status=1; continue; }
-    # The X pointer onto screen pixel (100 + 10 * switch, 200), clear of the menu items.
-    pointer_at switch$switch $expected $((100 + 10 * switch)) 200 || status=1
+      { echo "$name, switch $switch: window at $(window_geometry "$window"), expected $expected"; status=1; continue; }
+    pointer_at $name$switch $expected $((100 + 10 * switch)) 200 || status=1
   done
   finish
+}
+
+if launch 1024x768; then
+  # 1024x768 holds 640x480 once only.
+  [ "$geometry" = "192 144 640 480" ] || { echo "the window opens at $geometry, not 192 144 640 480"; status=1; }
+  round_trips switch "192 144 640 480"
 else
   status=1
 fi
@@ -107,15 +116,7 @@ wm_runs() {
   check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null) && grep -q 'window id' <<< "$check"
 }
 if window_manager=openbox launch 1024x768 ZELTO_WINDOW_SCALE=1; then
-  placed=$geometry
-  for switch in 1 2 3 4; do
-    xdotool windowfocus --sync "$window" key alt+Return
-    if [ $((switch % 2)) = 1 ]; then expected="0 0 1024 768"; else expected=$placed; fi
-    wait_for_geometry "$expected" ||
-      { echo "openbox, switch $switch: window at $(window_geometry "$window"), expected $expected"; status=1; continue; }
-    pointer_at openbox$switch $expected $((100 + 10 * switch)) 200 || status=1
-  done
-  finish
+  round_trips openbox "$geometry"
 else
   status=1
 fi
